@@ -1,0 +1,9 @@
+#include "app/AboutDlg.h"
+
+#include "app/Templates.h"
+
+namespace corvane {
+
+CAboutDlg::CAboutDlg(IWindowSystem& ws, CDialog* parent) : CDialog(ws, IDD_ABOUTBOX, parent) {}
+
+}  // namespace corvane

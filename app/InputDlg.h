@@ -1,0 +1,28 @@
+#pragma once
+// "IP & Account": a card's IPv4 address and its administrator account.
+#include <string>
+
+#include "app/DeviceList.h"
+#include "window/Dialog.h"
+
+namespace corvane {
+
+inline constexpr const char* kFillAddress = "Please fill in the IP Address field!";
+
+class CInputDlg : public CDialog {
+ public:
+  CInputDlg(IWindowSystem& ws, CDialog* parent);
+
+  IPv4Bytes address{};
+  std::string account;
+  std::string password;
+  std::string hint = "Default: lilacfox";
+
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+  // The input step of the device list's Add and Modify.
+  std::optional<AccountInput> Ask(const AccountInput& start);
+};
+
+}  // namespace corvane

@@ -1,0 +1,50 @@
+#pragma once
+// The dialog templates as the logic knows them: every control it touches,
+// with kind and caption, and the static texts each template shows. The Qt
+// .ui files are checked against these tables.
+#include <vector>
+
+#include "window/Dialog.h"
+
+namespace corvane {
+
+enum TemplateId : int {
+  IDD_ABOUTBOX = 100,
+  IDD_CORVANE_DIALOG = 102,
+  IDD_INPUT = 130,
+};
+
+// Controls of the main window.
+enum : int {
+  IDC_LIST = 1000,
+  IDC_DISCOVER = 1001,
+  IDC_ADD = 1002,
+  IDC_MODIFY = 1003,
+  IDC_REMOVE = 1004,
+  IDC_DEVICE_GROUP = 1006,
+  IDC_CONFIGURATION = 1007,
+  IDC_UPGRADE = 1008,
+  IDC_BATCH_UPGRADE = 1009,
+  IDC_BATCH_CONFIGURATION = 1010,
+  IDC_SUBNET = 1012,
+  IDC_MASK = 1013,
+  IDC_LOCAL_ADDRESS = 1044,
+  IDC_SELECT_ALL = 1065,
+  IDC_DESELECT_ALL = 1066,
+};
+
+// Controls of the address-and-account dialog.
+enum : int {
+  IDC_INPUT_ADDRESS = 1009,
+  IDC_INPUT_ACCOUNT = 1010,
+  IDC_INPUT_PASSWORD = 1011,
+  IDC_INPUT_HINT = 1073,
+};
+
+inline constexpr const char* kWindowTitle = "QUIVA Configurator v2.0.24";
+
+std::vector<DialogTemplate> CorvaneTemplates();
+// Texts without a control number that a template shows.
+std::vector<const char*> StaticTexts(int templateId);
+
+}  // namespace corvane

@@ -1,0 +1,101 @@
+#include "platform/PosixEventLoop.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace corvane {
+
+IEventLoop::Handle PosixEventLoop::StartTimer(int periodMs, std::function<void()> onTick) {
+  const Handle h = next_++;
+  timers_[h] = Timer{periodMs, NowMs() + periodMs,
+                     std::make_shared<std::function<void()>>(std::move(onTick))};
+  return h;
+}
+
+void PosixEventLoop::StopTimer(Handle timer) { timers_.erase(timer); }
+
+IEventLoop::Handle PosixEventLoop::Watch(int fd, bool wantRead, bool wantWrite,
+                                         std::function<void(bool, bool)> onReady) {
+  const Handle h = next_++;
+  watches_[h] = WatchEntry{fd, wantRead, wantWrite,
+                           std::make_shared<std::function<void(bool, bool)>>(std::move(onReady))};
+  return h;
+}
+
+void PosixEventLoop::SetWatchWrite(Handle watch, bool wantWrite) {
+  auto it = watches_.find(watch);
+  if (it != watches_.end()) it->second.write = wantWrite;
+}
+
+void PosixEventLoop::Unwatch(Handle watch) { watches_.erase(watch); }
+
+void PosixEventLoop::Post(std::function<void()> call) { posted_.push_back(std::move(call)); }
+
+std::int64_t PosixEventLoop::NowMs() const {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void PosixEventLoop::RunOnce(int maxWaitMs) {
+  // Posted calls first; a call may post more, which wait for the next pass.
+  for (std::size_t n = posted_.size(); n > 0 && !posted_.empty(); --n) {
+    auto call = std::move(posted_.front());
+    posted_.pop_front();
+    call();
+  }
+  std::int64_t now = NowMs();
+  int wait = posted_.empty() ? maxWaitMs : 0;
+  for (const auto& [h, t] : timers_) wait = int(std::max<std::int64_t>(0, std::min<std::int64_t>(wait, t.due - now)));
+
+  std::vector<pollfd> fds;
+  std::vector<Handle> owners;
+  for (const auto& [h, w] : watches_) {
+    short ev = (w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0);
+    if (ev == 0) continue;
+    fds.push_back(pollfd{w.fd, ev, 0});
+    owners.push_back(h);
+  }
+  ::poll(fds.data(), fds.size(), wait);
+
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents == 0) continue;
+    auto it = watches_.find(owners[i]);
+    if (it == watches_.end()) continue;  // removed by an earlier callback
+    auto cb = it->second.onReady;
+    const bool r = fds[i].revents & (POLLIN | POLLERR | POLLHUP);
+    const bool w = fds[i].revents & POLLOUT;
+    (*cb)(r, w);
+  }
+
+  now = NowMs();
+  std::vector<Handle> due;
+  for (auto& [h, t] : timers_)
+    if (t.due <= now) due.push_back(h);
+  for (Handle h : due) {
+    auto it = timers_.find(h);
+    if (it == timers_.end()) continue;
+    // Keep the phase; skip missed periods rather than firing a burst.
+    while (it->second.due <= now) it->second.due += it->second.periodMs;
+    auto cb = it->second.onTick;
+    Post([cb] { (*cb)(); });
+  }
+}
+
+int PosixEventLoop::Run() {
+  const int depth = ++depth_;
+  while (!quitAt_[depth]) RunOnce(1000);
+  quitAt_.erase(depth);
+  --depth_;
+  return quitCode_;
+}
+
+void PosixEventLoop::Quit(int code) {
+  quitCode_ = code;
+  if (depth_ > 0) quitAt_[depth_] = true;
+}
+
+}  // namespace corvane

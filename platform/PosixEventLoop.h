@@ -1,0 +1,47 @@
+#pragma once
+#include "platform/EventLoop.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace corvane {
+
+// A poll(2) loop with monotonic time, for programs without Qt.
+class PosixEventLoop : public IEventLoop {
+ public:
+  Handle StartTimer(int periodMs, std::function<void()> onTick) override;
+  void StopTimer(Handle timer) override;
+  Handle Watch(int fd, bool wantRead, bool wantWrite, std::function<void(bool, bool)> onReady) override;
+  void SetWatchWrite(Handle watch, bool wantWrite) override;
+  void Unwatch(Handle watch) override;
+  void Post(std::function<void()> call) override;
+  std::int64_t NowMs() const override;
+  int Run() override;
+  void Quit(int code) override;
+
+  // One pass: waits at most maxWaitMs for something to happen and handles it.
+  void RunOnce(int maxWaitMs);
+
+ private:
+  struct Timer {
+    int periodMs;
+    std::int64_t due;
+    std::shared_ptr<std::function<void()>> onTick;
+  };
+  struct WatchEntry {
+    int fd;
+    bool read;
+    bool write;
+    std::shared_ptr<std::function<void(bool, bool)>> onReady;
+  };
+  Handle next_ = 1;
+  std::map<Handle, Timer> timers_;
+  std::map<Handle, WatchEntry> watches_;
+  std::deque<std::function<void()>> posted_;
+  int depth_ = 0;
+  std::map<int, bool> quitAt_;  // depth -> quit requested
+  int quitCode_ = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,162 @@
+#include "platform/UdpSocket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace corvane {
+
+UdpSocket::~UdpSocket() { Close(); }
+
+bool UdpSocket::Open(std::uint16_t port, std::uint32_t ip) {
+  Close();
+  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return false;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  sa.sin_addr.s_addr = htonl(ip);
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool UdpSocket::SetBroadcast(bool on) {
+  int v = on ? 1 : 0;
+  return fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &v, sizeof v) == 0;
+}
+
+void UdpSocket::SetBufferSizes(int receiveBytes, int sendBytes) {
+  if (fd_ < 0) return;
+  // The FORCE variants pass the system's limits when we may; else best effort.
+  if (receiveBytes > 0 && ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &receiveBytes, sizeof receiveBytes) != 0)
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
+  if (sendBytes > 0 && ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUFFORCE, &sendBytes, sizeof sendBytes) != 0)
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &sendBytes, sizeof sendBytes);
+}
+
+bool UdpSocket::SetReceiveDestination(bool on) {
+  int v = on ? 1 : 0;
+  return fd_ >= 0 && ::setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &v, sizeof v) == 0;
+}
+
+void UdpSocket::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::uint16_t UdpSocket::LocalPort() const {
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
+  return ntohs(sa.sin_port);
+}
+
+SendResult UdpSocket::SendTo(const void* data, std::size_t length, std::uint32_t ip, std::uint16_t port) {
+  SendResult r;
+  if (fd_ < 0) return r;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  sa.sin_addr.s_addr = htonl(ip);
+  const ssize_t n = ::sendto(fd_, data, length, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  if (n < 0) {
+    r.wouldBlock = (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS);
+    return r;
+  }
+  r.sent = n;
+  return r;
+}
+
+SendResult UdpSocket::SendFrom(const void* data, std::size_t length, std::uint32_t fromIp, std::uint32_t ip,
+                               std::uint16_t port) {
+  SendResult r;
+  if (fd_ < 0) return r;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  sa.sin_addr.s_addr = htonl(ip);
+  iovec iov{const_cast<void*>(data), length};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  msghdr msg{};
+  msg.msg_name = &sa;
+  msg.msg_namelen = sizeof sa;
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&msg);
+  c->cmsg_level = IPPROTO_IP;
+  c->cmsg_type = IP_PKTINFO;
+  c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+  in_pktinfo pi{};
+  pi.ipi_spec_dst.s_addr = htonl(fromIp);
+  std::memcpy(CMSG_DATA(c), &pi, sizeof pi);
+  const ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL);
+  if (n < 0) {
+    r.wouldBlock = (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS);
+    return r;
+  }
+  r.sent = n;
+  return r;
+}
+
+RecvResult UdpSocket::Receive(void* buffer, std::size_t capacity) {
+  RecvResult r;
+  if (fd_ < 0) return r;
+  sockaddr_in sa{};
+  iovec iov{buffer, capacity};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  msghdr msg{};
+  msg.msg_name = &sa;
+  msg.msg_namelen = sizeof sa;
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  const ssize_t n = ::recvmsg(fd_, &msg, 0);
+  if (n < 0) return r;
+  r.length = n;
+  r.truncated = (msg.msg_flags & MSG_TRUNC) != 0;
+  r.ip = ntohl(sa.sin_addr.s_addr);
+  r.port = ntohs(sa.sin_port);
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+      in_pktinfo pi{};
+      std::memcpy(&pi, CMSG_DATA(c), sizeof pi);
+      r.localIp = ntohl(pi.ipi_addr.s_addr);
+    }
+  }
+  return r;
+}
+
+bool ResolveIPv4(const std::string& host, std::uint32_t& ip) {
+  in_addr a{};
+  if (::inet_pton(AF_INET, host.c_str(), &a) == 1) {
+    ip = ntohl(a.s_addr);
+    return true;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* res = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
+  ip = ntohl(reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr);
+  ::freeaddrinfo(res);
+  return true;
+}
+
+std::string IPv4ToText(std::uint32_t ip) {
+  return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 255) + "." +
+         std::to_string((ip >> 8) & 255) + "." + std::to_string(ip & 255);
+}
+
+}  // namespace corvane

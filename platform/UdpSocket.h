@@ -1,0 +1,56 @@
+#pragma once
+// A non-blocking IPv4 datagram socket. Addresses are in host byte order.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace corvane {
+
+struct SendResult {
+  long sent = -1;          // bytes sent, or -1
+  bool wouldBlock = false;  // the send buffer is full; try again when writable
+};
+
+struct RecvResult {
+  long length = -1;        // bytes received, or -1 when nothing (more) could be read
+  bool truncated = false;  // the datagram was longer than the buffer
+  std::uint32_t ip = 0;
+  std::uint16_t port = 0;
+  std::uint32_t localIp = 0;  // destination address, when asked for
+};
+
+class UdpSocket {
+ public:
+  UdpSocket() = default;
+  ~UdpSocket();
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  // Creates the socket and binds it to ip:port (0 = any address / system-chosen port).
+  bool Open(std::uint16_t port, std::uint32_t ip = 0);
+  bool SetBroadcast(bool on);
+  void SetBufferSizes(int receiveBytes, int sendBytes);
+  // Ask for each datagram's destination address (a simulator playing many hosts).
+  bool SetReceiveDestination(bool on);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  std::uint16_t LocalPort() const;
+
+  SendResult SendTo(const void* data, std::size_t length, std::uint32_t ip, std::uint16_t port);
+  // Sends with a chosen source address (needs a socket bound to any address).
+  SendResult SendFrom(const void* data, std::size_t length, std::uint32_t fromIp, std::uint32_t ip,
+                      std::uint16_t port);
+  RecvResult Receive(void* buffer, std::size_t capacity);
+
+ private:
+  int fd_ = -1;
+};
+
+// A dotted quad as inet_pton reads it, else a host-name lookup restricted to
+// IPv4. Returns false when neither gives an address.
+bool ResolveIPv4(const std::string& host, std::uint32_t& ip);
+
+std::string IPv4ToText(std::uint32_t ip);
+
+}  // namespace corvane

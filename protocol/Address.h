@@ -1,0 +1,28 @@
+#pragma once
+// Address texts shared by every exchange.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+using IPv4Bytes = std::array<std::uint8_t, 4>;
+
+std::string FormatIPv4(const IPv4Bytes& b);  // "%d.%d.%d.%d"
+std::string FormatIPv4Padded(const IPv4Bytes& b);  // "%03d.%03d.%03d.%03d"
+// Reads four dot-separated decimal pieces, each kept modulo 256. A fourth dot
+// and what follows are ignored; fewer than three dots fail (bytes already read
+// stay written).
+bool ParseIPv4(std::string_view text, IPv4Bytes& out);
+std::uint32_t ToHostOrder(const IPv4Bytes& b);
+IPv4Bytes FromHostOrder(std::uint32_t ip);
+
+bool FormatIPv6(const std::array<std::uint8_t, 16>& bytes, std::string& out);
+// Leaves out untouched on failure.
+bool ParseIPv6(const std::string& text, std::array<std::uint8_t, 16>& out);
+
+// The classful rule: does the card lie in the PC's classful network?
+bool InClassfulNetwork(const IPv4Bytes& card, const IPv4Bytes& local);
+
+}  // namespace corvane

@@ -1,0 +1,73 @@
+#include "protocol/Discovery.h"
+
+namespace corvane {
+
+DiscoverySweep::DiscoverySweep(const IPv4Bytes& network, const IPv4Bytes& mask) : n_(network), m_(mask) {
+  h0_ = n_[0] | (~m_[0] & 255);
+  h1_ = n_[1] | (~m_[1] & 255);
+  h2_ = n_[2] | (~m_[2] & 255);
+  if (m_[1] != 255) {
+    case_ = 1;
+    outerFrom_ = m_[1] == 0 ? 1 : 0;
+    outerTo_ = 255 - m_[1];
+    total_ = std::uint64_t(outerTo_ - outerFrom_ + 1) * 254 * 254;
+  } else if (m_[2] != 255) {
+    case_ = 2;
+    outerFrom_ = m_[2] == 0 ? 1 : 0;
+    outerTo_ = 255 - m_[2];
+    total_ = std::uint64_t(outerTo_ - outerFrom_ + 1) * 254;
+  } else {
+    case_ = 3;
+    outerFrom_ = m_[3] == 0 ? 1 : 0;
+    outerTo_ = 255 - m_[3];
+    total_ = std::uint64_t(outerTo_ - outerFrom_ + 1);
+  }
+  outer_ = outerFrom_;
+  done_ = outerFrom_ > outerTo_;
+}
+
+IPv4Bytes DiscoverySweep::DirectedBroadcast() const {
+  IPv4Bytes b;
+  for (int i = 0; i < 4; ++i) b[i] = std::uint8_t(n_[i] | ~m_[i]);
+  return b;
+}
+
+std::string DiscoverySweep::Current() const {
+  int a[4];
+  switch (case_) {
+    case 1: a[0] = h0_, a[1] = n_[1] + outer_, a[2] = c_, a[3] = d_; break;
+    case 2: a[0] = h0_, a[1] = h1_, a[2] = n_[2] + outer_, a[3] = d_; break;
+    default: a[0] = h0_, a[1] = h1_, a[2] = h2_, a[3] = n_[3] + outer_; break;
+  }
+  return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+         std::to_string(a[3]);
+}
+
+bool DiscoverySweep::CountSent() {
+  ++counter_;
+  const bool due = case_ == 2 ? counter_ >= 20 : counter_ > 20;
+  if (due) counter_ = 0;
+  return due;
+}
+
+void DiscoverySweep::Advance() {
+  if (done_) return;
+  ++position_;
+  switch (case_) {
+    case 1:
+      if (++d_ <= 254) return;
+      d_ = 1;
+      if (++c_ <= 254) return;
+      c_ = 1;
+      break;
+    case 2:
+      if (++d_ <= 254) return;
+      d_ = 1;
+      break;
+    default:
+      break;
+  }
+  if (++outer_ > outerTo_) done_ = true;
+}
+
+}  // namespace corvane

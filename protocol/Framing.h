@@ -1,0 +1,81 @@
+#pragma once
+// Requests and replies: a tag, a tab, the command word, a tab, then fields
+// each followed by a tab; carried radix-64 encoded, one datagram each.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace corvane {
+
+inline constexpr std::string_view kRequestTag = "Corvane";
+inline constexpr std::string_view kReplyTag = "OmrikWebConfig";
+inline constexpr std::uint16_t kDevicePort = 3456;
+inline constexpr std::size_t kMaxDatagram = 512;                       // encoded characters
+inline constexpr std::size_t kMaxRequestText = kMaxDatagram / 4 * 3;  // 384 bytes of text
+
+// Builds one request in fixed buffers. A text that would not fit one datagram
+// marks the request as overflowed; such a request is never sent cut short.
+class RequestBuilder {
+ public:
+  explicit RequestBuilder(std::string_view command);
+  RequestBuilder& Field(std::string_view text);
+  RequestBuilder& Field(long number);
+  RequestBuilder& Bytes(const std::uint8_t* data, std::size_t n);  // raw bytes (one request form)
+  bool Overflowed() const { return overflow_; }
+  std::string_view Text() const { return {reinterpret_cast<const char*>(text_), length_}; }
+  // Encodes the text; returns the encoded characters (empty when overflowed).
+  std::string_view Encode();
+
+ private:
+  void Append(const void* data, std::size_t n);
+  std::uint8_t text_[kMaxRequestText + 2] = {};  // two bytes of room for the encoder's fill
+  std::size_t length_ = 0;
+  char encoded_[kMaxDatagram] = {};
+  bool overflow_ = false;
+};
+
+// Reads fields left to right: a field runs to the next tab and the position
+// moves behind it. A field without its tab is missing.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view fields) : rest_(fields) {}
+  bool Next(std::string_view& field);
+  std::string_view Rest() const { return rest_; }
+
+ private:
+  std::string_view rest_;
+};
+
+enum class ReplyCommand { Discover, Configure, SetConfigure, Upgrade, SNMPv3, SetSNMPv3, Error };
+
+class IReplyHandlers {
+ public:
+  virtual ~IReplyHandlers() = default;
+  virtual void OnDiscoverReply(FieldReader&) {}
+  virtual void OnConfigureReply(FieldReader&) {}
+  virtual void OnSetConfigureReply(FieldReader&) {}
+  virtual void OnUpgradeReply(FieldReader&) {}
+  virtual void OnUsmReply(FieldReader&) {}
+  virtual void OnSetUsmReply(FieldReader&) {}
+  virtual void OnErrorReply(FieldReader&) {}
+};
+
+// Decodes one received datagram and hands it to its handler. Replies other
+// than Discover are taken only from the card last addressed on its own;
+// anyone may answer a Discover.
+class ReplyDispatcher {
+ public:
+  explicit ReplyDispatcher(IReplyHandlers& handlers) : handlers_(handlers) {}
+  void ExpectRepliesFrom(std::uint32_t ip) { peer_ = ip; }
+  std::optional<std::uint32_t> ExpectedPeer() const { return peer_; }
+  // Returns the command handled, or nothing when the datagram was dropped.
+  std::optional<ReplyCommand> Dispatch(const char* encoded, std::size_t length, std::uint32_t senderIp);
+
+ private:
+  IReplyHandlers& handlers_;
+  std::optional<std::uint32_t> peer_;
+  std::uint8_t text_[kMaxDatagram / 4 * 3 + 4] = {};  // 516 bytes
+};
+
+}  // namespace corvane

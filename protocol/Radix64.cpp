@@ -1,0 +1,46 @@
+#include "protocol/Radix64.h"
+
+#include <array>
+
+namespace corvane {
+
+namespace {
+constexpr std::array<std::int8_t, 256> MakeIndex() {
+  std::array<std::int8_t, 256> idx{};
+  for (auto& v : idx) v = -1;
+  for (int i = 0; i < 64; ++i) idx[static_cast<unsigned char>(kRadix64Alphabet[i])] = std::int8_t(i);
+  return idx;
+}
+constexpr auto kIndex = MakeIndex();
+}  // namespace
+
+std::size_t Radix64Encode(std::uint8_t* input, std::size_t n, char* output) {
+  const std::size_t groups = (n + 2) / 3;
+  for (std::size_t i = n; i < groups * 3; ++i) input[i] = 0;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::uint32_t v = input[3 * g] | (std::uint32_t(input[3 * g + 1]) << 8) | (std::uint32_t(input[3 * g + 2]) << 16);
+    output[4 * g] = kRadix64Alphabet[v & 63];
+    output[4 * g + 1] = kRadix64Alphabet[(v >> 6) & 63];
+    output[4 * g + 2] = kRadix64Alphabet[(v >> 12) & 63];
+    output[4 * g + 3] = kRadix64Alphabet[v >> 18];
+  }
+  return groups * 4;
+}
+
+std::size_t Radix64Decode(const char* text, std::size_t m, std::uint8_t* output) {
+  if (m % 4 != 0) return 0;
+  for (std::size_t g = 0; g < m / 4; ++g) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int x = kIndex[static_cast<unsigned char>(text[4 * g + k])];
+      if (x < 0) return 0;
+      v |= std::uint32_t(x) << (6 * k);
+    }
+    output[3 * g] = std::uint8_t(v);
+    output[3 * g + 1] = std::uint8_t(v >> 8);
+    output[3 * g + 2] = std::uint8_t(v >> 16);
+  }
+  return 3 * (m / 4);
+}
+
+}  // namespace corvane

@@ -1,0 +1,53 @@
+#pragma once
+// The protocol endpoint: one non-blocking IPv4 datagram socket on a
+// system-chosen port, broadcasting permitted, readiness from the event loop.
+#include <functional>
+#include <string>
+
+#include "platform/EventLoop.h"
+#include "platform/UdpSocket.h"
+#include "protocol/Address.h"
+#include "protocol/Framing.h"
+
+namespace corvane {
+
+class CUDPSocket {
+ public:
+  enum class OpenResult { Ok, CreateFailed, BroadcastFailed };
+
+  CUDPSocket(IEventLoop& loop, IReplyHandlers& handlers);
+  ~CUDPSocket();
+
+  OpenResult Open();
+  void Close();
+  bool IsOpen() const { return socket_.IsOpen(); }
+  std::uint16_t LocalPort() const { return socket_.LocalPort(); }
+
+  // The plain send: a host text (dotted quad, else an IPv4 host-name lookup)
+  // or none for 255.255.255.255.
+  SendResult SendToHost(std::string_view encoded, const std::string* host, std::uint16_t port = kDevicePort);
+  // A request for one card: to its own address when it lies in the PC's
+  // classful network, else to the limited broadcast. Without a local address
+  // it goes straight to the card; an address text that does not parse sends
+  // nothing. Either way the card becomes the one peer whose replies count.
+  SendResult SendToDevice(std::string_view encoded, const std::string& cardText, const IPv4Bytes* local);
+  // Straight to the card's address (the Upgrade command), also naming the peer.
+  SendResult SendStraightToDevice(std::string_view encoded, const std::string& cardText);
+
+  // Calls once when the socket can take a datagram again.
+  void WhenWritable(std::function<void()> call);
+
+  // Reads every waiting datagram and dispatches it.
+  void OnReceive();
+  ReplyDispatcher& Dispatcher() { return dispatcher_; }
+
+ private:
+  IEventLoop& loop_;
+  UdpSocket socket_;
+  ReplyDispatcher dispatcher_;
+  IEventLoop::Handle watch_ = 0;
+  std::function<void()> onWritable_;
+  char buffer_[kMaxDatagram + 1] = {};
+};
+
+}  // namespace corvane

@@ -1,0 +1,58 @@
+#include "tftp/TFTPSocket.h"
+
+namespace corvane {
+
+CTFTPSocket::CTFTPSocket(IEventLoop& loop, ITftpHost& host)
+    : loop_(loop), host_(host), server_(file_, [&host](std::string_view name) { return host.ServedPath(name); }) {}
+
+CTFTPSocket::~CTFTPSocket() { Close(); }
+
+bool CTFTPSocket::Open(std::uint16_t port) {
+  if (!socket_.Open(port)) return false;
+  socket_.SetBufferSizes(1 << 20, 1 << 20);
+  watch_ = loop_.Watch(socket_.Fd(), true, false, [this](bool readable, bool) {
+    if (readable) OnReceive();
+  });
+  return true;
+}
+
+void CTFTPSocket::Close() {
+  if (watch_) loop_.Unwatch(watch_);
+  watch_ = 0;
+  socket_.Close();
+}
+
+void CTFTPSocket::Send(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t length) {
+  socket_.SendTo(data, length, ip, port);  // a lost datagram is covered by the retransmission
+}
+
+void CTFTPSocket::OnReceive() {
+  for (;;) {
+    const RecvResult r = socket_.Receive(buffer_, sizeof buffer_);
+    if (r.length < 0) return;
+    if (r.truncated) continue;  // longer than a request can be: dropped unread
+    TftpEffects effects;
+    server_.OnDatagram(buffer_, std::size_t(r.length), r.ip, r.port, *this, effects);
+    Apply(effects);
+  }
+}
+
+void CTFTPSocket::OnRetransmitTick() {
+  TftpEffects effects;
+  server_.OnRetransmitTick(*this, effects);
+  Apply(effects);
+}
+
+void CTFTPSocket::Apply(const TftpEffects& effects) {
+  for (const auto& e : effects) {
+    switch (e.kind) {
+      case TftpEffect::RequestProgress: host_.RequestProgress(); break;
+      case TftpEffect::ProgressPos: host_.SetProgressPos(e.value); break;
+      case TftpEffect::CloseProgress: host_.CloseProgress(); break;
+      case TftpEffect::Completed: host_.TransferCompleted(); break;
+      case TftpEffect::Message: host_.TftpMessage(e.text, e.title, e.icon); break;
+    }
+  }
+}
+
+}  // namespace corvane

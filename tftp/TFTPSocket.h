@@ -1,0 +1,62 @@
+#pragma once
+// The TFTP server bound to its socket and to the main window.
+#include <optional>
+#include <string>
+
+#include "platform/EventLoop.h"
+#include "platform/Files.h"
+#include "platform/UdpSocket.h"
+#include "tftp/TftpServer.h"
+
+namespace corvane {
+
+class ITftpHost {
+ public:
+  virtual ~ITftpHost() = default;
+  virtual void RequestProgress() = 0;
+  virtual void SetProgressPos(int block) = 0;  // only while the progress window is open
+  virtual void CloseProgress() = 0;            // with the OK result, when open
+  virtual void TransferCompleted() = 0;
+  virtual int TftpMessage(const std::string& text, const std::string& title, MbIcon icon) = 0;
+  virtual std::optional<std::string> ServedPath(std::string_view name) = 0;
+};
+
+class RawTftpFile : public ITftpFile {
+ public:
+  bool Open(const std::string& path) override { return file_.Open(path); }
+  void Close() override { file_.Close(); }
+  std::int64_t Size() override { return file_.Size(); }
+  std::size_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t n) override {
+    return file_.ReadAt(offset, buffer, n);
+  }
+
+ private:
+  RawFile file_;
+};
+
+class CTFTPSocket : private ITftpSender {
+ public:
+  CTFTPSocket(IEventLoop& loop, ITftpHost& host);
+  ~CTFTPSocket();
+  bool Open(std::uint16_t port);
+  void Close();
+  bool IsOpen() const { return socket_.IsOpen(); }
+
+  void OnReceive();
+  void OnRetransmitTick();
+  TftpServer& Server() { return server_; }
+
+ private:
+  void Send(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t length) override;
+  void Apply(const TftpEffects& effects);
+
+  IEventLoop& loop_;
+  ITftpHost& host_;
+  UdpSocket socket_;
+  RawTftpFile file_;
+  TftpServer server_;
+  IEventLoop::Handle watch_ = 0;
+  std::uint8_t buffer_[kTftpMaxRequest] = {};
+};
+
+}  // namespace corvane

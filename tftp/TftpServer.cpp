@@ -1,0 +1,153 @@
+#include "tftp/TftpServer.h"
+
+#include <cstring>
+
+#include "platform/UdpSocket.h"
+
+namespace corvane {
+
+TftpServer::TftpServer(ITftpFile& file, std::function<std::optional<std::string>(std::string_view)> resolve)
+    : file_(file), resolve_(std::move(resolve)) {}
+
+bool TftpServer::IsAuthorized(std::uint32_t ip, std::string_view name) const {
+  auto it = allowed_.find(ip);
+  return it != allowed_.end() && it->second.find(name) != it->second.end();
+}
+
+void TftpServer::OnDatagram(const std::uint8_t* data, std::size_t length, std::uint32_t ip, std::uint16_t port,
+                            ITftpSender& out, TftpEffects& effects) {
+  if (length < 2 || length > kTftpMaxRequest) return;
+  const int opcode = (data[0] << 8) | data[1];
+  if (opcode == 1) OnReadRequest(data, length, ip, port, out, effects);
+  else if (opcode == 4) OnAck(data, length, ip, out, effects);
+}
+
+void TftpServer::Refuse(std::uint32_t ip, std::uint16_t code, ITftpSender& out) {
+  const std::uint8_t refusal[5] = {0, 5, std::uint8_t(code >> 8), std::uint8_t(code), 0};
+  out.Send(ip, kCardProtocolPort, refusal, sizeof refusal);
+}
+
+void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std::uint32_t ip,
+                               std::uint16_t port, ITftpSender& out, TftpEffects& effects) {
+  const char* begin = reinterpret_cast<const char*>(data);
+  const char* nameEnd = static_cast<const char*>(std::memchr(begin + 2, 0, length - 2));
+  if (!nameEnd) return Refuse(ip, 4, out);  // ends inside the name: no mode at all
+  const std::string name(begin + 2, nameEnd);
+  const std::size_t modeAt = std::size_t(nameEnd - begin) + 1;
+  const char* modeEnd = static_cast<const char*>(std::memchr(begin + modeAt, 0, length - modeAt));
+
+  const auto path = resolve_(name);
+  if (!path || !IsAuthorized(ip, name)) return Refuse(ip, 1, out);
+  if (!modeEnd || std::string_view(begin + modeAt, std::size_t(modeEnd - (begin + modeAt))) != "octet")
+    return Refuse(ip, 4, out);
+
+  for (const auto& s : sessions_)
+    if (s.address == ip) return;  // its running transfer goes on; a lost block comes again
+  if (int(sessions_.size()) >= kTftpMaxSessions) {
+    effects.push_back(TftpEffect::Box("Too many TFTP connections.", "Warning", MbIcon::None));
+    return;
+  }
+  // One open file serves every transfer: never the other file under this name.
+  if (FileOpen() && openName_ != name) return Refuse(ip, 1, out);
+
+  TftpSession session;
+  session.address = ip;
+  session.port = port;
+  sessions_.push_back(session);
+
+  if (!FileOpen()) {
+    if (file_.Open(*path)) {
+      const std::int64_t size = file_.Size();
+      if (size < 0 || size >= kTftpMaxFileSize) {
+        file_.Close();
+        sessions_.pop_back();
+        Refuse(ip, 3, out);
+        effects.push_back(
+            TftpEffect::Box("The file is too large to transfer by TFTP.", "Warning", MbIcon::Warning));
+        return;
+      }
+      openName_ = name;
+      blockCount_ = std::uint16_t(size / std::int64_t(kTftpBlock));
+    }
+  }
+  if (!FileOpen()) {
+    sessions_.pop_back();
+    effects.push_back(TftpEffect::Box("Can't open the file.", "Warning", MbIcon::None));
+    return;
+  }
+  effects.push_back(TftpEffect::Of(TftpEffect::RequestProgress));
+  SendBlock(sessions_.back(), out);
+}
+
+void TftpServer::OnAck(const std::uint8_t* data, std::size_t length, std::uint32_t ip, ITftpSender& out,
+                       TftpEffects& effects) {
+  if (length < 4) return;
+  const int acked = (data[2] << 8) | data[3];
+  TftpSession* s = nullptr;
+  for (auto& x : sessions_)
+    if (x.address == ip) s = &x;
+  if (!s || s->block != acked) return;  // a duplicate never causes a resend
+  if (s->final) {
+    RemoveSession(ip);
+    CloseFileIfIdle();
+    Revoke(ip);
+    effects.push_back(TftpEffect::Of(TftpEffect::CloseProgress));
+    effects.push_back(TftpEffect::Of(TftpEffect::Completed));
+    return;
+  }
+  ++s->block;
+  SendBlock(*s, out);
+  effects.push_back(TftpEffect::Of(TftpEffect::ProgressPos, s->block));
+  s->countdown = kTftpRetransmitTicks;
+  s->retries = 0;
+}
+
+void TftpServer::SendBlock(TftpSession& s, ITftpSender& out) {
+  if (!FileOpen()) return;
+  const std::size_t n = file_.ReadAt(std::int64_t(s.block - 1) * std::int64_t(kTftpBlock), packet_ + 4, kTftpBlock);
+  if (n < kTftpBlock) s.final = true;
+  packet_[0] = 0;
+  packet_[1] = 3;
+  packet_[2] = std::uint8_t((s.block >> 8) & 0xFF);
+  packet_[3] = std::uint8_t(s.block & 0xFF);
+  out.Send(s.address, s.port, packet_, 4 + n);
+}
+
+void TftpServer::RemoveSession(std::uint32_t ip) {
+  for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+    if (it->address == ip) {
+      sessions_.erase(it);
+      return;
+    }
+  }
+}
+
+void TftpServer::CloseFileIfIdle() {
+  if (sessions_.empty() && FileOpen()) {
+    file_.Close();
+    openName_.clear();
+  }
+}
+
+void TftpServer::OnRetransmitTick(ITftpSender& out, TftpEffects& effects) {
+  for (std::size_t i = 0; i < sessions_.size(); ++i) {
+    TftpSession& s = sessions_[i];
+    if (--s.countdown > 0) continue;
+    ++s.retries;
+    s.countdown = kTftpRetransmitTicks;
+    if (s.retries >= kTftpMaxSends) {
+      const std::uint32_t ip = s.address;
+      RemoveSession(ip);
+      CloseFileIfIdle();
+      Revoke(ip);
+      effects.push_back(TftpEffect::Of(TftpEffect::CloseProgress));
+      effects.push_back(TftpEffect::Box("The file transfer to " + IPv4ToText(ip) +
+                             " was interrupted: the SNMP/Web device stopped responding.",
+                         "Warning", MbIcon::Warning));
+      return;
+    }
+    SendBlock(s, out);
+  }
+}
+
+}  // namespace corvane

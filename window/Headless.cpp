@@ -1,0 +1,231 @@
+#include "window/Headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace corvane {
+
+HeadlessControl::HeadlessControl(const ControlSpec& spec)
+    : id_(spec.id), kind_(spec.kind), text_(spec.caption ? spec.caption : "") {}
+
+std::string HeadlessControl::Text() const {
+  if (kind_ != ControlKind::IPAddress) return text_;
+  std::string s;
+  for (int i = 0; i < 4; ++i) {
+    if (i) s += '.';
+    if (octets_[i]) s += std::to_string(*octets_[i]);
+  }
+  return s;
+}
+
+void HeadlessControl::SetText(const std::string& text) { text_ = text; }
+
+int HeadlessControl::GetAddress(std::array<std::uint8_t, 4>& out) const {
+  int filled = 0;
+  for (int i = 0; i < 4; ++i) {
+    out[i] = octets_[i] ? std::uint8_t(*octets_[i]) : 0;
+    filled += octets_[i] ? 1 : 0;
+  }
+  return filled;
+}
+
+void HeadlessControl::SetAddress(const std::array<std::uint8_t, 4>& a) {
+  for (int i = 0; i < 4; ++i) octets_[i] = a[i];
+}
+
+void HeadlessControl::ClearAddress() { octets_ = {}; }
+
+void HeadlessControl::TypeOctet(int index, std::optional<int> value) {
+  // The field itself keeps each octet within 0 to 255.
+  if (value && *value > 255) value = 255;
+  if (value && *value < 0) value = 0;
+  octets_[index] = value;
+}
+
+void HeadlessControl::ResetContent() {
+  items_.clear();
+  curSel_ = -1;
+}
+
+int HeadlessControl::AddString(const std::string& s) {
+  items_.push_back(s);
+  return int(items_.size()) - 1;
+}
+
+std::string HeadlessControl::ItemString(int i) const {
+  return i >= 0 && i < int(items_.size()) ? items_[i] : std::string();
+}
+
+void HeadlessControl::SetCurSel(int i) { curSel_ = (i >= 0 && i < int(items_.size())) ? i : -1; }
+
+void HeadlessControl::InsertRow(int index, const std::vector<std::string>& cells) {
+  if (index < 0 || index > int(rows_.size())) index = int(rows_.size());
+  rows_.insert(rows_.begin() + index, Row{cells, false});
+}
+
+void HeadlessControl::RemoveRow(int index) {
+  if (index < 0 || index >= int(rows_.size())) return;
+  rows_.erase(rows_.begin() + index);
+  if (selectedRow_ == index) selectedRow_ = -1;
+  else if (selectedRow_ > index) --selectedRow_;
+}
+
+void HeadlessControl::RemoveAllRows() {
+  rows_.clear();
+  selectedRow_ = -1;
+}
+
+void HeadlessControl::SetCell(int row, int col, const std::string& text) {
+  if (row < 0 || row >= int(rows_.size()) || col < 0) return;
+  if (int(rows_[row].cells.size()) <= col) rows_[row].cells.resize(col + 1);
+  rows_[row].cells[col] = text;
+}
+
+std::string HeadlessControl::Cell(int row, int col) const {
+  if (row < 0 || row >= int(rows_.size()) || col < 0 || col >= int(rows_[row].cells.size())) return {};
+  return rows_[row].cells[col];
+}
+
+void HeadlessControl::SetRowChecked(int row, bool on) {
+  if (row >= 0 && row < int(rows_.size())) rows_[row].checked = on;
+}
+
+bool HeadlessControl::RowChecked(int row) const {
+  return row >= 0 && row < int(rows_.size()) && rows_[row].checked;
+}
+
+HeadlessView::HeadlessView(HeadlessWindowSystem& ws, const DialogTemplate& tpl, CDialog& dialog)
+    : ws_(ws), templateId_(tpl.id), dialog_(dialog), title_(tpl.title) {
+  for (const auto& spec : tpl.controls) controls_[spec.id] = std::make_unique<HeadlessControl>(spec);
+}
+
+IControl* HeadlessView::Find(int id) {
+  auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second.get();
+}
+
+HeadlessControl& HeadlessView::Control(int id) {
+  auto it = controls_.find(id);
+  if (it == controls_.end()) {
+    std::fprintf(stderr, "headless view %d has no control %d\n", templateId_, id);
+    std::abort();
+  }
+  return *it->second;
+}
+
+bool HeadlessView::Usable(int id) {
+  auto it = controls_.find(id);
+  return it != controls_.end() && it->second->IsEnabled() && it->second->IsVisible() && !ended;
+}
+
+bool HeadlessView::Press(int id) {
+  // The default and cancel commands exist without a control of their own.
+  if ((id == IDOK || id == IDCANCEL) && !controls_.count(id)) {
+    dialog_.OnCommand(id);
+    return true;
+  }
+  if (!Usable(id)) return false;
+  auto& c = Control(id);
+  if (c.Kind() == ControlKind::CheckBox) c.SetChecked(!c.IsChecked());
+  if (c.Kind() == ControlKind::RadioButton) c.SetChecked(true);
+  dialog_.OnCommand(id);
+  return true;
+}
+
+bool HeadlessView::Type(int id, const std::string& text) {
+  if (!Usable(id)) return false;
+  auto& c = Control(id);
+  if (c.Kind() == ControlKind::ReadOnlyEdit || c.Kind() == ControlKind::Static) return false;
+  std::string t = text;
+  if (c.LimitText() > 0 && int(t.size()) > c.LimitText()) t.resize(c.LimitText());
+  c.SetText(t);
+  return true;
+}
+
+bool HeadlessView::TypeAddress(int id, std::array<std::optional<int>, 4> octets) {
+  if (!Usable(id)) return false;
+  for (int i = 0; i < 4; ++i) Control(id).TypeOctet(i, octets[i]);
+  return true;
+}
+
+bool HeadlessView::Pick(int id, int item) {
+  if (!Usable(id) || item < 0 || item >= Control(id).Count()) return false;
+  Control(id).SetCurSel(item);
+  dialog_.OnSelChange(id);
+  return true;
+}
+
+bool HeadlessView::ClickRow(int id, int row) {
+  if (!Usable(id) || row < 0 || row >= Control(id).RowCount()) return false;
+  Control(id).SetSelectedRow(row);
+  dialog_.OnListSelect(id, row);
+  return true;
+}
+
+bool HeadlessView::ToggleRow(int id, int row) {
+  if (!Usable(id) || row < 0 || row >= Control(id).RowCount()) return false;
+  const bool on = !Control(id).RowChecked(row);
+  Control(id).SetRowChecked(row, on);
+  dialog_.OnListCheck(id, row, on);
+  return true;
+}
+
+bool HeadlessView::DoubleClickRow(int id, int row) {
+  if (!ClickRow(id, row)) return false;
+  dialog_.OnDoubleClick(id);
+  return true;
+}
+
+HeadlessWindowSystem::HeadlessWindowSystem(IEventLoop& loop, std::vector<DialogTemplate> templates)
+    : loop_(loop), templates_(std::move(templates)) {}
+
+const DialogTemplate* HeadlessWindowSystem::Template(int id) const {
+  for (const auto& t : templates_)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
+std::unique_ptr<IDialogView> HeadlessWindowSystem::CreateView(int templateId, CDialog& dialog, IDialogView*) {
+  const DialogTemplate* tpl = Template(templateId);
+  if (!tpl) return nullptr;
+  return std::make_unique<HeadlessView>(*this, *tpl, dialog);
+}
+
+int HeadlessWindowSystem::RunModal(IDialogView& view, CDialog&) {
+  auto& v = static_cast<HeadlessView&>(view);
+  if (onModal) onModal(v);
+  if (!v.ended) {
+    ++unfinishedModals;
+    v.ended = true;
+    v.endCode = IDCANCEL;
+  }
+  return v.endCode;
+}
+
+void HeadlessWindowSystem::EndModal(IDialogView& view, int code) {
+  auto& v = static_cast<HeadlessView&>(view);
+  if (v.ended) return;
+  v.ended = true;
+  v.endCode = code;
+}
+
+int HeadlessWindowSystem::MessageBox(IDialogView*, const std::string& text, const std::string& title, MbIcon icon,
+                                     MbButtons buttons) {
+  messages.push_back(RecordedMessage{text, title, icon, buttons});
+  const RecordedMessage copy = messages.back();
+  if (onMessage) return onMessage(copy);
+  return buttons == MbButtons::YesNo ? IDYES : IDOK;
+}
+
+std::optional<std::string> HeadlessWindowSystem::OpenFile(IDialogView*, const std::string& filter,
+                                                          const std::string&) {
+  if (onOpenFile) return onOpenFile(filter);
+  return std::nullopt;
+}
+
+bool HeadlessWindowSystem::ShellOpen(const std::string& target) {
+  opened.push_back(target);
+  return true;
+}
+
+}  // namespace corvane
