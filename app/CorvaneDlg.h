@@ -59,7 +59,7 @@ class CCorvaneDlg : public CDialog,
   CTFTPSocket& Tftp() { return tftp_; }
   const DiscoverySweep* Sweep() const { return sweep_ ? &*sweep_ : nullptr; }
   bool Busy() const { return busy_; }
-  std::vector<std::pair<int, std::string>> SystemMenuItems() const { return {{IDM_ABOUTBOX, kAboutMenuText}}; }
+  std::vector<std::pair<int, std::string>> SystemMenuItems() const override { return {{IDM_ABOUTBOX, kAboutMenuText}}; }
 
   // Commands.
   void StartDiscovery();

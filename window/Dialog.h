@@ -104,8 +104,8 @@ class CDialog {
   virtual void OnListCheck(int /*id*/, int /*row*/, bool /*checked*/) {}
   virtual void OnTimer(int /*id*/) {}
   virtual void OnDestroy() {}
-  // A context request on the window's background (the About item lives there).
-  virtual void OnContextMenu() {}
+  // Extra items of the window's system menu: (command, text).
+  virtual std::vector<std::pair<int, std::string>> SystemMenuItems() const { return {}; }
 
  private:
   IWindowSystem& ws_;
