@@ -81,6 +81,8 @@ class CCorvaneDlg : public CDialog,
   void OnDiscoverReply(FieldReader& fields) override;
   void OnUpgradeReply(FieldReader& fields) override;
   void OnErrorReply(FieldReader& fields) override;
+  void OnSetConfigureReply(FieldReader& fields) override { controller.OnSetConfigureReply(fields); }
+  void OnSetUsmReply(FieldReader& fields) override { controller.OnSetUsmReply(fields); }
 
   // IControllerHost
   void StartControllerTimer() override { SetTimer(kControllerTimer, 1000); }

@@ -102,6 +102,24 @@ void OperationController::OnUpgradeReply(FieldReader& fields) {
   if (fields.Next(word) && word == "OK") state = OperationState::Idle;
 }
 
+void OperationController::OnSetConfigureReply(FieldReader& fields) {
+  std::string_view word;
+  if (!fields.Next(word)) return;
+  host_.EnableCommands(true);
+  if (word != "OK") return;
+  state = OperationState::Idle;
+  host_.ShowMessage("Update successful.", "Information", MbIcon::None);
+}
+
+void OperationController::OnSetUsmReply(FieldReader& fields) {
+  std::string_view word;
+  if (!fields.Next(word)) return;
+  host_.EnableCommands(true);
+  if (word != "OK") return;
+  state = OperationState::Idle;
+  host_.ShowMessage("Update SNMPv3 USM successfully.", "Information", MbIcon::None);
+}
+
 void OperationController::TransferCompleted() {
   if (batchUpgrade) {
     host_.SetRowStatus(upgradeCursor, 7, "Done");

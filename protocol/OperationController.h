@@ -97,6 +97,8 @@ class OperationController {
   void OnControllerTick();
   void OnErrorReply(FieldReader& fields);
   void OnUpgradeReply(FieldReader& fields);
+  void OnSetConfigureReply(FieldReader& fields);
+  void OnSetUsmReply(FieldReader& fields);
   // The TFTP server's completion step.
   void TransferCompleted();
 

@@ -42,13 +42,20 @@ SendResult CUDPSocket::SendToHost(std::string_view encoded, const std::string* h
   return socket_.SendTo(encoded.data(), encoded.size(), ip, port);
 }
 
-SendResult CUDPSocket::SendToDevice(std::string_view encoded, const std::string& cardText, const IPv4Bytes* local) {
+std::optional<std::string> DeviceDestination(const std::string& cardText, const IPv4Bytes* local) {
   IPv4Bytes card{};
-  if (!ParseIPv4(cardText, card)) return SendResult{};
-  const std::string host = FormatIPv4(card);
+  if (!ParseIPv4(cardText, card)) return std::nullopt;
+  if (!local || InClassfulNetwork(card, *local)) return FormatIPv4(card);
+  return std::string();
+}
+
+SendResult CUDPSocket::SendToDevice(std::string_view encoded, const std::string& cardText, const IPv4Bytes* local) {
+  const auto host = DeviceDestination(cardText, local);
+  if (!host) return SendResult{};
+  IPv4Bytes card{};
+  ParseIPv4(cardText, card);
   dispatcher_.ExpectRepliesFrom(ToHostOrder(card));
-  if (!local || InClassfulNetwork(card, *local)) return SendToHost(encoded, &host);
-  return SendToHost(encoded, nullptr);
+  return SendToHost(encoded, host->empty() ? nullptr : &*host);
 }
 
 SendResult CUDPSocket::SendStraightToDevice(std::string_view encoded, const std::string& cardText) {

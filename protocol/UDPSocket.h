@@ -2,6 +2,7 @@
 // The protocol endpoint: one non-blocking IPv4 datagram socket on a
 // system-chosen port, broadcasting permitted, readiness from the event loop.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/EventLoop.h"
@@ -10,6 +11,10 @@
 #include "protocol/Framing.h"
 
 namespace corvane {
+
+// Where a request for one card goes: its own address text, or the limited
+// broadcast (an empty text); nothing when the card's address does not parse.
+std::optional<std::string> DeviceDestination(const std::string& cardText, const IPv4Bytes* local);
 
 class CUDPSocket {
  public:

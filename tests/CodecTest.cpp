@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "protocol/Address.h"
+#include "protocol/Framing.h"
+
+namespace corvane {
+namespace {
+
+using test::Decode;
+using test::Encode;
+
+TEST(Radix64, EncodesTheExamplesLeastSignificantBitsFirst) {
+  EXPECT_EQ(Encode("abc"), "V7qM");
+  EXPECT_EQ(Encode("ab"), "V74.");
+  EXPECT_EQ(Encode("a"), "V/..");
+  EXPECT_EQ(Encode(""), "");
+}
+
+TEST(Radix64, DecodesAndCompletesTheLastGroupWithZeros) {
+  EXPECT_EQ(Decode("V7qM"), "abc");
+  EXPECT_EQ(Decode("V74."), std::string("ab\0", 3));
+  EXPECT_EQ(Decode(""), "");
+}
+
+TEST(Radix64, DecodeFailures) {
+  std::uint8_t out[16];
+  EXPECT_EQ(Radix64Decode("V7qMV", 5, out), 0u);   // not a multiple of 4
+  EXPECT_EQ(Radix64Decode("V7q+", 4, out), 0u);    // '+' is not in the alphabet
+  EXPECT_EQ(Radix64Decode("V7qMV7q=", 8, out), 0u);  // fails after a good group
+}
+
+TEST(Radix64, EveryByteRoundTrips) {
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += char(i);
+  const std::string enc = Encode(all);
+  EXPECT_EQ(enc.size(), 4u * 86);
+  EXPECT_EQ(Decode(enc).substr(0, 256), all);
+}
+
+TEST(Framing, RequestsEndEveryFieldWithATab) {
+  RequestBuilder discover("Discover");
+  EXPECT_EQ(discover.Text(), "Corvane\tDiscover\t");
+  RequestBuilder upgrade("Upgrade");
+  upgrade.Field("admin").Field("").Field("fw.bin").Field(-873187034L);
+  EXPECT_EQ(upgrade.Text(), "Corvane\tUpgrade\tadmin\t\tfw.bin\t-873187034\t");
+  EXPECT_EQ(Decode(std::string(upgrade.Encode())).substr(0, upgrade.Text().size()), upgrade.Text());
+}
+
+TEST(Framing, ARequestTooLongForOneDatagramIsNeverSentCut) {
+  RequestBuilder r("SetConfigure");
+  r.Field(std::string(360, 'x'));
+  EXPECT_FALSE(r.Overflowed());
+  r.Field(std::string(30, 'y'));
+  EXPECT_TRUE(r.Overflowed());
+  EXPECT_TRUE(r.Encode().empty());
+}
+
+TEST(Framing, FieldReaderMovesFromTabToTab) {
+  FieldReader r("a\t\tc\tlast");
+  std::string_view f;
+  ASSERT_TRUE(r.Next(f));
+  EXPECT_EQ(f, "a");
+  ASSERT_TRUE(r.Next(f));
+  EXPECT_EQ(f, "");
+  ASSERT_TRUE(r.Next(f));
+  EXPECT_EQ(f, "c");
+  EXPECT_FALSE(r.Next(f));  // no tab after it: missing
+}
+
+struct ParseCase {
+  const char* text;
+  bool ok;
+  IPv4Bytes bytes;
+};
+
+TEST(ParseIPv4, KeepsItsQuirks) {
+  const ParseCase cases[] = {
+      {"192.168.1.20", true, {192, 168, 1, 20}},
+      {"010.000.000.001", true, {10, 0, 0, 1}},
+      {"1.2.3.4.5", true, {1, 2, 3, 4}},
+      {"300.1.1.1", true, {44, 1, 1, 1}},
+      {" 7.+8.-1.x", true, {7, 8, 255, 0}},
+      {"...", true, {0, 0, 0, 0}},
+      {"1.2.3", false, {1, 2, 0, 0}},
+      {"", false, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    IPv4Bytes b{};
+    EXPECT_EQ(ParseIPv4(c.text, b), c.ok) << c.text;
+    EXPECT_EQ(b, c.bytes) << c.text;
+  }
+}
+
+TEST(Address, FormatsWithAndWithoutPadding) {
+  EXPECT_EQ(FormatIPv4({10, 0, 0, 1}), "10.0.0.1");
+  EXPECT_EQ(FormatIPv4Padded({10, 0, 0, 1}), "010.000.000.001");
+  std::array<std::uint8_t, 16> v6{};
+  ASSERT_TRUE(ParseIPv6("fe80::1", v6));
+  std::string text;
+  ASSERT_TRUE(FormatIPv6(v6, text));
+  EXPECT_EQ(text, "fe80::1");
+  auto untouched = v6;
+  EXPECT_FALSE(ParseIPv6("fe80::zz", untouched));
+  EXPECT_EQ(untouched, v6);
+}
+
+TEST(Address, ClassfulRule) {
+  struct Case {
+    IPv4Bytes card, local;
+    bool same;
+  } cases[] = {
+      {{10, 1, 2, 3}, {10, 200, 0, 1}, true},        // class A: first byte
+      {{10, 1, 2, 3}, {172, 16, 0, 1}, false},       // class B local
+      {{172, 16, 9, 9}, {172, 16, 0, 1}, true},      // class B: two bytes
+      {{172, 17, 0, 9}, {172, 16, 0, 1}, false},
+      {{192, 168, 1, 20}, {192, 168, 1, 1}, true},   // class C: three bytes
+      {{192, 168, 2, 20}, {192, 168, 1, 1}, false},
+      {{224, 0, 0, 1}, {224, 0, 0, 1}, false},       // 224 and up: never
+      {{127, 0, 0, 5}, {127, 0, 0, 1}, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(InClassfulNetwork(c.card, c.local), c.same) << FormatIPv4(c.card) << " from " << FormatIPv4(c.local);
+}
+
+}  // namespace
+}  // namespace corvane

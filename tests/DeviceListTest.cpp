@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "app/DeviceList.h"
+
+namespace corvane {
+namespace {
+
+// The user at the address-and-account dialog: answers queued in advance.
+struct ScriptedInput {
+  std::deque<std::optional<AccountInput>> answers;
+  std::vector<AccountInput> shown;
+  InputStep Step() {
+    return [this](const AccountInput& start) {
+      shown.push_back(start);
+      auto a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+  }
+};
+
+struct Messages {
+  std::vector<std::pair<std::string, std::string>> seen;
+  MessageStep Step() {
+    return [this](const std::string& text, const std::string& title) { seen.emplace_back(text, title); };
+  }
+};
+
+AccountInput Input(IPv4Bytes a, std::string account = "admin", std::string password = "secret") {
+  return AccountInput{a, std::move(account), std::move(password)};
+}
+
+TEST(DeviceList, AddPadsTheAddressAndRefusesADuplicate) {
+  DeviceList list;
+  ScriptedInput in;
+  Messages msg;
+  in.answers = {Input({10, 0, 0, 1}), Input({10, 0, 0, 1}, "other")};
+  AddDevice(list, in.Step(), msg.Step());
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Text(0, ColAddress), "010.000.000.001");
+  EXPECT_EQ(list.Text(0, ColAccount), "admin");
+  EXPECT_EQ(list.Text(0, ColPassword), kPasswordSet);
+  EXPECT_EQ(list.Password(0), "secret");
+  EXPECT_EQ(list.Selected(), 0);
+  EXPECT_EQ(in.shown[0].address, (IPv4Bytes{0, 0, 0, 0}));
+
+  AddDevice(list, in.Step(), msg.Step());
+  EXPECT_EQ(list.Count(), 1);
+  ASSERT_EQ(msg.seen.size(), 1u);
+  EXPECT_EQ(msg.seen[0], std::make_pair(std::string(kSameAddress), std::string("Error")));
+}
+
+TEST(DeviceList, AddWithAFullListWarnsWithoutAskingAndCancelAddsNothing) {
+  DeviceList list;
+  for (int i = 0; i < kMaxDevices; ++i) ASSERT_GE(list.AppendDiscovered("10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250)), 0);
+  EXPECT_EQ(list.AppendDiscovered("10.9.9.9"), -1);
+  ScriptedInput in;
+  Messages msg;
+  AddDevice(list, in.Step(), msg.Step());
+  EXPECT_TRUE(in.shown.empty());
+  EXPECT_EQ(msg.seen.at(0), std::make_pair(std::string(kTooManyDevices), std::string("Warning")));
+
+  DeviceList empty;
+  in.answers = {std::nullopt};
+  AddDevice(empty, in.Step(), msg.Step());
+  EXPECT_EQ(empty.Count(), 0);
+}
+
+TEST(DeviceList, PasswordsAreCutTo16AndAnEmptyOneStillShowsStars) {
+  DeviceList list;
+  ScriptedInput in;
+  Messages msg;
+  in.answers = {Input({1, 2, 3, 4}, "a", std::string(20, 'p')), Input({1, 2, 3, 5}, "b", "")};
+  AddDevice(list, in.Step(), msg.Step());
+  AddDevice(list, in.Step(), msg.Step());
+  EXPECT_EQ(list.Password(0), std::string(16, 'p'));
+  EXPECT_EQ(list.Password(1), "");
+  EXPECT_EQ(list.Text(1, ColPassword), kPasswordSet);
+}
+
+TEST(DeviceList, ModifyOfADiscoveredRowPadsItAndKeepsCheckAndSelection) {
+  DeviceList list;
+  list.AppendDiscovered("192.168.1.20");
+  list.SetText(0, ColHostName, "ups-a");
+  list.AppendDiscovered("192.168.1.21");
+  list.SetChecked(0, true);
+  list.Select(0);
+  ScriptedInput in;
+  Messages msg;
+  in.answers = {Input({192, 168, 1, 20}, "root", "pw")};
+  ModifyDevice(list, in.Step(), msg.Step());
+  EXPECT_EQ(in.shown[0].address, (IPv4Bytes{192, 168, 1, 20}));
+  EXPECT_EQ(in.shown[0].account, "");
+  EXPECT_EQ(list.Text(0, ColAddress), "192.168.001.020");
+  EXPECT_EQ(list.Text(0, ColPassword), kPasswordSet);
+  EXPECT_EQ(list.Text(0, ColHostName), "ups-a");
+  EXPECT_TRUE(list.IsChecked(0));
+  EXPECT_EQ(list.Selected(), 0);
+}
+
+TEST(DeviceList, ModifyToAnotherRowsAddressIsRefused) {
+  DeviceList list;
+  list.AppendEntered("010.000.000.001", "a", "1");
+  list.AppendEntered("010.000.000.002", "b", "2");
+  ScriptedInput in;
+  Messages msg;
+  in.answers = {Input({10, 0, 0, 1}, "x", "y")};
+  ModifyDevice(list, in.Step(), msg.Step());  // row 1 selected
+  EXPECT_EQ(msg.seen.at(0).first, kSameAddress);
+  EXPECT_EQ(list.Text(1, ColAccount), "b");
+  EXPECT_EQ(list.Password(1), "2");
+}
+
+TEST(DeviceList, ModifyAndRemoveWithoutASelectionDoNothing) {
+  DeviceList list;
+  ScriptedInput in;
+  Messages msg;
+  ModifyDevice(list, in.Step(), msg.Step());
+  RemoveDevice(list);
+  list.AppendDiscovered("1.1.1.1");
+  list.Select(-1);
+  ModifyDevice(list, in.Step(), msg.Step());
+  RemoveDevice(list);
+  EXPECT_TRUE(in.shown.empty());
+  EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(DeviceList, RemoveMovesLaterRowsUpWithTheirPasswordsAndChecks) {
+  DeviceList list;
+  list.AppendEntered("001.001.001.001", "a", "pa");
+  list.AppendEntered("001.001.001.002", "b", "pb");
+  list.AppendEntered("001.001.001.003", "c", "pc");
+  list.SetChecked(2, true);
+  list.Select(1);
+  RemoveDevice(list);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Password(1), "pc");
+  EXPECT_TRUE(list.IsChecked(1));
+  EXPECT_EQ(list.Selected(), 1);  // the row now at the removed index
+  RemoveDevice(list);             // the last row: the new last is selected
+  EXPECT_EQ(list.Selected(), 0);
+  RemoveDevice(list);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.Selected(), -1);
+}
+
+TEST(DeviceList, FindByIpIsAnExactTextMatch) {
+  DeviceList list;
+  list.AppendEntered("010.000.000.001", "", "");
+  EXPECT_EQ(list.FindByIp("10.0.0.1"), -1);
+  EXPECT_EQ(list.FindByIp("010.000.000.001"), 0);
+  list.AppendDiscovered("123.123.123.1234567");  // cut to 15 characters
+  EXPECT_EQ(list.Text(1, ColAddress), "123.123.123.123");
+  EXPECT_EQ(list.FindByIp("123.123.123.123"), 1);
+}
+
+TEST(DeviceList, CheckAllAndUncheckAllLeaveTheSelection) {
+  DeviceList list;
+  list.CheckAll(true);  // empty: nothing happens
+  list.AppendDiscovered("1.1.1.1");
+  list.AppendDiscovered("1.1.1.2");
+  list.Select(0);
+  list.CheckAll(true);
+  EXPECT_TRUE(list.IsChecked(0) && list.IsChecked(1));
+  list.CheckAll(false);
+  EXPECT_FALSE(list.IsChecked(0) || list.IsChecked(1));
+  EXPECT_EQ(list.Selected(), 0);
+}
+
+TEST(DeviceList, SplitAddressTextReadsLeadingZerosAndMissingParts) {
+  EXPECT_EQ(SplitAddressText("192.168.001.020"), (IPv4Bytes{192, 168, 1, 20}));
+  EXPECT_EQ(SplitAddressText("000.001.002.003"), (IPv4Bytes{0, 1, 2, 3}));
+  EXPECT_EQ(SplitAddressText("10.2"), (IPv4Bytes{10, 2, 0, 0}));
+  EXPECT_EQ(SplitAddressText("300.1.1.1"), (IPv4Bytes{44, 1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace corvane

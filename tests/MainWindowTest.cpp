@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "TestSupport.h"
+#include "app/CorvaneApp.h"
+#include "app/CorvaneDlg.h"
+
+namespace corvane {
+namespace {
+
+using test::Encode;
+
+constexpr int kAllCommands[] = {IDC_ADD, IDC_MODIFY, IDC_REMOVE, IDC_DISCOVER, IDC_CONFIGURATION,
+                                IDC_SELECT_ALL, IDC_DESELECT_ALL, IDC_UPGRADE, IDC_BATCH_UPGRADE,
+                                IDC_BATCH_CONFIGURATION};
+
+std::vector<Adapter> TwoAdapters() {
+  return {test::Ethernet("eth0", {{{198, 18, 0, 1}, 24}}), test::Ethernet("eth1", {{{198, 19, 4, 9}, 20}})};
+}
+
+struct MainWindowTest : ::testing::Test {
+  test::Headless h;
+  test::TempDir dir;
+  std::unique_ptr<CCorvaneDlg> dlg;
+
+  // Never the machine's own adapters: the tests make up their own.
+  MainWindowOptions Options() {
+    MainWindowOptions o;
+    o.tftpPort = 0;  // any free port: the tests need no privileges
+    o.settingsDirectory = dir.Path();
+    o.adapters = TwoAdapters;
+    return o;
+  }
+  void Open(MainWindowOptions o) {
+    dlg = std::make_unique<CCorvaneDlg>(h.windows, o);
+    ASSERT_TRUE(dlg->Create());
+  }
+  void SetUp() override { Open(Options()); }
+  HeadlessView& View() { return static_cast<HeadlessView&>(*dlg->View()); }
+  bool Enabled(int id) { return View().Control(id).IsEnabled(); }
+  void Reply(const std::string& text, std::uint32_t from = 0xC612000A) {
+    const std::string enc = Encode(text);
+    dlg->Endpoint().Dispatcher().Dispatch(enc.data(), enc.size(), from);
+  }
+  void Discovered(const std::string& ip, const std::string& host = "", bool withHost = false) {
+    Reply("OmrikWebConfig\tDiscover\t" + ip + "\tMAC-" + ip + "\t1.2\tUPS 3000\t" + (withHost ? host + "\t" : ""));
+  }
+  void AddByHand(std::array<std::optional<int>, 4> ip, const std::string& account, const std::string& password) {
+    h.windows.onModal = [&](HeadlessView& v) {
+      v.TypeAddress(IDC_INPUT_ADDRESS, ip);
+      v.Type(IDC_INPUT_ACCOUNT, account);
+      v.Type(IDC_INPUT_PASSWORD, password);
+      v.Press(IDOK);
+    };
+    ASSERT_TRUE(View().Press(IDC_ADD));
+    h.windows.onModal = nullptr;
+  }
+};
+
+TEST_F(MainWindowTest, InitialisesTitleColumnsSubnetsAndCommands) {
+  EXPECT_EQ(View().Title(), "QUIVA Configurator v2.0.24");
+  const auto cols = View().Control(IDC_LIST).Columns();
+  ASSERT_EQ(cols.size(), 9u);
+  const std::pair<const char*, int> expected[] = {{"IP Address", 130}, {"Host Name", 100}, {"Account", 80},
+                                                  {"Password", 80},   {"Version", 70},     {"Model/Product", 110},
+                                                  {"Mac Address", 130}, {"Upgrade", 60},  {"Configure", 80}};
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(cols[i].header, expected[i].first);
+    EXPECT_EQ(cols[i].width, expected[i].second);
+  }
+  auto& combo = View().Control(IDC_LOCAL_ADDRESS);
+  ASSERT_EQ(combo.Count(), 2);
+  EXPECT_EQ(combo.ItemString(1), "198.19.4.9");
+  EXPECT_EQ(dlg->SelectedSubnet(), 0);
+  EXPECT_EQ(View().Control(IDC_SUBNET).Text(), "198.18.0.0");
+  EXPECT_EQ(View().Control(IDC_MASK).Text(), "255.255.255.0");
+  for (int id : kAllCommands) EXPECT_TRUE(Enabled(id)) << id;
+  EXPECT_TRUE(dlg->HasTimer(kRetransmitTimer));
+  EXPECT_TRUE(dlg->HasTimer(kProgressTimer));
+  EXPECT_TRUE(h.windows.messages.empty());
+}
+
+TEST_F(MainWindowTest, PickingAnotherSubnetOverwritesTheEditedFields) {
+  View().Type(IDC_SUBNET, "1.2.3.4");
+  ASSERT_TRUE(View().Pick(IDC_LOCAL_ADDRESS, 1));
+  EXPECT_EQ(View().Control(IDC_SUBNET).Text(), "198.19.0.0");
+  EXPECT_EQ(View().Control(IDC_MASK).Text(), "255.255.240.0");
+}
+
+TEST_F(MainWindowTest, BusyStateDisablesEveryCommandButNeverTheListOrSubnetFields) {
+  dlg->EnableCommands(false);
+  for (int id : kAllCommands) EXPECT_FALSE(Enabled(id)) << id;
+  for (int id : {IDC_LIST, IDC_LOCAL_ADDRESS, IDC_SUBNET, IDC_MASK}) EXPECT_TRUE(Enabled(id)) << id;
+  dlg->EnableCommands(true);
+  for (int id : kAllCommands) EXPECT_TRUE(Enabled(id)) << id;
+}
+
+TEST_F(MainWindowTest, WithoutATftpSocketTheTransferCommandsStayOff) {
+  UdpSocket taken;
+  ASSERT_TRUE(taken.Open(0, 0));
+  dlg.reset();
+  h.windows.messages.clear();
+  MainWindowOptions o = Options();
+  o.tftpPort = taken.LocalPort();
+  Open(o);
+  ASSERT_EQ(h.windows.messages.size(), 1u);
+  EXPECT_EQ(h.windows.messages[0].text, "Can't open TFTP port, network fail!");
+  EXPECT_EQ(h.windows.messages[0].title, "Error");
+  EXPECT_FALSE(dlg->tftpSocketReady);
+  EXPECT_FALSE(dlg->HasTimer(kRetransmitTimer));
+  dlg->EnableCommands(false);
+  dlg->EnableCommands(true);  // as at the end of a discovery
+  for (int id : {IDC_DISCOVER, IDC_CONFIGURATION, IDC_ADD, IDC_MODIFY, IDC_REMOVE, IDC_SELECT_ALL, IDC_DESELECT_ALL})
+    EXPECT_TRUE(Enabled(id)) << id;
+  for (int id : {IDC_UPGRADE, IDC_BATCH_UPGRADE, IDC_BATCH_CONFIGURATION}) EXPECT_FALSE(Enabled(id)) << id;
+}
+
+TEST_F(MainWindowTest, WithoutAProtocolEndpointAllTenCommandsAreOffFromTheStart) {
+  dlg.reset();
+  h.windows.messages.clear();
+  // Use up the descriptors this process may open, so the socket cannot be had.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  const int next = ::open("/dev/null", O_RDONLY);
+  ::close(next);
+  rlimit tight = old;
+  tight.rlim_cur = rlim_t(next);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  MainWindowOptions o = Options();
+  o.tftpPort = 69;
+  dlg = std::make_unique<CCorvaneDlg>(h.windows, o);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  ASSERT_TRUE(dlg->Create());
+  EXPECT_FALSE(dlg->endpointReady);
+  ASSERT_GE(h.windows.messages.size(), 1u);
+  EXPECT_EQ(h.windows.messages[0].text, "Can't open UDP port, network fail!");
+  for (int id : kAllCommands) EXPECT_FALSE(Enabled(id)) << id;
+  dlg->StartDiscovery();  // does nothing at all
+  EXPECT_FALSE(dlg->HasTimer(kControllerTimer));
+}
+
+TEST_F(MainWindowTest, DoubleClickOpensTheCardsPageWithoutLeadingZeros) {
+  View().DoubleClickRow(IDC_LIST, 0);  // no rows: nothing
+  AddByHand({10, 0, 0, 1}, "admin", "pw");
+  ASSERT_EQ(View().Control(IDC_LIST).Cell(0, ColAddress), "010.000.000.001");
+  dlg->devices.Select(-1);
+  dlg->OnDoubleClick(IDC_LIST);
+  EXPECT_TRUE(h.windows.opened.empty());
+  ASSERT_TRUE(View().DoubleClickRow(IDC_LIST, 0));
+  EXPECT_EQ(h.windows.opened, std::vector<std::string>{"http://10.0.0.1"});
+}
+
+TEST_F(MainWindowTest, TheListViewMirrorsTheModelAndReportsTheUsersClicks) {
+  AddByHand({10, 0, 0, 1}, "admin", "secret");
+  AddByHand({10, 0, 0, 2}, "root", "");
+  auto& list = View().Control(IDC_LIST);
+  ASSERT_EQ(list.RowCount(), 2);
+  EXPECT_EQ(list.Cell(1, ColPassword), "********");
+  EXPECT_EQ(list.SelectedRow(), 1);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < kColumns; ++c) EXPECT_NE(list.Cell(r, c), "secret");
+  View().ClickRow(IDC_LIST, 0);
+  EXPECT_EQ(dlg->devices.Selected(), 0);
+  View().ToggleRow(IDC_LIST, 1);
+  EXPECT_TRUE(dlg->devices.IsChecked(1));
+  View().Press(IDC_DESELECT_ALL);
+  EXPECT_FALSE(list.RowChecked(1));
+  View().Press(IDC_SELECT_ALL);
+  EXPECT_TRUE(list.RowChecked(0) && list.RowChecked(1));
+  View().Press(IDC_REMOVE);
+  ASSERT_EQ(list.RowCount(), 1);
+  EXPECT_EQ(list.Cell(0, ColAccount), "root");
+  EXPECT_EQ(list.SelectedRow(), 0);
+}
+
+TEST_F(MainWindowTest, DiscoverReplyAddsOrRefreshesARow) {
+  Discovered("198.18.0.20");
+  auto& list = View().Control(IDC_LIST);
+  ASSERT_EQ(dlg->devices.Count(), 1);
+  EXPECT_EQ(list.Cell(0, ColPassword), "????????");
+  EXPECT_EQ(list.Cell(0, ColHostName), "");
+  EXPECT_EQ(list.Cell(0, ColMac), "MAC-198.18.0.20");
+  EXPECT_EQ(list.Cell(0, ColVersion), "1.2");
+  EXPECT_EQ(list.Cell(0, ColModel), "UPS 3000");
+  EXPECT_EQ(dlg->devices.Selected(), 0);
+
+  // The user enters the account; a later reply refreshes only the card's own columns.
+  h.windows.onModal = [](HeadlessView& v) {
+    v.Type(IDC_INPUT_ACCOUNT, "admin");
+    v.Type(IDC_INPUT_PASSWORD, "pw");
+    v.Press(IDOK);
+  };
+  View().Press(IDC_MODIFY);
+  View().ToggleRow(IDC_LIST, 0);
+  Discovered("198.18.000.020", "x", true);  // another text: another row
+  Discovered("198.18.0.20", "ups-a", true);
+  Discovered("198.18.0.20");  // without the host name field: the column stays
+  ASSERT_EQ(dlg->devices.Count(), 3);
+  const int row = dlg->devices.FindByIp("198.018.000.020");
+  ASSERT_EQ(row, 0);  // Modify padded the address
+  EXPECT_EQ(dlg->devices.FindByIp("198.18.0.20"), 2);
+  Discovered("198.018.000.020", "ups-a", true);
+  EXPECT_EQ(dlg->devices.Text(0, ColAccount), "admin");
+  EXPECT_EQ(dlg->devices.Password(0), "pw");
+  EXPECT_TRUE(dlg->devices.IsChecked(0));
+  EXPECT_EQ(dlg->devices.Text(0, ColHostName), "ups-a");
+  EXPECT_EQ(dlg->devices.Text(2, ColHostName), "ups-a");
+}
+
+TEST_F(MainWindowTest, AReplyMissingARequiredFieldIsDroppedWhole) {
+  Reply("OmrikWebConfig\tDiscover\t198.18.0.20\tmac\t1.2\tmodel");  // model has no tab
+  EXPECT_EQ(dlg->devices.Count(), 0);
+  Reply("OmrikWebConfig\tDiscover\t198.18.0.20\tmac\t1.2\tmodel\thost");  // host without tab: optional
+  ASSERT_EQ(dlg->devices.Count(), 1);
+  EXPECT_EQ(dlg->devices.Text(0, ColHostName), "");
+}
+
+TEST_F(MainWindowTest, AFullListTellsTheUserOncePerDiscovery) {
+  for (int i = 0; i < kMaxDevices; ++i) Discovered("198.18." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1));
+  ASSERT_EQ(dlg->devices.Count(), kMaxDevices);
+  h.windows.messages.clear();
+  Discovered("198.18.9.1");
+  Discovered("198.18.9.2");
+  Discovered("198.18.0.1");  // known rows still refresh
+  EXPECT_EQ(dlg->devices.Count(), kMaxDevices);
+  ASSERT_EQ(h.windows.messages.size(), 1u);
+  EXPECT_EQ(h.windows.messages[0].text, "Too many Devices, you can't add any more.");
+  EXPECT_EQ(h.windows.messages[0].title, "Warning");
+  View().Type(IDC_SUBNET, "bad");  // a new discovery (it sends nothing with these fields)
+  View().Press(IDC_DISCOVER);
+  Discovered("198.18.9.3");
+  EXPECT_EQ(h.windows.messages.size(), 3u);
+}
+
+TEST_F(MainWindowTest, DiscoverWithBadFieldsWarnsAndTheCountdownEndsBusy) {
+  View().Type(IDC_MASK, "255.255.255");
+  ASSERT_TRUE(View().Press(IDC_DISCOVER));
+  ASSERT_EQ(h.windows.messages.size(), 1u);
+  EXPECT_EQ(h.windows.messages[0].text, kCheckSubnetFields);
+  EXPECT_EQ(h.windows.messages[0].icon, MbIcon::Warning);
+  EXPECT_FALSE(Enabled(IDC_DISCOVER));
+  h.loop.Advance(2000);
+  EXPECT_FALSE(Enabled(IDC_DISCOVER));
+  h.loop.Advance(1000);
+  EXPECT_TRUE(Enabled(IDC_DISCOVER));
+  EXPECT_FALSE(dlg->HasTimer(kControllerTimer));
+}
+
+TEST_F(MainWindowTest, DiscoverWithoutASubnetSendsNothingAndEndsBusyAfterThreeTicks) {
+  dlg.reset();
+  MainWindowOptions o = Options();
+  o.adapters = [] { return std::vector<Adapter>{}; };
+  Open(o);
+  EXPECT_EQ(View().Control(IDC_LOCAL_ADDRESS).Count(), 0);
+  EXPECT_EQ(View().Control(IDC_SUBNET).Text(), "");
+  View().Press(IDC_DISCOVER);
+  EXPECT_EQ(dlg->Sweep(), nullptr);
+  EXPECT_FALSE(Enabled(IDC_ADD));
+  h.loop.Advance(3000);
+  EXPECT_TRUE(Enabled(IDC_ADD));
+  EXPECT_TRUE(h.windows.messages.empty());
+}
+
+TEST_F(MainWindowTest, RepliesFromAnotherHostThanTheAddressedCardAreIgnored) {
+  dlg->Endpoint().Dispatcher().ExpectRepliesFrom(0xC6120014);  // as a request to 198.18.0.20 does
+  dlg->controller.Start(10, true);
+  dlg->controller.state = OperationState::AwaitSetConfigure;
+  Reply("OmrikWebConfig\tSetConfigure\tOK\t", 0xC6120063);  // forged by 198.18.0.99
+  EXPECT_TRUE(h.windows.messages.empty());
+  EXPECT_EQ(dlg->controller.state, OperationState::AwaitSetConfigure);
+  Reply("OmrikWebConfig\tSetConfigure\tOK\t", 0xC6120014);
+  ASSERT_EQ(h.windows.messages.size(), 1u);
+  EXPECT_EQ(h.windows.messages[0].text, "Update successful.");
+  EXPECT_EQ(dlg->controller.state, OperationState::Idle);
+}
+
+TEST_F(MainWindowTest, SettingsComeFromTheStartDirectoryAndNothingIsSavedAtShutdown) {
+  dlg.reset();
+  std::ofstream(dir.File("Corvane.ini"), std::ios::binary) << "/x/fw.bin\r\nfw.bin\r\n";
+  Open(Options());
+  EXPECT_EQ(dlg->transferFiles.firmwareName, "fw.bin");
+  dlg->transferFiles.configName = "snmp.ini";
+  dlg->DestroyWindow();
+  dlg.reset();
+  std::ifstream in(dir.File("Corvane.ini"), std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "/x/fw.bin\r\nfw.bin\r\n");
+}
+
+TEST_F(MainWindowTest, EscapeEndsTheProgramAndTheAboutItemOpensTheAboutBox) {
+  dlg.reset();
+  std::vector<int> shown;
+  h.windows.onModal = [&](HeadlessView& v) {
+    shown.push_back(v.TemplateId());
+    if (v.TemplateId() == IDD_CORVANE_DIALOG) {
+      auto& main = static_cast<CCorvaneDlg&>(v.Dialog());
+      EXPECT_EQ(main.SystemMenuItems().at(0).second, "&About Corvane...");
+      main.OnCommand(IDM_ABOUTBOX);
+      v.Escape();
+    } else {
+      v.Press(IDOK);
+    }
+  };
+  CCorvaneApp app;
+  EXPECT_EQ(app.InitInstance(h.windows, Options()), 0);
+  EXPECT_EQ(shown, (std::vector<int>{IDD_CORVANE_DIALOG, IDD_ABOUTBOX}));
+  EXPECT_EQ(h.windows.unfinishedModals, 0);
+}
+
+TEST_F(MainWindowTest, TheInertCommandsDoNothing) {
+  for (int id : {IDC_CONFIGURATION, IDC_UPGRADE, IDC_BATCH_UPGRADE, IDC_BATCH_CONFIGURATION}) View().Press(id);
+  EXPECT_TRUE(h.windows.messages.empty());
+  EXPECT_FALSE(dlg->HasTimer(kControllerTimer));
+  EXPECT_FALSE(dlg->Busy());
+}
+
+}  // namespace
+}  // namespace corvane

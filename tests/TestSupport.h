@@ -1,0 +1,68 @@
+#pragma once
+// Small helpers shared by the unit tests.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Templates.h"
+#include "platform/Adapters.h"
+#include "protocol/Radix64.h"
+#include "window/Headless.h"
+#include "window/VirtualEventLoop.h"
+
+namespace corvane::test {
+
+inline std::string Encode(std::string text) {
+  std::vector<std::uint8_t> buf(text.begin(), text.end());
+  buf.resize(text.size() + 2);
+  std::string out(4 * ((text.size() + 2) / 3), '\0');
+  Radix64Encode(buf.data(), text.size(), out.data());
+  return out;
+}
+
+inline std::string Decode(const std::string& enc) {
+  std::string out(enc.size() / 4 * 3, '\0');
+  const auto n = Radix64Decode(enc.data(), enc.size(), reinterpret_cast<std::uint8_t*>(out.data()));
+  out.resize(n);
+  return out;
+}
+
+inline Adapter Ethernet(const std::string& name, std::vector<std::pair<std::array<int, 4>, int>> v4) {
+  Adapter a;
+  a.name = name;
+  a.upAndRunning = true;
+  for (auto& [ip, prefix] : v4) {
+    AdapterAddress addr;
+    addr.family = 2;  // AF_INET
+    for (int i = 0; i < 4; ++i) addr.bytes[i] = std::uint8_t(ip[i]);
+    addr.prefixLength = prefix;
+    a.addresses.push_back(addr);
+  }
+  return a;
+}
+
+// A fresh directory under the build's temporary area, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/corvane-test-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct Headless {
+  VirtualEventLoop loop;
+  HeadlessWindowSystem windows{loop, CorvaneTemplates()};
+};
+
+}  // namespace corvane::test

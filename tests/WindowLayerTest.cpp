@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace corvane {
+namespace {
+
+// A dialog with one field, to try the window layer's own behaviour.
+struct Probe : CDialog {
+  explicit Probe(IWindowSystem& ws) : CDialog(ws, 900) {}
+  std::vector<std::string> events;
+  std::function<void(int)> onTimer;
+  void OnTimer(int id) override {
+    events.push_back("tick" + std::to_string(id));
+    if (onTimer) onTimer(id);
+  }
+};
+
+std::vector<DialogTemplate> ProbeTemplates() {
+  auto t = CorvaneTemplates();
+  t.push_back({900, "Probe", {{10, ControlKind::Edit, nullptr}, {IDOK, ControlKind::DefPushButton, "OK"}}});
+  return t;
+}
+
+TEST(WindowLayer, IntegerExchangeRefusesNonIntegers) {
+  VirtualEventLoop loop;
+  HeadlessWindowSystem ws(loop, ProbeTemplates());
+  Probe p(ws);
+  ASSERT_TRUE(p.Create());
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"80", 80}, {" -12 ", -12}, {"+7", 7}, {"2147483647", 2147483647}, {"-2147483648", int(-2147483648LL)},
+      {"", std::nullopt}, {"8o", std::nullopt}, {"-", std::nullopt}, {"2147483648", std::nullopt},
+      {"99999999999999", std::nullopt}};
+  for (const auto& [text, expected] : cases) {
+    ws.messages.clear();
+    p.Item(10).SetText(text);
+    int v = 12345;
+    EXPECT_EQ(p.GetInt(10, v), expected.has_value()) << text;
+    if (expected) EXPECT_EQ(v, *expected);
+    else EXPECT_EQ(ws.messages.at(0).text, "Enter an integer.");
+  }
+}
+
+// A tick handler that opens a modal dialog must still see later ticks of
+// its own timer (the second dialog opens over the first).
+TEST(WindowLayer, TicksGoOnInsideAModalRunOpenedByATick) {
+  VirtualEventLoop loop;
+  HeadlessWindowSystem ws(loop, ProbeTemplates());
+  Probe p(ws);
+  ASSERT_TRUE(p.Create());
+  Probe first(ws), second(ws);
+  int depth = 0, maxDepth = 0;
+  p.onTimer = [&](int) {
+    if (p.events.size() == 1) first.DoModal();
+    else if (p.events.size() == 2) second.DoModal();
+  };
+  ws.onModal = [&](HeadlessView& v) {
+    maxDepth = std::max(maxDepth, ++depth);
+    if (depth == 1) loop.Advance(1000);  // the user waits inside the first dialog
+    v.Press(IDOK);
+    --depth;
+  };
+  p.SetTimer(1, 1000);
+  loop.Advance(1000);
+  EXPECT_EQ(maxDepth, 2);
+  EXPECT_EQ(p.events, (std::vector<std::string>{"tick1", "tick1"}));
+  EXPECT_EQ(ws.unfinishedModals, 0);
+}
+
+TEST(WindowLayer, TimersRestartTheirPeriodAndStopWithTheWindow) {
+  VirtualEventLoop loop;
+  HeadlessWindowSystem ws(loop, ProbeTemplates());
+  Probe p(ws);
+  ASSERT_TRUE(p.Create());
+  p.SetTimer(1, 1000);
+  loop.Advance(900);
+  p.SetTimer(1, 1000);  // restarts: the next tick is 1000 ms from now
+  loop.Advance(900);
+  EXPECT_TRUE(p.events.empty());
+  loop.Advance(100);
+  EXPECT_EQ(p.events.size(), 1u);
+  p.DestroyWindow();
+  loop.Advance(5000);
+  EXPECT_EQ(p.events.size(), 1u);
+  EXPECT_EQ(loop.RunningTimers(), 0u);
+}
+
+}  // namespace
+}  // namespace corvane
