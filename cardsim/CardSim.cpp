@@ -1,0 +1,298 @@
+#include "cardsim/CardSim.h"
+
+#include "protocol/Address.h"
+#include "protocol/Framing.h"
+#include "protocol/Radix64.h"
+#include "settings/Md5.h"
+#include "upgrade/Crc32.h"
+
+namespace corvane::sim {
+
+using nlohmann::json;
+
+namespace {
+
+std::string Hex(const std::uint8_t* p, std::size_t n) {
+  static const char* k = "0123456789abcdef";
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += k[p[i] >> 4], s += k[p[i] & 15];
+  return s;
+}
+
+// Wire texts are bytes; the log is UTF-8, so bytes above 0x7F are shown as Latin-1.
+std::string Utf8(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c < 0x80) out += char(c);
+    else out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// Descriptions are JSON (UTF-8); cards speak 8-bit Latin-1 texts.
+std::string Latin1(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += char(c);
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+      const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+      out += cp < 0x100 ? char(cp) : '?';
+    } else {
+      out += '?';
+      while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  return out;
+}
+
+std::string Text(const nlohmann::json& j, const char* key, const std::string& fallback) {
+  return j.contains(key) ? Latin1(j[key].get<std::string>()) : fallback;
+}
+
+bool ParseIp(const std::string& text, std::uint32_t& ip) {
+  IPv4Bytes b{};
+  if (text.empty() || !ParseIPv4(text, b)) return false;
+  ip = ToHostOrder(b);
+  return true;
+}
+
+std::string Encode(const std::string& text) {
+  std::vector<std::uint8_t> buf(text.begin(), text.end());
+  buf.resize(text.size() + 2);
+  std::string out(4 * ((text.size() + 2) / 3), '\0');
+  Radix64Encode(buf.data(), text.size(), out.data());
+  return out;
+}
+
+// A made-up MAC address that names the card's IPv4 address.
+std::string DefaultMac(std::uint32_t ip) {
+  char mac[32];
+  std::snprintf(mac, sizeof mac, "00:19:%02X:%02X:%02X:%02X", ip >> 24, (ip >> 16) & 255, (ip >> 8) & 255, ip & 255);
+  return mac;
+}
+
+void ReadFaults(const json& j, CardFaults& f) {
+  f.silent = j.value("silent", f.silent);
+  f.noHostField = j.value("noHostField", f.noHostField);
+  f.dropEvery = j.value("dropEvery", f.dropEvery);
+  f.delayMs = j.value("delayMs", f.delayMs);
+  f.error = j.value("error", f.error);
+  f.malformed = j.value("malformed", f.malformed);
+  f.neverFetch = j.value("neverFetch", f.neverFetch);
+  if (j.contains("tftp")) {
+    const json& t = j["tftp"];
+    f.tftp.dropEveryNthData = t.value("dropEveryNthData", f.tftp.dropEveryNthData);
+    f.tftp.stopAckAfter = t.value("stopAckAfter", f.tftp.stopAckAfter);
+    f.tftp.duplicateAcks = t.value("duplicateAcks", f.tftp.duplicateAcks);
+    f.tftp.repeatRrqAfter = t.value("repeatRrqAfter", f.tftp.repeatRrqAfter);
+  }
+}
+
+std::string ReadCard(const json& j, Card& c) {
+  c.prefix = j.value("prefix", c.prefix);
+  c.mac = Text(j, "mac", c.mac);
+  c.version = Text(j, "version", c.version);
+  c.model = Text(j, "model", c.model);
+  c.host = Text(j, "host", c.host);
+  c.account = Text(j, "account", c.account);
+  c.password = Text(j, "password", c.password);
+  if (j.contains("faults")) ReadFaults(j["faults"], c.faults);
+  if (c.prefix < 0 || c.prefix > 32) return "prefix out of range";
+  return {};
+}
+
+}  // namespace
+
+Simulator::Simulator(IEventLoop& loop, std::FILE* log) : loop_(loop), log_(log) {}
+
+std::string Simulator::Load(const json& d) {
+  auto add = [this](std::unique_ptr<Card> c) -> std::string {
+    if (byIp_.count(c->ip)) return "two cards share " + IPv4ToText(c->ip);
+    byIp_[c->ip] = c.get();
+    cards_.push_back(std::move(c));
+    return {};
+  };
+  if (d.contains("cards")) {
+    for (const json& j : d["cards"]) {
+      auto c = std::make_unique<Card>();
+      if (!ParseIp(j.value("ip", ""), c->ip)) return "a card needs \"ip\"";
+      c->mac = DefaultMac(c->ip);
+      c->version = "1.0";
+      c->model = "QUIVA NMC";
+      c->host = "card-" + IPv4ToText(c->ip);
+      if (auto e = ReadCard(j, *c); !e.empty()) return e;
+      if (auto e = add(std::move(c)); !e.empty()) return e;
+    }
+  }
+  if (d.contains("generate")) {
+    for (const json& g : d["generate"]) {
+      std::uint32_t first = 0;
+      if (!ParseIp(g.value("first", ""), first)) return "generate needs \"first\"";
+      const int count = g.value("count", 1);
+      if (count < 1 || count > 65536) return "generate: count out of range";
+      for (int i = 0; i < count; ++i) {
+        auto c = std::make_unique<Card>();
+        c->ip = first + std::uint32_t(i);
+        if (auto e = ReadCard(g, *c); !e.empty()) return e;
+        c->mac = Text(g, "mac", DefaultMac(c->ip));
+        if (c->version.empty()) c->version = "1.0";
+        if (c->model.empty()) c->model = "QUIVA NMC";
+        c->host = Text(g, "hostPrefix", "card-") + std::to_string(i + 1);
+        if (auto e = add(std::move(c)); !e.empty()) return e;
+      }
+    }
+  }
+  if (cards_.empty()) return "the description holds no card";
+  return {};
+}
+
+bool Simulator::Open(std::uint16_t port, std::uint32_t bindIp, std::uint16_t tftpPort) {
+  tftpPort_ = tftpPort;
+  if (!socket_.Open(port, bindIp)) return false;
+  socket_.SetReceiveDestination(true);
+  socket_.SetBroadcast(true);
+  socket_.SetBufferSizes(8 << 20, 8 << 20);
+  watch_ = loop_.Watch(socket_.Fd(), true, false, [this](bool r, bool) {
+    if (r) OnReadable();
+  });
+  return true;
+}
+
+void Simulator::Log(json entry) {
+  if (!log_) return;
+  entry["t"] = loop_.NowMs();
+  const std::string line = entry.dump() + "\n";
+  std::fwrite(line.data(), 1, line.size(), log_);
+  std::fflush(log_);
+}
+
+void Simulator::OnReadable() {
+  char buf[2048];
+  for (;;) {
+    const RecvResult r = socket_.Receive(buf, sizeof buf);
+    if (r.length < 0) return;
+    std::string text(std::size_t(r.length) / 4 * 3, '\0');
+    const std::size_t n =
+        Radix64Decode(buf, std::size_t(r.length), reinterpret_cast<std::uint8_t*>(text.data()));
+    text.resize(n);
+    if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    Handle(text, r.ip, r.port, r.localIp);
+  }
+}
+
+void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint16_t fromPort, std::uint32_t toIp) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  for (std::size_t tab; (tab = text.find('\t', at)) != std::string::npos; at = tab + 1)
+    parts.push_back(text.substr(at, tab - at));
+  json entry{{"event", "request"},
+             {"from", IPv4ToText(fromIp) + ":" + std::to_string(fromPort)},
+             {"to", IPv4ToText(toIp)}};
+  if (parts.size() < 2 || parts[0] != kRequestTag) {
+    entry["malformed"] = true;
+    Log(entry);
+    return;
+  }
+  const std::string& command = parts[1];
+  std::vector<std::string> fields(parts.begin() + 2, parts.end());
+  entry["command"] = command;
+  // Accounts are checked; a password is never written to the log.
+  int accountAt = -1;
+  if (command == "Upgrade") accountAt = 0;
+  else if (command != "Discover") accountAt = 2;
+  json shown = json::array();
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    shown.push_back(int(i) == accountAt + 1 ? std::string("(password)") : Utf8(fields[i]));
+  entry["fields"] = shown;
+  Log(entry);
+
+  for (auto& owned : cards_) {
+    Card& card = *owned;
+    const std::uint32_t mask = card.prefix == 0 ? 0 : ~0u << (32 - card.prefix);
+    const bool forMe = toIp == card.ip || toIp == 0xFFFFFFFFu || toIp == (card.ip | ~mask);
+    if (!forMe || card.faults.silent) continue;
+    const std::string me = IPv4ToText(card.ip);
+    if (command == "Discover") {
+      std::string reply = std::string(kReplyTag) + "\tDiscover\t" + me + "\t" + card.mac + "\t" + card.version + "\t";
+      if (card.faults.malformed) {
+        Reply(card, reply, fromIp, fromPort);  // ends before the model
+        continue;
+      }
+      reply += card.model + "\t";
+      if (!card.faults.noHostField) reply += card.host + "\t";
+      Reply(card, reply, fromIp, fromPort);
+      continue;
+    }
+    if (!card.faults.error.empty()) {
+      Reply(card, std::string(kReplyTag) + "\tError\t" + card.faults.error + "\t", fromIp, fromPort);
+      continue;
+    }
+    if (accountAt < 0 || int(fields.size()) <= accountAt + 1) {
+      Reply(card, std::string(kReplyTag) + "\tError\t1\t", fromIp, fromPort);
+      continue;
+    }
+    const bool accountOk = fields[std::size_t(accountAt)] == card.account && fields[std::size_t(accountAt) + 1] == card.password;
+    Log({{"event", "account"}, {"card", me}, {"command", command}, {"ok", accountOk}});
+    if (!accountOk) {
+      Reply(card, std::string(kReplyTag) + "\tError\t2\t", fromIp, fromPort);
+      continue;
+    }
+    if (command == "Upgrade" && fields.size() >= 3) {
+      Reply(card, std::string(kReplyTag) + "\tUpgrade\tOK\t", fromIp, fromPort);
+      const bool hasChecksum = fields.size() >= 4;
+      const long checksum = hasChecksum ? std::strtol(fields[3].c_str(), nullptr, 10) : 0;
+      if (!card.faults.neverFetch) StartFetch(card, fromIp, fields[2], hasChecksum, checksum);
+    }
+  }
+}
+
+void Simulator::Reply(Card& card, const std::string& text, std::uint32_t ip, std::uint16_t port) {
+  ++card.replies;
+  if (card.faults.dropEvery > 0 && card.replies % card.faults.dropEvery == 0) {
+    Log({{"event", "dropped"}, {"card", IPv4ToText(card.ip)}});
+    return;
+  }
+  const std::string enc = Encode(text);
+  const std::uint32_t from = card.ip;
+  if (card.faults.delayMs > 0) {
+    auto handle = std::make_shared<IEventLoop::Handle>(0);
+    *handle = loop_.StartTimer(card.faults.delayMs, [this, handle, enc, from, ip, port] {
+      loop_.StopTimer(*handle);
+      socket_.SendFrom(enc.data(), enc.size(), from, ip, port);
+    });
+    return;
+  }
+  socket_.SendFrom(enc.data(), enc.size(), from, ip, port);
+}
+
+void Simulator::StartFetch(Card& card, std::uint32_t serverIp, const std::string& file, bool hasChecksum,
+                           long checksum) {
+  if (card.fetch) return;  // already fetching
+  const std::string me = IPv4ToText(card.ip);
+  Card* c = &card;
+  card.fetch = std::make_unique<TftpClient>(
+      loop_, card.ip, serverIp, tftpPort_, file, card.faults.tftp,
+      [this, c, me, file, hasChecksum, checksum](const FetchResult& r) {
+        json entry{{"event", "fetched"}, {"card", me}, {"file", Utf8(file)}, {"complete", r.complete}};
+        if (r.complete) {
+          const std::uint32_t crc = Crc32(r.content.data(), r.content.size());
+          const Md5Digest md5 = Md5Of(r.content.data(), r.content.size());
+          entry["size"] = r.content.size();
+          entry["crc32"] = crc;
+          entry["md5"] = Hex(md5.data(), md5.size());
+          if (hasChecksum) entry["checksumOk"] = std::int32_t(crc) == std::int32_t(checksum);
+        } else {
+          entry["error"] = r.error;
+        }
+        Log(entry);
+        c->fetch.reset();
+      });
+  if (!card.fetch->Start()) {
+    Log({{"event", "fetched"}, {"card", me}, {"file", Utf8(file)}, {"complete", false}, {"error", "no socket"}});
+    card.fetch.reset();
+  }
+}
+
+}  // namespace corvane::sim

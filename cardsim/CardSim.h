@@ -1,0 +1,63 @@
+#pragma once
+// Simulated cards on the device protocol: each answers as a card does, from
+// its own address, and fetches commanded files over TFTP. Every request is
+// written to a JSON Lines log for the tests to assert on.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cardsim/TftpClient.h"
+#include "platform/EventLoop.h"
+#include "platform/UdpSocket.h"
+
+namespace corvane::sim {
+
+struct CardFaults {
+  bool silent = false;        // never answers
+  bool noHostField = false;   // Discover reply without the host name field
+  int dropEvery = 0;          // drops every n-th reply
+  int delayMs = 0;            // answers this late
+  std::string error;          // answers every request but Discover with "Error" and this code
+  bool malformed = false;     // replies end before a required field
+  bool neverFetch = false;    // accepts an Upgrade command but never fetches
+  TftpFaults tftp;
+};
+
+struct Card {
+  std::uint32_t ip = 0;
+  int prefix = 24;
+  std::string mac, version, model, host, account = "admin", password = "lilacfox";
+  CardFaults faults;
+  int replies = 0;
+  std::unique_ptr<TftpClient> fetch;
+};
+
+class Simulator {
+ public:
+  Simulator(IEventLoop& loop, std::FILE* log);
+  // Reads the description; returns an error text, or empty on success.
+  std::string Load(const nlohmann::json& description);
+  bool Open(std::uint16_t port, std::uint32_t bindIp, std::uint16_t tftpPort);
+  std::size_t CardCount() const { return cards_.size(); }
+
+ private:
+  void OnReadable();
+  void Handle(const std::string& text, std::uint32_t fromIp, std::uint16_t fromPort, std::uint32_t toIp);
+  void Reply(Card& card, const std::string& text, std::uint32_t ip, std::uint16_t port);
+  void StartFetch(Card& card, std::uint32_t serverIp, const std::string& file, bool hasChecksum, long checksum);
+  void Log(nlohmann::json entry);
+
+  IEventLoop& loop_;
+  std::FILE* log_;
+  UdpSocket socket_;
+  IEventLoop::Handle watch_ = 0;
+  std::uint16_t tftpPort_ = 69;
+  std::vector<std::unique_ptr<Card>> cards_;
+  std::map<std::uint32_t, Card*> byIp_;
+};
+
+}  // namespace corvane::sim

@@ -1,0 +1,110 @@
+// corvane-cardsim: plays any number of network cards from one description,
+// so that every feature can be tried without hardware.
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "cardsim/CardSim.h"
+#include "platform/PosixEventLoop.h"
+#include "protocol/Address.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: corvane-cardsim --config FILE [OPTIONS]
+
+Plays the cards of FILE (JSON) on the device protocol. Each card answers from
+its own address, so the addresses must be this host's (in the test LAN they
+are added to the card side's interface).
+
+  --config FILE     the description: {"cards": [{"ip": ..., "mac", "version",
+                    "model", "host", "prefix", "account", "password",
+                    "faults": {...}}], "generate": [{"first": ip, "count": n,
+                    "hostPrefix": ..., other card fields}]}
+                    faults: silent, noHostField, dropEvery, delayMs, error,
+                    malformed, neverFetch, tftp: {dropEveryNthData,
+                    stopAckAfter, duplicateAcks, repeatRrqAfter}
+  --log FILE        write every request and fetch as JSON Lines (- for stdout)
+  --bind ADDR       the address to listen on (default 0.0.0.0)
+  --port N          the device protocol port (default 3456)
+  --tftp-port N     the PC's TFTP port to fetch from (default 69)
+  --seconds N       exit after N seconds (default: run until interrupted)
+  --help            show this text
+)";
+
+volatile std::sig_atomic_t stop = 0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace corvane;
+  std::string config, logPath, bind = "0.0.0.0";
+  int port = 3456, tftpPort = 69, seconds = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "corvane-cardsim: " << a << " needs a value\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--config") config = next();
+    else if (a == "--log") logPath = next();
+    else if (a == "--bind") bind = next();
+    else if (a == "--port") port = std::atoi(next().c_str());
+    else if (a == "--tftp-port") tftpPort = std::atoi(next().c_str());
+    else if (a == "--seconds") seconds = std::atoi(next().c_str());
+    else {
+      std::cerr << "corvane-cardsim: unknown option " << a << " (see --help)\n";
+      return 2;
+    }
+  }
+  if (config.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  nlohmann::json description;
+  try {
+    std::ifstream in(config);
+    if (!in) throw std::runtime_error("cannot read " + config);
+    description = nlohmann::json::parse(in);
+  } catch (const std::exception& e) {
+    std::cerr << "corvane-cardsim: " << e.what() << "\n";
+    return 2;
+  }
+  std::FILE* log = nullptr;
+  if (logPath == "-") log = stdout;
+  else if (!logPath.empty() && !(log = std::fopen(logPath.c_str(), "w"))) {
+    std::cerr << "corvane-cardsim: cannot write " << logPath << "\n";
+    return 2;
+  }
+  PosixEventLoop loop;
+  sim::Simulator simulator(loop, log);
+  std::string error;
+  try {
+    error = simulator.Load(description);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!error.empty()) {
+    std::cerr << "corvane-cardsim: " << config << ": " << error << "\n";
+    return 2;
+  }
+  IPv4Bytes b{};
+  if (!ParseIPv4(bind, b) || !simulator.Open(std::uint16_t(port), ToHostOrder(b), std::uint16_t(tftpPort))) {
+    std::cerr << "corvane-cardsim: cannot listen on " << bind << ":" << port << "\n";
+    return 1;
+  }
+  std::signal(SIGINT, [](int) { stop = 1; });
+  std::signal(SIGTERM, [](int) { stop = 1; });
+  std::cerr << "corvane-cardsim: " << simulator.CardCount() << " cards on port " << port << "\n";
+  const std::int64_t end = seconds > 0 ? loop.NowMs() + std::int64_t(seconds) * 1000 : 0;
+  while (!stop && (end == 0 || loop.NowMs() < end)) loop.RunOnce(200);
+  if (log && log != stdout) std::fclose(log);
+  return 0;
+}
