@@ -1,0 +1,49 @@
+// Datagrams from the LAN through the radix-64 decoder, the dispatcher and the
+// main window's reply handlers.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CorvaneDlg.h"
+#include "app/Templates.h"
+#include "protocol/Radix64.h"
+#include "window/Headless.h"
+#include "window/VirtualEventLoop.h"
+
+namespace {
+struct World {
+  corvane::VirtualEventLoop loop;
+  corvane::HeadlessWindowSystem windows{loop, corvane::CorvaneTemplates()};
+  std::unique_ptr<corvane::CCorvaneDlg> dlg;
+  World() {
+    corvane::MainWindowOptions o;
+    o.openTftp = false;
+    o.settingsDirectory = "/nonexistent";
+    o.adapters = [] { return std::vector<corvane::Adapter>{}; };
+    dlg = std::make_unique<corvane::CCorvaneDlg>(windows, o);
+    dlg->Create();
+    dlg->Endpoint().Dispatcher().ExpectRepliesFrom(1);
+  }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static World w;
+  if (size == 0) return 0;
+  std::string datagram;
+  if (data[0] & 1) {
+    // Already encoded, as it would arrive.
+    datagram.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+  } else {
+    // A reply text of our choosing, encoded, so the handlers see real fields.
+    std::vector<std::uint8_t> text(data + 1, data + size);
+    text.resize(size + 2);
+    datagram.resize(4 * (size + 1) / 3 + 8);
+    datagram.resize(corvane::Radix64Encode(text.data(), size - 1, datagram.data()));
+  }
+  w.dlg->Endpoint().Dispatcher().Dispatch(datagram.data(), datagram.size(), (data[0] & 2) ? 1 : 2);
+  w.windows.messages.clear();
+  if (w.dlg->devices.Count() >= corvane::kMaxDevices) w.dlg->devices.Clear();
+  return 0;
+}
