@@ -11,11 +11,11 @@
 #include "gui/QtWindowSystem.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUT.json\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s OUT.json [SCREENSHOT.png]\n", argv[0]);
     return 2;
   }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   corvane::QtWindowSystem windows;
   corvane::MainWindowOptions options;
@@ -35,5 +35,6 @@ int main(int argc, char** argv) {
   QTimer::singleShot(60000, &app, [&] { app.exit(1); });
   const int rc = app.exec();
   std::ofstream(argv[1]) << corvane::cli::DeviceListJson(dlg.devices);
+  if (argc == 3) view->grab().save(QString::fromLocal8Bit(argv[2]));
   return rc;
 }
