@@ -243,7 +243,7 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
       Reply(card, std::string(kReplyTag) + "\tUpgrade\tOK\t", fromIp, fromPort);
       const bool hasChecksum = fields.size() >= 4;
       const long checksum = hasChecksum ? std::strtol(fields[3].c_str(), nullptr, 10) : 0;
-      if (!card.faults.neverFetch) StartFetch(card, fromIp, fields[2], hasChecksum, checksum);
+      if (!card.faults.neverFetch) StartFetch(card, fromIp, tftpPort_, fields[2], hasChecksum, checksum);
     }
   }
 }
@@ -267,13 +267,23 @@ void Simulator::Reply(Card& card, const std::string& text, std::uint32_t ip, std
   socket_.SendFrom(enc.data(), enc.size(), from, ip, port);
 }
 
-void Simulator::StartFetch(Card& card, std::uint32_t serverIp, const std::string& file, bool hasChecksum,
-                           long checksum) {
+void Simulator::FetchNow(std::uint32_t serverIp, std::uint16_t serverPort, const std::string& name) {
+  if (!cards_.empty()) StartFetch(*cards_.front(), serverIp, serverPort, name, false, 0);
+}
+
+bool Simulator::Fetching() const {
+  for (const auto& c : cards_)
+    if (c->fetch) return true;
+  return false;
+}
+
+void Simulator::StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t serverPort, const std::string& file,
+                           bool hasChecksum, long checksum) {
   if (card.fetch) return;  // already fetching
   const std::string me = IPv4ToText(card.ip);
   Card* c = &card;
   card.fetch = std::make_unique<TftpClient>(
-      loop_, card.ip, serverIp, tftpPort_, file, card.faults.tftp,
+      loop_, card.ip, serverIp, serverPort, file, card.faults.tftp,
       [this, c, me, file, hasChecksum, checksum](const FetchResult& r) {
         json entry{{"event", "fetched"}, {"card", me}, {"file", Utf8(file)}, {"complete", r.complete}};
         if (r.complete) {

@@ -43,12 +43,16 @@ class Simulator {
   std::string Load(const nlohmann::json& description);
   bool Open(std::uint16_t port, std::uint32_t bindIp, std::uint16_t tftpPort);
   std::size_t CardCount() const { return cards_.size(); }
+  // The first card fetches a file now, as after an Upgrade command.
+  void FetchNow(std::uint32_t serverIp, std::uint16_t serverPort, const std::string& name);
+  bool Fetching() const;
 
  private:
   void OnReadable();
   void Handle(const std::string& text, std::uint32_t fromIp, std::uint16_t fromPort, std::uint32_t toIp);
   void Reply(Card& card, const std::string& text, std::uint32_t ip, std::uint16_t port);
-  void StartFetch(Card& card, std::uint32_t serverIp, const std::string& file, bool hasChecksum, long checksum);
+  void StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t serverPort, const std::string& file,
+                  bool hasChecksum, long checksum);
   void Log(nlohmann::json entry);
 
   IEventLoop& loop_;

@@ -30,6 +30,10 @@ are added to the card side's interface).
   --port N          the device protocol port (default 3456)
   --tftp-port N     the PC's TFTP port to fetch from (default 69)
   --seconds N       exit after N seconds (default: run until interrupted)
+  --fetch IP:PORT/NAME
+                    the first card fetches NAME from that TFTP server at
+                    once (as after an Upgrade command) and the simulator
+                    exits when the fetch has ended
   --help            show this text
 )";
 
@@ -39,7 +43,7 @@ volatile std::sig_atomic_t stop = 0;
 
 int main(int argc, char** argv) {
   using namespace corvane;
-  std::string config, logPath, bind = "0.0.0.0";
+  std::string config, logPath, bind = "0.0.0.0", fetch;
   int port = 3456, tftpPort = 69, seconds = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
     else if (a == "--port") port = std::atoi(next().c_str());
     else if (a == "--tftp-port") tftpPort = std::atoi(next().c_str());
     else if (a == "--seconds") seconds = std::atoi(next().c_str());
+    else if (a == "--fetch") fetch = next();
     else {
       std::cerr << "corvane-cardsim: unknown option " << a << " (see --help)\n";
       return 2;
@@ -104,7 +109,21 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, [](int) { stop = 1; });
   std::cerr << "corvane-cardsim: " << simulator.CardCount() << " cards on port " << port << "\n";
   const std::int64_t end = seconds > 0 ? loop.NowMs() + std::int64_t(seconds) * 1000 : 0;
-  while (!stop && (end == 0 || loop.NowMs() < end)) loop.RunOnce(200);
+  if (!fetch.empty()) {
+    const auto colon = fetch.find(':'), slash = fetch.find('/');
+    IPv4Bytes server{};
+    if (colon == std::string::npos || slash == std::string::npos || slash < colon ||
+        !ParseIPv4(fetch.substr(0, colon), server)) {
+      std::cerr << "corvane-cardsim: --fetch wants IP:PORT/NAME\n";
+      return 2;
+    }
+    simulator.FetchNow(ToHostOrder(server), std::uint16_t(std::atoi(fetch.substr(colon + 1).c_str())),
+                       fetch.substr(slash + 1));
+  }
+  while (!stop && (end == 0 || loop.NowMs() < end)) {
+    loop.RunOnce(200);
+    if (!fetch.empty() && !simulator.Fetching()) break;
+  }
   if (log && log != stdout) std::fclose(log);
   return 0;
 }

@@ -1,0 +1,80 @@
+// Runs the TFTP server on its own, for the interoperability tests and the
+// benchmark: serves NAME=PATH files to the addresses allowed, and prints what
+// the main window would show.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "platform/PosixEventLoop.h"
+#include "protocol/Address.h"
+#include "tftp/TFTPSocket.h"
+
+namespace {
+
+volatile std::sig_atomic_t stop = 0;
+
+struct Host : corvane::ITftpHost {
+  std::map<std::string, std::string, std::less<>> files;
+  void RequestProgress() override {}
+  void SetProgressPos(int) override {}
+  void CloseProgress() override {}
+  void TransferCompleted() override { std::printf("completed\n"), std::fflush(stdout); }
+  int TftpMessage(const std::string& text, const std::string& title, corvane::MbIcon) override {
+    std::printf("message: %s: %s\n", title.c_str(), text.c_str());
+    std::fflush(stdout);
+    return corvane::IDOK;
+  }
+  std::optional<std::string> ServedPath(std::string_view name) override {
+    auto it = files.find(name);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace corvane;
+  PosixEventLoop loop;
+  Host host;
+  CTFTPSocket server(loop, host);
+  int port = 0, seconds = 0;
+  std::vector<std::uint32_t> allowed;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string opt = argv[i], value = argv[i + 1];
+    if (opt == "--port") port = std::atoi(value.c_str());
+    else if (opt == "--seconds") seconds = std::atoi(value.c_str());
+    else if (opt == "--file") {
+      const auto eq = value.find('=');
+      host.files[value.substr(0, eq)] = value.substr(eq + 1);
+    } else if (opt == "--allow") {
+      IPv4Bytes b{};
+      if (!ParseIPv4(value, b)) return 2;
+      allowed.push_back(ToHostOrder(b));
+    } else {
+      std::fprintf(stderr, "usage: %s --port N --file NAME=PATH... --allow IP... [--seconds N]\n", argv[0]);
+      return 2;
+    }
+  }
+  for (std::uint32_t ip : allowed)
+    for (const auto& [name, path] : host.files) server.Server().Authorize(ip, name);
+  if (!server.Open(std::uint16_t(port))) {
+    std::fprintf(stderr, "cannot bind port %d\n", port);
+    return 1;
+  }
+  loop.StartTimer(100, [&] {
+    server.OnRetransmitTick();
+    // Authorisation ends with each transfer; the tests fetch again and again.
+    for (std::uint32_t ip : allowed)
+      for (const auto& [name, path] : host.files) server.Server().Authorize(ip, name);
+  });
+  std::signal(SIGTERM, [](int) { stop = 1; });
+  std::signal(SIGINT, [](int) { stop = 1; });
+  std::printf("ready\n");
+  std::fflush(stdout);
+  const std::int64_t end = seconds > 0 ? loop.NowMs() + seconds * 1000LL : 0;
+  while (!stop && (end == 0 || loop.NowMs() < end)) loop.RunOnce(100);
+  return 0;
+}
