@@ -12,7 +12,7 @@ namespace {
 std::vector<std::uint8_t> Split(const std::string& name20, const std::string& version5, std::size_t size = 16393) {
   std::vector<std::uint8_t> f(size, 0xFF);
   std::copy(name20.begin(), name20.end(), f.begin() + 39);
-  std::copy(version5.begin(), version5.end(), f.begin() + 16388);
+  for (std::size_t i = 0; i < version5.size() && 16388 + i < size; ++i) f[16388 + i] = std::uint8_t(version5[i]);
   return f;
 }
 
