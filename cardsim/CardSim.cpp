@@ -168,6 +168,10 @@ void Simulator::Log(json entry) {
   std::fflush(log_);
 }
 
+void Simulator::LogSummary() {
+  Log({{"event", "summary"}, {"requests", requests_}, {"replies", repliesSent_}});
+}
+
 void Simulator::OnReadable() {
   char buf[2048];
   for (;;) {
@@ -178,6 +182,7 @@ void Simulator::OnReadable() {
         Radix64Decode(buf, std::size_t(r.length), reinterpret_cast<std::uint8_t*>(text.data()));
     text.resize(n);
     if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    ++requests_;
     Handle(text, r.ip, r.port, r.localIp);
   }
 }
@@ -260,11 +265,11 @@ void Simulator::Reply(Card& card, const std::string& text, std::uint32_t ip, std
     auto handle = std::make_shared<IEventLoop::Handle>(0);
     *handle = loop_.StartTimer(card.faults.delayMs, [this, handle, enc, from, ip, port] {
       loop_.StopTimer(*handle);
-      socket_.SendFrom(enc.data(), enc.size(), from, ip, port);
+      if (socket_.SendFrom(enc.data(), enc.size(), from, ip, port).sent > 0) ++repliesSent_;
     });
     return;
   }
-  socket_.SendFrom(enc.data(), enc.size(), from, ip, port);
+  if (socket_.SendFrom(enc.data(), enc.size(), from, ip, port).sent > 0) ++repliesSent_;
 }
 
 void Simulator::FetchNow(std::uint32_t serverIp, std::uint16_t serverPort, const std::string& name) {

@@ -46,6 +46,7 @@ class Simulator {
   // The first card fetches a file now, as after an Upgrade command.
   void FetchNow(std::uint32_t serverIp, std::uint16_t serverPort, const std::string& name);
   bool Fetching() const;
+  void LogSummary();
 
  private:
   void OnReadable();
@@ -62,6 +63,7 @@ class Simulator {
   std::uint16_t tftpPort_ = 69;
   std::vector<std::unique_ptr<Card>> cards_;
   std::map<std::uint32_t, Card*> byIp_;
+  std::uint64_t requests_ = 0, repliesSent_ = 0;
 };
 
 }  // namespace corvane::sim

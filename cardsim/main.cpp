@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     loop.RunOnce(200);
     if (!fetch.empty() && !simulator.Fetching()) break;
   }
+  simulator.LogSummary();
   if (log && log != stdout) std::fclose(log);
   return 0;
 }

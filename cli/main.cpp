@@ -34,6 +34,7 @@ Commands:
     --mask MASK       the subnet mask (default: the local address's mask)
     --json | --csv    print the device list as JSON or CSV (default: a table)
     --list-local      print the usable local addresses and exit
+    --stats           print timings and datagram counts on stderr
 
   firmware-info FILE...
                       What the upgrade dialogs would show of each firmware
@@ -56,6 +57,7 @@ struct DiscoverArgs {
   std::string local, network, mask;
   enum { Table, Json, Csv } format = Table;
   bool listLocal = false;
+  bool stats = false;
 };
 
 int Discover(const DiscoverArgs& args) {
@@ -104,9 +106,14 @@ int Discover(const DiscoverArgs& args) {
 
   const bool showProgress = ::isatty(2);
   std::uint64_t shown = ~0ull;
+  const std::int64_t pressed = loop.NowMs();
+  std::int64_t lastRow = -1, sweepEnd = -1;
+  int rows = 0;
   view.Press(IDC_DISCOVER);
   // Discovery has no end message: it is over when the busy state ends.
-  const auto watch = loop.StartTimer(100, [&] {
+  const auto watch = loop.StartTimer(args.stats ? 5 : 100, [&] {
+    if (dlg.devices.Count() != rows) rows = dlg.devices.Count(), lastRow = loop.NowMs() - pressed;
+    if (sweepEnd < 0 && !dlg.Sweep()) sweepEnd = loop.NowMs() - pressed;
     if (showProgress) {
       if (const DiscoverySweep* s = dlg.Sweep(); s && s->Position() != shown) {
         shown = s->Position();
@@ -119,6 +126,10 @@ int Discover(const DiscoverArgs& args) {
   loop.Run();
   loop.StopTimer(watch);
   if (showProgress) std::fprintf(stderr, "\r\033[K");
+  if (args.stats)
+    std::fprintf(stderr, "stats: last new row %lld ms, sweep sent %lld ms, busy ended %lld ms, %llu datagrams received\n",
+                 (long long)lastRow, (long long)sweepEnd, (long long)(loop.NowMs() - pressed),
+                 (unsigned long long)dlg.Endpoint().DatagramsReceived());
 
   if (args.format == DiscoverArgs::Json) std::cout << cli::DeviceListJson(dlg.devices);
   else if (args.format == DiscoverArgs::Csv) std::cout << cli::DeviceListCsv(dlg.devices);
@@ -190,6 +201,7 @@ int Main(int argc, char** argv) {
       if (a[i] == "--json") args.format = DiscoverArgs::Json;
       else if (a[i] == "--csv") args.format = DiscoverArgs::Csv;
       else if (a[i] == "--list-local") args.listLocal = true;
+      else if (a[i] == "--stats") args.stats = true;
       else if (a[i] == "--local" ? !value(args.local) : a[i] == "--network" ? !value(args.network)
                : a[i] == "--mask" ? !value(args.mask) : true)
         return Fail(2, "discover: unknown option or missing value: " + a[i] + " (see --help)");

@@ -75,6 +75,7 @@ void CUDPSocket::OnReceive() {
   for (;;) {
     const RecvResult r = socket_.Receive(buffer_, kMaxDatagram);
     if (r.length <= 0) return;
+    ++received_;
     if (r.truncated) continue;  // longer than 512 bytes: never processed cut short
     dispatcher_.Dispatch(buffer_, std::size_t(r.length), r.ip);
   }

@@ -45,6 +45,7 @@ class CUDPSocket {
   // Reads every waiting datagram and dispatches it.
   void OnReceive();
   ReplyDispatcher& Dispatcher() { return dispatcher_; }
+  std::uint64_t DatagramsReceived() const { return received_; }
 
  private:
   IEventLoop& loop_;
@@ -53,6 +54,7 @@ class CUDPSocket {
   IEventLoop::Handle watch_ = 0;
   std::function<void()> onWritable_;
   char buffer_[kMaxDatagram + 1] = {};
+  std::uint64_t received_ = 0;
 };
 
 }  // namespace corvane

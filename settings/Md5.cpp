@@ -15,13 +15,19 @@ constexpr std::uint32_t kK[64] = {
     0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-constexpr int kS[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 5, 9,  14, 20, 5, 9,
-                        14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                        4,  11, 16, 23, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 inline std::uint32_t Rotl(std::uint32_t x, int c) { return (x << c) | (x >> (32 - c)); }
 }  // namespace
 
 Md5::Md5() : a_(0x67452301), b_(0xefcdab89), c_(0x98badcfe), d_(0x10325476) {}
+
+// The 64 steps written out: the compiler keeps every word in a register.
+#define CORVANE_MD5_STEP(f, a, b, c, d, x, t, s) \
+  a += f(b, c, d) + (x) + (t);                 \
+  a = Rotl(a, s) + b;
+#define F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+#define H(x, y, z) ((x) ^ (y) ^ (z))
+#define I(x, y, z) ((y) ^ ((x) | ~(z)))
 
 void Md5::Block(const std::uint8_t* p) {
   std::uint32_t m[16];
@@ -29,21 +35,49 @@ void Md5::Block(const std::uint8_t* p) {
     m[i] = std::uint32_t(p[4 * i]) | (std::uint32_t(p[4 * i + 1]) << 8) | (std::uint32_t(p[4 * i + 2]) << 16) |
            (std::uint32_t(p[4 * i + 3]) << 24);
   std::uint32_t a = a_, b = b_, c = c_, d = d_;
-  for (int i = 0; i < 64; ++i) {
-    std::uint32_t f;
-    int g;
-    if (i < 16) f = (b & c) | (~b & d), g = i;
-    else if (i < 32) f = (d & b) | (~d & c), g = (5 * i + 1) & 15;
-    else if (i < 48) f = b ^ c ^ d, g = (3 * i + 5) & 15;
-    else f = c ^ (b | ~d), g = (7 * i) & 15;
-    const std::uint32_t t = d;
-    d = c;
-    c = b;
-    b = b + Rotl(a + f + kK[i] + m[g], kS[i]);
-    a = t;
-  }
+  CORVANE_MD5_STEP(F, a, b, c, d, m[0], kK[0], 7) CORVANE_MD5_STEP(F, d, a, b, c, m[1], kK[1], 12)
+  CORVANE_MD5_STEP(F, c, d, a, b, m[2], kK[2], 17) CORVANE_MD5_STEP(F, b, c, d, a, m[3], kK[3], 22)
+  CORVANE_MD5_STEP(F, a, b, c, d, m[4], kK[4], 7) CORVANE_MD5_STEP(F, d, a, b, c, m[5], kK[5], 12)
+  CORVANE_MD5_STEP(F, c, d, a, b, m[6], kK[6], 17) CORVANE_MD5_STEP(F, b, c, d, a, m[7], kK[7], 22)
+  CORVANE_MD5_STEP(F, a, b, c, d, m[8], kK[8], 7) CORVANE_MD5_STEP(F, d, a, b, c, m[9], kK[9], 12)
+  CORVANE_MD5_STEP(F, c, d, a, b, m[10], kK[10], 17) CORVANE_MD5_STEP(F, b, c, d, a, m[11], kK[11], 22)
+  CORVANE_MD5_STEP(F, a, b, c, d, m[12], kK[12], 7) CORVANE_MD5_STEP(F, d, a, b, c, m[13], kK[13], 12)
+  CORVANE_MD5_STEP(F, c, d, a, b, m[14], kK[14], 17) CORVANE_MD5_STEP(F, b, c, d, a, m[15], kK[15], 22)
+
+  CORVANE_MD5_STEP(G, a, b, c, d, m[1], kK[16], 5) CORVANE_MD5_STEP(G, d, a, b, c, m[6], kK[17], 9)
+  CORVANE_MD5_STEP(G, c, d, a, b, m[11], kK[18], 14) CORVANE_MD5_STEP(G, b, c, d, a, m[0], kK[19], 20)
+  CORVANE_MD5_STEP(G, a, b, c, d, m[5], kK[20], 5) CORVANE_MD5_STEP(G, d, a, b, c, m[10], kK[21], 9)
+  CORVANE_MD5_STEP(G, c, d, a, b, m[15], kK[22], 14) CORVANE_MD5_STEP(G, b, c, d, a, m[4], kK[23], 20)
+  CORVANE_MD5_STEP(G, a, b, c, d, m[9], kK[24], 5) CORVANE_MD5_STEP(G, d, a, b, c, m[14], kK[25], 9)
+  CORVANE_MD5_STEP(G, c, d, a, b, m[3], kK[26], 14) CORVANE_MD5_STEP(G, b, c, d, a, m[8], kK[27], 20)
+  CORVANE_MD5_STEP(G, a, b, c, d, m[13], kK[28], 5) CORVANE_MD5_STEP(G, d, a, b, c, m[2], kK[29], 9)
+  CORVANE_MD5_STEP(G, c, d, a, b, m[7], kK[30], 14) CORVANE_MD5_STEP(G, b, c, d, a, m[12], kK[31], 20)
+
+  CORVANE_MD5_STEP(H, a, b, c, d, m[5], kK[32], 4) CORVANE_MD5_STEP(H, d, a, b, c, m[8], kK[33], 11)
+  CORVANE_MD5_STEP(H, c, d, a, b, m[11], kK[34], 16) CORVANE_MD5_STEP(H, b, c, d, a, m[14], kK[35], 23)
+  CORVANE_MD5_STEP(H, a, b, c, d, m[1], kK[36], 4) CORVANE_MD5_STEP(H, d, a, b, c, m[4], kK[37], 11)
+  CORVANE_MD5_STEP(H, c, d, a, b, m[7], kK[38], 16) CORVANE_MD5_STEP(H, b, c, d, a, m[10], kK[39], 23)
+  CORVANE_MD5_STEP(H, a, b, c, d, m[13], kK[40], 4) CORVANE_MD5_STEP(H, d, a, b, c, m[0], kK[41], 11)
+  CORVANE_MD5_STEP(H, c, d, a, b, m[3], kK[42], 16) CORVANE_MD5_STEP(H, b, c, d, a, m[6], kK[43], 23)
+  CORVANE_MD5_STEP(H, a, b, c, d, m[9], kK[44], 4) CORVANE_MD5_STEP(H, d, a, b, c, m[12], kK[45], 11)
+  CORVANE_MD5_STEP(H, c, d, a, b, m[15], kK[46], 16) CORVANE_MD5_STEP(H, b, c, d, a, m[2], kK[47], 23)
+
+  CORVANE_MD5_STEP(I, a, b, c, d, m[0], kK[48], 6) CORVANE_MD5_STEP(I, d, a, b, c, m[7], kK[49], 10)
+  CORVANE_MD5_STEP(I, c, d, a, b, m[14], kK[50], 15) CORVANE_MD5_STEP(I, b, c, d, a, m[5], kK[51], 21)
+  CORVANE_MD5_STEP(I, a, b, c, d, m[12], kK[52], 6) CORVANE_MD5_STEP(I, d, a, b, c, m[3], kK[53], 10)
+  CORVANE_MD5_STEP(I, c, d, a, b, m[10], kK[54], 15) CORVANE_MD5_STEP(I, b, c, d, a, m[1], kK[55], 21)
+  CORVANE_MD5_STEP(I, a, b, c, d, m[8], kK[56], 6) CORVANE_MD5_STEP(I, d, a, b, c, m[15], kK[57], 10)
+  CORVANE_MD5_STEP(I, c, d, a, b, m[6], kK[58], 15) CORVANE_MD5_STEP(I, b, c, d, a, m[13], kK[59], 21)
+  CORVANE_MD5_STEP(I, a, b, c, d, m[4], kK[60], 6) CORVANE_MD5_STEP(I, d, a, b, c, m[11], kK[61], 10)
+  CORVANE_MD5_STEP(I, c, d, a, b, m[2], kK[62], 15) CORVANE_MD5_STEP(I, b, c, d, a, m[9], kK[63], 21)
   a_ += a, b_ += b, c_ += c, d_ += d;
 }
+
+#undef F
+#undef G
+#undef H
+#undef I
+#undef CORVANE_MD5_STEP
 
 void Md5::Update(const void* data, std::size_t n) {
   const auto* p = static_cast<const std::uint8_t*>(data);
