@@ -102,23 +102,19 @@ void OperationController::OnUpgradeReply(FieldReader& fields) {
   if (fields.Next(word) && word == "OK") state = OperationState::Idle;
 }
 
-void OperationController::OnSetConfigureReply(FieldReader& fields) {
+// A write-back's reply: any word ends the busy state; "OK" ends the operation.
+void OperationController::OnWriteReply(FieldReader& fields, const char* success) {
   std::string_view word;
   if (!fields.Next(word)) return;
   host_.EnableCommands(true);
   if (word != "OK") return;
   state = OperationState::Idle;
-  host_.ShowMessage("Update successful.", "Information", MbIcon::None);
+  host_.ShowMessage(success, "Information", MbIcon::None);
 }
 
-void OperationController::OnSetUsmReply(FieldReader& fields) {
-  std::string_view word;
-  if (!fields.Next(word)) return;
-  host_.EnableCommands(true);
-  if (word != "OK") return;
-  state = OperationState::Idle;
-  host_.ShowMessage("Update SNMPv3 USM successfully.", "Information", MbIcon::None);
-}
+void OperationController::OnSetConfigureReply(FieldReader& fields) { OnWriteReply(fields, "Update successful."); }
+
+void OperationController::OnSetUsmReply(FieldReader& fields) { OnWriteReply(fields, "Update SNMPv3 USM successfully."); }
 
 void OperationController::TransferCompleted() {
   if (batchUpgrade) {

@@ -103,6 +103,7 @@ class OperationController {
   void TransferCompleted();
 
  private:
+  void OnWriteReply(FieldReader& fields, const char* success);
   IControllerHost& host_;
 };
 

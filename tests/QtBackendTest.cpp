@@ -12,7 +12,9 @@
 #include <QTreeWidget>
 
 #include "TestSupport.h"
+#include "app/AboutDlg.h"
 #include "app/CorvaneDlg.h"
+#include "app/InputDlg.h"
 #include "gui/IpAddressEdit.h"
 #include "gui/QtWindowSystem.h"
 
@@ -167,6 +169,28 @@ TEST(QtMainWindow, OpensWithItsColumnsAndMirrorsTheList) {
   dlg.EnableCommands(false);
   EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("ctl1001"))->isEnabled());
   EXPECT_TRUE(tree->isEnabled());
+}
+
+// Every dialog opens through the real backend with its pictures and limits;
+// with CORVANE_SHOTS set, each is saved there as a PNG to look at.
+TEST(QtDialogs, OpenWithTheirControlsAndCanBePictured) {
+  QtWindowSystem ws;
+  CInputDlg input(ws, nullptr);
+  input.address = {0, 0, 0, 0};
+  input.account = "admin";
+  ASSERT_TRUE(input.Create());
+  auto* view = dynamic_cast<QDialog*>(input.View());
+  auto* account = view->findChild<QLineEdit*>(QStringLiteral("ctl1010"));
+  EXPECT_EQ(account->maxLength(), 16);
+  EXPECT_EQ(account->text().toStdString(), "admin");
+  EXPECT_TRUE(view->findChild<IpAddressEdit*>(QStringLiteral("ctl1009"))->isEnabled());
+  CAboutDlg about(ws, nullptr);
+  ASSERT_TRUE(about.Create());
+  const QString shots = qEnvironmentVariable("CORVANE_SHOTS");
+  if (!shots.isEmpty()) {
+    view->grab().save(shots + QStringLiteral("/input.png"));
+    dynamic_cast<QDialog*>(about.View())->grab().save(shots + QStringLiteral("/about.png"));
+  }
 }
 
 }  // namespace
