@@ -7,7 +7,10 @@ set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANE_BUILD_DIR:-$top/build}
 status=0
+passed=0
+failed=0
 step() { echo; echo "==== $*"; }
+record() { if [ "$1" = 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi; }
 
 step "dependencies"
 "$top/scripts/install-deps.sh" || exit 1
@@ -16,18 +19,19 @@ step "build"
 CORVANE_BUILD_DIR=$build "$top/scripts/build.sh" || exit 1
 
 step "tests (unit, Qt, test LAN, accessibility)"
-(cd "$build" && ctest --output-on-failure -j2 -LE "lan|atspi") || status=1
-(cd "$build" && ctest --output-on-failure -L "lan|atspi") || status=1
+(cd "$build" && ctest --output-on-failure -j2 -LE "lan|atspi"); record $?
+(cd "$build" && ctest --output-on-failure -L "lan|atspi"); record $?
 
 step "sanitizers: the core and its tests with ASan and UBSan"
 san=$build-sanitize
 cmake -S "$top" -B "$san" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_GUI=OFF >/dev/null &&
-  cmake --build "$san" -j"$(nproc)" --target corvane_tests corvane-cli corvane-cardsim || status=1
-(cd "$san" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2 -L unit) || status=1
+  cmake --build "$san" -j"$(nproc)" --target corvane_tests corvane-cli corvane-cardsim &&
+  (cd "$san" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2 -L unit)
+record $?
 
 step "fuzz targets (libFuzzer, bounded)"
-CORVANE_FUZZ_SECONDS=${CORVANE_FUZZ_SECONDS:-20} "$top/fuzz/run.sh" || status=1
+CORVANE_FUZZ_SECONDS=${CORVANE_FUZZ_SECONDS:-20} "$top/fuzz/run.sh"; record $?
 
-step "summary"
-[ $status = 0 ] && echo "all test steps passed" || echo "some test steps FAILED"
+step "summary (test steps)"
+echo "$passed passed, $failed failed"
 exit $status
