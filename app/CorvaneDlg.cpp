@@ -209,38 +209,34 @@ void CCorvaneDlg::StartDiscovery() {
   RequestBuilder request("Discover");
   discoverRequest_ = std::string(request.Encode());
 
-  DiscoverySweep sweep(network, mask);
-  const std::string directed = FormatIPv4(sweep.DirectedBroadcast());
+  const std::string directed = FormatIPv4(DiscoverySweep(network, mask).DirectedBroadcast());
   const std::string limited = "255.255.255.255";
   endpoint_.SendToHost(discoverRequest_, &directed);
   endpoint_.SendToHost(discoverRequest_, &limited);
-  sweep_.emplace(sweep);
+  sweep_ = std::make_unique<SweepRunner>(network, mask, static_cast<ISweepIo&>(*this));
   SweepStep();
 }
 
 void CCorvaneDlg::SweepStep() {
-  if (!sweep_) return;
-  while (!sweep_->Done()) {
-    const std::string address = sweep_->Current();
-    const SendResult r = endpoint_.SendToHost(discoverRequest_, &address);
-    if (r.wouldBlock) {
-      // Not a failure of this address: send it once the socket has room.
-      endpoint_.WhenWritable([this] { SweepStep(); });
-      return;
-    }
-    const bool pause = r.sent >= 0 && sweep_->CountSent();
-    sweep_->Advance();
-    if (pause && !sweep_->Done()) {
-      sweepPause_ = Loop().StartTimer(kSweepPauseMs, [this] {
-        Loop().StopTimer(sweepPause_);
-        sweepPause_ = 0;
-        SweepStep();
-      });
-      return;
-    }
-  }
+  if (!sweep_ || !sweep_->Run()) return;
   sweep_.reset();
-  controller.Start(3, false);
+  controller.Start(3, false);  // the countdown starts after the last send
+}
+
+SendResult CCorvaneDlg::SendDiscover(const std::string& address) {
+  return endpoint_.SendToHost(discoverRequest_, &address);
+}
+
+void CCorvaneDlg::WaitWritable() {
+  endpoint_.WhenWritable([this] { SweepStep(); });
+}
+
+void CCorvaneDlg::WaitPause(int ms) {
+  sweepPause_ = Loop().StartTimer(ms, [this] {
+    Loop().StopTimer(sweepPause_);
+    sweepPause_ = 0;
+    SweepStep();
+  });
 }
 
 void CCorvaneDlg::OnDiscoverReply(FieldReader& fields) {

@@ -40,7 +40,8 @@ class CCorvaneDlg : public CDialog,
                     public IReplyHandlers,
                     public IControllerHost,
                     public IDeviceListObserver,
-                    public ITftpHost {
+                    public ITftpHost,
+                    private ISweepIo {
  public:
   CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options = {});
   ~CCorvaneDlg() override;
@@ -57,7 +58,7 @@ class CCorvaneDlg : public CDialog,
 
   CUDPSocket& Endpoint() { return endpoint_; }
   CTFTPSocket& Tftp() { return tftp_; }
-  const DiscoverySweep* Sweep() const { return sweep_ ? &*sweep_ : nullptr; }
+  const DiscoverySweep* Sweep() const { return sweep_ ? &sweep_->Sweep() : nullptr; }
   bool Busy() const { return busy_; }
   std::vector<std::pair<int, std::string>> SystemMenuItems() const override { return {{IDM_ABOUTBOX, kAboutMenuText}}; }
 
@@ -130,7 +131,12 @@ class CCorvaneDlg : public CDialog,
   CInputDlg inputDlg_;
   CAboutDlg aboutDlg_;
   bool busy_ = false;
-  std::optional<DiscoverySweep> sweep_;
+  // ISweepIo
+  SendResult SendDiscover(const std::string& address) override;
+  void WaitWritable() override;
+  void WaitPause(int ms) override;
+
+  std::unique_ptr<SweepRunner> sweep_;
   std::string discoverRequest_;
   IEventLoop::Handle sweepPause_ = 0;
   bool toldListFull_ = false;

@@ -70,4 +70,21 @@ void DiscoverySweep::Advance() {
   if (++outer_ > outerTo_) done_ = true;
 }
 
+bool SweepRunner::Run() {
+  while (!sweep_.Done()) {
+    const SendResult r = io_.SendDiscover(sweep_.Current());
+    if (r.wouldBlock) {
+      io_.WaitWritable();
+      return false;
+    }
+    const bool pause = r.sent >= 0 && sweep_.CountSent();  // a failed send does not count
+    sweep_.Advance();
+    if (pause && !sweep_.Done()) {
+      io_.WaitPause(kSweepPauseMs);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/UdpSocket.h"
 #include "protocol/Address.h"
 
 namespace corvane {
@@ -39,6 +40,30 @@ class DiscoverySweep {
   int counter_ = 0;
   bool done_ = false;
   std::uint64_t total_ = 0, position_ = 0;
+};
+
+// Where a running sweep sends and waits. SendResult comes from the socket.
+class ISweepIo {
+ public:
+  virtual ~ISweepIo() = default;
+  virtual SendResult SendDiscover(const std::string& address) = 0;
+  virtual void WaitWritable() = 0;   // call Run again once the socket has room
+  virtual void WaitPause(int ms) = 0;  // call Run again after the pause
+};
+
+// Runs a sweep from the event loop instead of blocking it: the same
+// datagrams in the same order with the same pacing. A full send buffer is
+// no failure of the address: that address is sent again once there is room.
+class SweepRunner {
+ public:
+  SweepRunner(const IPv4Bytes& network, const IPv4Bytes& mask, ISweepIo& io) : sweep_(network, mask), io_(io) {}
+  // Sends until a pause or a full socket; true once every address is sent.
+  bool Run();
+  const DiscoverySweep& Sweep() const { return sweep_; }
+
+ private:
+  DiscoverySweep sweep_;
+  ISweepIo& io_;
 };
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "protocol/Discovery.h"
 
 namespace corvane {
@@ -74,6 +76,53 @@ TEST(DiscoverySweep, WideMasksUseTheOuterLoops) {
   EXPECT_EQ(p.addresses[0], "10.1.1.1");
   EXPECT_EQ(p.addresses[254], "10.1.2.1");
   EXPECT_EQ(p.pausesAfter.front(), 21u);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A socket whose buffer fills now and then, and a send that fails outright.
+struct FakeIo : ISweepIo {
+  std::vector<std::string> delivered;  // accepted by the socket, in order
+  std::vector<std::string> events;     // "pause", "writable"
+  int attempts = 0;
+  std::string failing;  // this address fails (not would-block)
+  SendResult SendDiscover(const std::string& address) override {
+    ++attempts;
+    if (attempts % 7 == 0) return SendResult{-1, true};  // full: try again later
+    if (address == failing) return SendResult{-1, false};
+    delivered.push_back(address);
+    return SendResult{24, false};
+  }
+  void WaitWritable() override { events.push_back("writable"); }
+  void WaitPause(int ms) override { events.push_back("pause" + std::to_string(ms)); }
+};
+
+TEST(SweepRunner, AFullSocketDelaysAnAddressButNeverSkipsIt) {
+  FakeIo io;
+  io.failing = "198.18.0.50";
+  SweepRunner runner({198, 18, 0, 0}, {255, 255, 255, 0}, io);
+  std::vector<std::size_t> deliveredAtPause;
+  int runs = 1;
+  while (!runner.Run()) {
+    if (io.events.back() == "pause100") deliveredAtPause.push_back(io.delivered.size());
+    ASSERT_LT(++runs, 1000);
+  }
+  // Every address but the failing one went out once, in order.
+  ASSERT_EQ(io.delivered.size(), 254u);
+  std::size_t k = 0;
+  for (int d = 1; d <= 255; ++d) {
+    if (d == 50) continue;
+    EXPECT_EQ(io.delivered[k++], "198.18.0." + std::to_string(d));
+  }
+  // The pacing counts successful sends only: a pause after every 21 of them.
+  std::vector<std::size_t> expected;
+  for (std::size_t n = 21; n < 254; n += 21) expected.push_back(n);
+  EXPECT_EQ(deliveredAtPause, expected);
+  EXPECT_GT(std::count(io.events.begin(), io.events.end(), "writable"), 30);
 }
 
 }  // namespace
