@@ -18,7 +18,13 @@ struct Probe : CDialog {
 
 std::vector<DialogTemplate> ProbeTemplates() {
   auto t = CorvaneTemplates();
-  t.push_back({900, "Probe", {{10, ControlKind::Edit, nullptr}, {IDOK, ControlKind::DefPushButton, "OK"}}});
+  t.push_back({900,
+               "Probe",
+               {{10, ControlKind::Edit, nullptr},
+                {IDOK, ControlKind::DefPushButton, "OK"},
+                {20, ControlKind::RadioButton, "Static", 1},
+                {21, ControlKind::RadioButton, "DHCP", 1},
+                {30, ControlKind::RadioButton, "Other group", 2}}});
   return t;
 }
 
@@ -65,6 +71,21 @@ TEST(WindowLayer, TicksGoOnInsideAModalRunOpenedByATick) {
   EXPECT_EQ(maxDepth, 2);
   EXPECT_EQ(p.events, (std::vector<std::string>{"tick1", "tick1"}));
   EXPECT_EQ(ws.unfinishedModals, 0);
+}
+
+TEST(WindowLayer, RadioButtonsOfAGroupExcludeEachOther) {
+  VirtualEventLoop loop;
+  HeadlessWindowSystem ws(loop, ProbeTemplates());
+  Probe p(ws);
+  ASSERT_TRUE(p.Create());
+  auto& v = static_cast<HeadlessView&>(*p.View());
+  p.CheckRadioButton(20, 21, 20);
+  v.Press(30);
+  EXPECT_EQ(p.GetCheckedRadioButton(20, 21), 20);
+  v.Press(21);
+  EXPECT_EQ(p.GetCheckedRadioButton(20, 21), 21);
+  EXPECT_FALSE(v.Control(20).IsChecked());
+  EXPECT_TRUE(v.Control(30).IsChecked());
 }
 
 TEST(WindowLayer, TimersRestartTheirPeriodAndStopWithTheWindow) {

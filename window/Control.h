@@ -95,6 +95,7 @@ struct ControlSpec {
   int id;
   ControlKind kind;
   const char* caption;  // nullptr: none
+  int group = 0;        // radio buttons of one group share a number
 };
 
 }  // namespace corvane

@@ -99,6 +99,17 @@ void CDialog::KillTimer(int id) {
   timers_.erase(it);
 }
 
+void CDialog::CheckRadioButton(int firstId, int lastId, int checkId) {
+  for (int id = firstId; id <= lastId; ++id)
+    if (IControl* c = view_ ? view_->Find(id) : nullptr) c->SetChecked(id == checkId);
+}
+
+int CDialog::GetCheckedRadioButton(int firstId, int lastId) {
+  for (int id = firstId; id <= lastId; ++id)
+    if (IControl* c = view_ ? view_->Find(id) : nullptr; c && c->IsChecked()) return id;
+  return 0;
+}
+
 bool CDialog::GetInt(int id, int& value) {
   const std::string text = Item(id).Text();
   std::size_t i = 0;

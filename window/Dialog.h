@@ -89,6 +89,10 @@ class CDialog {
   void KillTimer(int id);
   bool HasTimer(int id) const { return timers_.count(id) != 0; }
 
+  // Radio-button groups by an identifier range, as the templates number them.
+  void CheckRadioButton(int firstId, int lastId, int checkId);
+  int GetCheckedRadioButton(int firstId, int lastId);  // 0 when none is checked
+
   // Integer data exchange: false (after "Enter an integer.") when the field
   // does not hold an integer.
   bool GetInt(int id, int& value);

@@ -6,7 +6,7 @@
 namespace corvane {
 
 HeadlessControl::HeadlessControl(const ControlSpec& spec)
-    : id_(spec.id), kind_(spec.kind), text_(spec.caption ? spec.caption : "") {}
+    : id_(spec.id), kind_(spec.kind), group_(spec.group), text_(spec.caption ? spec.caption : "") {}
 
 std::string HeadlessControl::Text() const {
   if (kind_ != ControlKind::IPAddress) return text_;
@@ -127,7 +127,12 @@ bool HeadlessView::Press(int id) {
   if (!Usable(id)) return false;
   auto& c = Control(id);
   if (c.Kind() == ControlKind::CheckBox) c.SetChecked(!c.IsChecked());
-  if (c.Kind() == ControlKind::RadioButton) c.SetChecked(true);
+  if (c.Kind() == ControlKind::RadioButton) {
+    // One checked button per group, as the user sees it.
+    for (auto& [other, control] : controls_)
+      if (control->Kind() == ControlKind::RadioButton && control->Group() == c.Group()) control->SetChecked(false);
+    c.SetChecked(true);
+  }
   dialog_.OnCommand(id);
   return true;
 }

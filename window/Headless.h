@@ -52,6 +52,7 @@ class HeadlessControl : public IControl {
   void SetPos(int p) override { pos_ = p; }
   int Pos() const override { return pos_; }
   int RangeHigh() const { return hi_; }
+  int Group() const { return group_; }
 
   // What a user can do to the control; the view turns them into commands.
   void TypeOctet(int index, std::optional<int> value);  // nullopt: blank
@@ -63,6 +64,7 @@ class HeadlessControl : public IControl {
   };
   int id_;
   ControlKind kind_;
+  int group_;
   std::string text_;
   bool enabled_ = true, visible_ = true, checked_ = false;
   int limit_ = 0;
