@@ -37,6 +37,19 @@ std::string ToBytes(const QString& text) {
   return std::string(b.constData(), std::size_t(b.size()));
 }
 
+QString QtFileFilter(const std::string& filter) {
+  // "Name|pattern|Name|pattern" into Qt's "Name (pattern);;Name (pattern)";
+  // the patterns of one entry are separated by ';' in both.
+  const QStringList parts = FromBytes(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << QStringLiteral("%1 (%2)").arg(parts[i].section(QLatin1Char('('), 0, 0).trimmed(), patterns);
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
 QPixmap IconPicture(int resource, int size) {
   QPixmap pm(size, size);
   pm.fill(Qt::transparent);
@@ -461,17 +474,9 @@ int QtWindowSystem::MessageBox(IDialogView* parent, const std::string& text, con
 
 std::optional<std::string> QtWindowSystem::OpenFile(IDialogView* parent, const std::string& filter,
                                                     const std::string& initialPath) {
-  // "Name|pattern|Name|pattern" into Qt's "Name (pattern);;Name (pattern)".
-  QStringList parts = FromBytes(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString name = parts[i];
-    if (!name.contains(QLatin1Char('('))) name += QStringLiteral(" (%1)").arg(parts[i + 1]);
-    filters << name;
-  }
   const QString file = QFileDialog::getOpenFileName(dynamic_cast<QtDialogView*>(parent), QString(),
                                                     QString::fromLocal8Bit(initialPath.c_str()),
-                                                    filters.join(QStringLiteral(";;")));
+                                                    QtFileFilter(filter));
   if (file.isEmpty()) return std::nullopt;
   const QByteArray local = file.toLocal8Bit();
   return std::string(local.constData(), std::size_t(local.size()));

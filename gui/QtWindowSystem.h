@@ -36,6 +36,9 @@ class QtWindowSystem : public IWindowSystem {
   QtEventLoop loop_;
 };
 
+// A filter list of the window layer ("Name|pattern|...") as Qt's file dialog takes it.
+QString QtFileFilter(const std::string& filter);
+
 // The pictures of icon resources 128, 136, 137 and 138.
 QPixmap IconPicture(int resource, int size);
 

@@ -85,6 +85,13 @@ TEST(QtTemplates, MainWindowTabOrderFollowsTheWorkflow) {
             "ctl1009 ctl1010");
 }
 
+TEST(QtFiles, FilterListsBecomeQtFilters) {
+  EXPECT_EQ(QtFileFilter("Firmware Files (*.bin)|*.bin|All Files (*.*)|*.*|").toStdString(),
+            "Firmware Files (*.bin);;All Files (*.*)");
+  EXPECT_EQ(QtFileFilter("Configuration|configure.ini;snmp.ini").toStdString(),
+            "Configuration (configure.ini snmp.ini)");
+}
+
 TEST(QtText, Latin1RoundTripsEveryByte) {
   std::string all;
   for (int i = 1; i < 256; ++i) all += char(i);
