@@ -6,6 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANE_BUILD_DIR:-$top/build}
+[ -x /usr/bin/time ] || DEBIAN_FRONTEND=noninteractive apt-get install -y -q time >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo '{"generate": [{"first": "198.18.0.1", "count": 254, "hostPrefix": "ups-"}]}' >"$work/cards.json"

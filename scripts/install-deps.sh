@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   nlohmann-json3-dev zlib1g-dev libssl-dev
   iproute2 nftables libcap2-bin python3
-  xvfb xauth dbus-x11 at-spi2-core python3-pyatspi
+  xvfb xauth x11-utils dbus-x11 at-spi2-core python3-pyatspi
   tftp-hpa atftp curl
 )
 
