@@ -119,6 +119,8 @@ int Discover(const DiscoverArgs& args) {
         shown = s->Position();
         std::fprintf(stderr, "\rsweep %llu/%llu, %d found", (unsigned long long)shown,
                      (unsigned long long)s->Total(), dlg.devices.Count());
+      } else if (!s && dlg.Busy()) {
+        std::fprintf(stderr, "\r\033[Kwaiting for late replies, %d found", dlg.devices.Count());
       }
     }
     if (!dlg.Busy() && !dlg.Sweep()) loop.Quit(0);
