@@ -100,6 +100,23 @@ TEST(DeviceList, ModifyOfADiscoveredRowPadsItAndKeepsCheckAndSelection) {
   EXPECT_EQ(list.Selected(), 0);
 }
 
+TEST(DeviceList, ModifyWritesTheRowItOpenedForEvenIfARowArrivesMeanwhile) {
+  DeviceList list;
+  list.AppendDiscovered("198.18.0.20");
+  Messages msg;
+  // While the dialog is open a discovery reply adds (and selects) a new row.
+  InputStep input = [&](const AccountInput& start) -> std::optional<AccountInput> {
+    list.AppendDiscovered("198.18.0.21");
+    return AccountInput{start.address, "admin", "pw"};
+  };
+  ModifyDevice(list, input, msg.Step());
+  EXPECT_EQ(list.Text(0, ColAccount), "admin");
+  EXPECT_EQ(list.Password(0), "pw");
+  EXPECT_EQ(list.Text(1, ColAccount), "");
+  EXPECT_EQ(list.Password(1), "");
+  EXPECT_EQ(list.Text(1, ColPassword), kPasswordUnknown);
+}
+
 TEST(DeviceList, ModifyToAnotherRowsAddressIsRefused) {
   DeviceList list;
   list.AppendEntered("010.000.000.001", "a", "1");
