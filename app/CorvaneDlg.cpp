@@ -65,12 +65,7 @@ bool CCorvaneDlg::OnInitDialog() {
   for (const auto& c : kColumnInfo) columns.push_back({c.header, c.width});
   Item(IDC_LIST).SetColumns(columns);
   // Rows that exist before the window opens (none in the program's own flow).
-  for (int i = 0; i < devices.Count(); ++i) {
-    DeviceEntry e;
-    for (int c = 0; c < kColumns; ++c) e.text[c] = devices.Text(i, c);
-    e.checked = devices.IsChecked(i);
-    RowInserted(i, e);
-  }
+  for (int i = 0; i < devices.Count(); ++i) RowInserted(i, devices.Entry(i));
   controller.state = OperationState::Idle;
   return true;
 }

@@ -64,6 +64,7 @@ class DeviceList {
   void SetObserver(IDeviceListObserver* observer) { observer_ = observer; }
 
   int Count() const { return int(rows_.size()); }
+  const DeviceEntry& Entry(int row) const { return rows_.at(std::size_t(row)); }
   int FindByIp(std::string_view text) const;
   int Selected() const { return selected_; }
   void Select(int row);

@@ -1,6 +1,5 @@
 #include "platform/PosixEventLoop.h"
 
-#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -20,17 +19,13 @@ void PosixEventLoop::StopTimer(Handle timer) { timers_.erase(timer); }
 IEventLoop::Handle PosixEventLoop::Watch(int fd, bool wantRead, bool wantWrite,
                                          std::function<void(bool, bool)> onReady) {
   const Handle h = next_++;
-  watches_[h] = WatchEntry{fd, wantRead, wantWrite,
-                           std::make_shared<std::function<void(bool, bool)>>(std::move(onReady))};
+  watches_.Add(h, fd, wantRead, wantWrite, std::move(onReady));
   return h;
 }
 
-void PosixEventLoop::SetWatchWrite(Handle watch, bool wantWrite) {
-  auto it = watches_.find(watch);
-  if (it != watches_.end()) it->second.write = wantWrite;
-}
+void PosixEventLoop::SetWatchWrite(Handle watch, bool wantWrite) { watches_.SetWrite(watch, wantWrite); }
 
-void PosixEventLoop::Unwatch(Handle watch) { watches_.erase(watch); }
+void PosixEventLoop::Unwatch(Handle watch) { watches_.Remove(watch); }
 
 void PosixEventLoop::Post(std::function<void()> call) { posted_.push_back(std::move(call)); }
 
@@ -51,25 +46,7 @@ void PosixEventLoop::RunOnce(int maxWaitMs) {
   int wait = posted_.empty() ? maxWaitMs : 0;
   for (const auto& [h, t] : timers_) wait = int(std::max<std::int64_t>(0, std::min<std::int64_t>(wait, t.due - now)));
 
-  std::vector<pollfd> fds;
-  std::vector<Handle> owners;
-  for (const auto& [h, w] : watches_) {
-    short ev = (w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0);
-    if (ev == 0) continue;
-    fds.push_back(pollfd{w.fd, ev, 0});
-    owners.push_back(h);
-  }
-  ::poll(fds.data(), fds.size(), wait);
-
-  for (std::size_t i = 0; i < fds.size(); ++i) {
-    if (fds[i].revents == 0) continue;
-    auto it = watches_.find(owners[i]);
-    if (it == watches_.end()) continue;  // removed by an earlier callback
-    auto cb = it->second.onReady;
-    const bool r = fds[i].revents & (POLLIN | POLLERR | POLLHUP);
-    const bool w = fds[i].revents & POLLOUT;
-    (*cb)(r, w);
-  }
+  watches_.Poll(wait);
 
   now = NowMs();
   std::vector<Handle> due;

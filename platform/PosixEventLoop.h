@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/EventLoop.h"
+#include "platform/WatchSet.h"
 
 #include <deque>
 #include <map>
@@ -29,15 +30,9 @@ class PosixEventLoop : public IEventLoop {
     std::int64_t due;
     std::shared_ptr<std::function<void()>> onTick;
   };
-  struct WatchEntry {
-    int fd;
-    bool read;
-    bool write;
-    std::shared_ptr<std::function<void(bool, bool)>> onReady;
-  };
   Handle next_ = 1;
   std::map<Handle, Timer> timers_;
-  std::map<Handle, WatchEntry> watches_;
+  WatchSet watches_;
   std::deque<std::function<void()>> posted_;
   int depth_ = 0;
   std::map<int, bool> quitAt_;  // depth -> quit requested

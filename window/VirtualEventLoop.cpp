@@ -1,8 +1,5 @@
 #include "window/VirtualEventLoop.h"
 
-#include <poll.h>
-
-#include <vector>
 
 namespace corvane {
 
@@ -17,39 +14,13 @@ void VirtualEventLoop::StopTimer(Handle timer) { timers_.erase(timer); }
 IEventLoop::Handle VirtualEventLoop::Watch(int fd, bool wantRead, bool wantWrite,
                                            std::function<void(bool, bool)> onReady) {
   const Handle h = next_++;
-  watches_[h] =
-      WatchEntry{fd, wantRead, wantWrite, std::make_shared<std::function<void(bool, bool)>>(std::move(onReady))};
+  watches_.Add(h, fd, wantRead, wantWrite, std::move(onReady));
   return h;
 }
 
-void VirtualEventLoop::SetWatchWrite(Handle watch, bool wantWrite) {
-  auto it = watches_.find(watch);
-  if (it != watches_.end()) it->second.write = wantWrite;
-}
+void VirtualEventLoop::SetWatchWrite(Handle watch, bool wantWrite) { watches_.SetWrite(watch, wantWrite); }
 
-void VirtualEventLoop::Unwatch(Handle watch) { watches_.erase(watch); }
-
-bool VirtualEventLoop::PollOnce() {
-  std::vector<pollfd> fds;
-  std::vector<Handle> owners;
-  for (const auto& [h, w] : watches_) {
-    short ev = (w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0);
-    if (!ev) continue;
-    fds.push_back(pollfd{w.fd, ev, 0});
-    owners.push_back(h);
-  }
-  if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0) return false;
-  bool any = false;
-  for (std::size_t i = 0; i < fds.size(); ++i) {
-    if (!fds[i].revents) continue;
-    auto it = watches_.find(owners[i]);
-    if (it == watches_.end()) continue;
-    auto cb = it->second.onReady;
-    any = true;
-    (*cb)(fds[i].revents & (POLLIN | POLLERR | POLLHUP), fds[i].revents & POLLOUT);
-  }
-  return any;
-}
+void VirtualEventLoop::Unwatch(Handle watch) { watches_.Remove(watch); }
 
 void VirtualEventLoop::Drain() {
   // Bounded: a descriptor that stays ready (writable) must not spin forever.
@@ -61,7 +32,7 @@ void VirtualEventLoop::Drain() {
       call();
       any = true;
     }
-    if (!PollOnce() && !any) return;
+    if (!watches_.Poll(0) && !any) return;
   }
 }
 

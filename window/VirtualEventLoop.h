@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/EventLoop.h"
+#include "platform/WatchSet.h"
 
 namespace corvane {
 
@@ -35,16 +36,10 @@ class VirtualEventLoop : public IEventLoop {
     std::int64_t due;
     std::shared_ptr<std::function<void()>> onTick;
   };
-  struct WatchEntry {
-    int fd;
-    bool read, write;
-    std::shared_ptr<std::function<void(bool, bool)>> onReady;
-  };
-  bool PollOnce();
   std::int64_t now_ = 0;
   Handle next_ = 1;
   std::map<Handle, Timer> timers_;
-  std::map<Handle, WatchEntry> watches_;
+  WatchSet watches_;
   std::deque<std::function<void()>> posted_;
   bool quit_ = false;
   int quitCode_ = 0;
