@@ -4,6 +4,6 @@
 
 namespace corvane {
 
-CAboutDlg::CAboutDlg(IWindowSystem& ws, CDialog* parent) : CDialog(ws, IDD_ABOUTBOX, parent) {}
+CAboutDlg::CAboutDlg(IWindowSystem& ws, CDialog* parent) : CDialogOf(ws, IDD_ABOUTBOX, parent) {}
 
 }  // namespace corvane

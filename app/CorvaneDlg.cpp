@@ -6,13 +6,14 @@
 namespace corvane {
 
 namespace {
-constexpr int kCommandButtons[] = {IDC_ADD, IDC_MODIFY, IDC_REMOVE, IDC_DISCOVER,
+using enum MainWindowIds::Id;
+constexpr MainWindowIds::Id kCommandButtons[] = {IDC_ADD, IDC_MODIFY, IDC_REMOVE, IDC_DISCOVER,
                                    IDC_CONFIGURATION, IDC_SELECT_ALL, IDC_DESELECT_ALL};
-constexpr int kTransferButtons[] = {IDC_UPGRADE, IDC_BATCH_UPGRADE, IDC_BATCH_CONFIGURATION};
+constexpr MainWindowIds::Id kTransferButtons[] = {IDC_UPGRADE, IDC_BATCH_UPGRADE, IDC_BATCH_CONFIGURATION};
 }  // namespace
 
 CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
-    : CDialog(ws, IDD_CORVANE_DIALOG),
+    : CDialogOf(ws, IDD_CORVANE_DIALOG),
       options_(std::move(options)),
       endpoint_(ws.Loop(), *this),
       tftp_(ws.Loop(), *this),
@@ -55,7 +56,7 @@ bool CCorvaneDlg::OnInitDialog() {
     SetTimer(kRetransmitTimer, 100);
     SetTimer(kProgressTimer, 10);
   } else {
-    for (int id : kTransferButtons) Item(id).Enable(false);
+    for (auto id : kTransferButtons) Item(id).Enable(false);
   }
   SetWindowText(kWindowTitle);
   controller.batchAccount.clear();
@@ -73,10 +74,10 @@ bool CCorvaneDlg::OnInitDialog() {
 void CCorvaneDlg::EnableCommands(bool enable) {
   busy_ = !enable;
   if (!IsOpen()) return;
-  for (int id : kCommandButtons) Item(id).Enable(enable);
+  for (auto id : kCommandButtons) Item(id).Enable(enable);
   // Without a TFTP socket the transfer commands never come on.
   if (enable && !tftpSocketReady) return;
-  for (int id : kTransferButtons) Item(id).Enable(enable);
+  for (auto id : kTransferButtons) Item(id).Enable(enable);
 }
 
 void CCorvaneDlg::LoadSubnets() {

@@ -11,6 +11,7 @@
 #include "app/DeviceList.h"
 #include "app/InputDlg.h"
 #include "app/Subnets.h"
+#include "app/Templates.h"
 #include "app/TransferFiles.h"
 #include "protocol/Discovery.h"
 #include "protocol/OperationController.h"
@@ -36,13 +37,14 @@ struct MainWindowOptions {
   std::optional<std::string> settingsDirectory;
 };
 
-class CCorvaneDlg : public CDialog,
+class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
                     public IReplyHandlers,
                     public IControllerHost,
                     public IDeviceListObserver,
                     public ITftpHost,
                     private ISweepIo {
  public:
+  using enum MainWindowIds::Id;
   CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options = {});
   ~CCorvaneDlg() override;
 
@@ -56,6 +58,9 @@ class CCorvaneDlg : public CDialog,
   bool tftpSocketReady = false;
   bool progressRequested = false;
 
+  DeviceList& Devices() { return devices; }
+  const std::vector<SubnetEntry>& Subnets() const { return subnets; }
+  bool EndpointReady() const { return endpointReady; }
   CUDPSocket& Endpoint() { return endpoint_; }
   CTFTPSocket& Tftp() { return tftp_; }
   const DiscoverySweep* Sweep() const { return sweep_ ? &sweep_->Sweep() : nullptr; }

@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-CInputDlg::CInputDlg(IWindowSystem& ws, CDialog* parent) : CDialog(ws, IDD_INPUT, parent) {}
+CInputDlg::CInputDlg(IWindowSystem& ws, CDialog* parent) : CDialogOf(ws, IDD_INPUT, parent) {}
 
 bool CInputDlg::OnInitDialog() {
   Item(IDC_INPUT_ACCOUNT).SetText(account);

@@ -3,14 +3,16 @@
 #include <string>
 
 #include "app/DeviceList.h"
+#include "app/Templates.h"
 #include "window/Dialog.h"
 
 namespace corvane {
 
 inline constexpr const char* kFillAddress = "Please fill in the IP Address field!";
 
-class CInputDlg : public CDialog {
+class CInputDlg : public CDialogOf<InputDlgIds::Id> {
  public:
+  using enum InputDlgIds::Id;
   CInputDlg(IWindowSystem& ws, CDialog* parent);
 
   IPv4Bytes address{};

@@ -4,6 +4,8 @@ namespace corvane {
 
 std::vector<DialogTemplate> CorvaneTemplates() {
   using K = ControlKind;
+  using enum MainWindowIds::Id;
+  using enum InputDlgIds::Id;
   return {
       {IDD_CORVANE_DIALOG,
        kWindowTitle,

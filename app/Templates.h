@@ -14,31 +14,38 @@ enum TemplateId : int {
   IDD_INPUT = 130,
 };
 
-// Controls of the main window.
-enum : int {
-  IDC_LIST = 1000,
-  IDC_DISCOVER = 1001,
-  IDC_ADD = 1002,
-  IDC_MODIFY = 1003,
-  IDC_REMOVE = 1004,
-  IDC_DEVICE_GROUP = 1006,
-  IDC_CONFIGURATION = 1007,
-  IDC_UPGRADE = 1008,
-  IDC_BATCH_UPGRADE = 1009,
-  IDC_BATCH_CONFIGURATION = 1010,
-  IDC_SUBNET = 1012,
-  IDC_MASK = 1013,
-  IDC_LOCAL_ADDRESS = 1044,
-  IDC_SELECT_ALL = 1065,
-  IDC_DESELECT_ALL = 1066,
+// Control identifiers, scoped per template: a dialog class takes only its own.
+struct MainWindowIds {
+  enum Id : int {
+    IDC_LIST = 1000,
+    IDC_DISCOVER = 1001,
+    IDC_ADD = 1002,
+    IDC_MODIFY = 1003,
+    IDC_REMOVE = 1004,
+    IDC_DEVICE_GROUP = 1006,
+    IDC_CONFIGURATION = 1007,
+    IDC_UPGRADE = 1008,
+    IDC_BATCH_UPGRADE = 1009,
+    IDC_BATCH_CONFIGURATION = 1010,
+    IDC_SUBNET = 1012,
+    IDC_MASK = 1013,
+    IDC_LOCAL_ADDRESS = 1044,
+    IDC_SELECT_ALL = 1065,
+    IDC_DESELECT_ALL = 1066,
+  };
 };
 
-// Controls of the address-and-account dialog.
-enum : int {
-  IDC_INPUT_ADDRESS = 1009,
-  IDC_INPUT_ACCOUNT = 1010,
-  IDC_INPUT_PASSWORD = 1011,
-  IDC_INPUT_HINT = 1073,
+struct InputDlgIds {
+  enum Id : int {
+    IDC_INPUT_ADDRESS = 1009,
+    IDC_INPUT_ACCOUNT = 1010,
+    IDC_INPUT_PASSWORD = 1011,
+    IDC_INPUT_HINT = 1073,
+  };
+};
+
+struct AboutDlgIds {
+  enum Id : int { IDC_ABOUT_OK = IDOK };
 };
 
 inline constexpr const char* kWindowTitle = "QUIVA Configurator v2.0.24";

@@ -19,6 +19,7 @@
 
 namespace corvane {
 namespace {
+using enum MainWindowIds::Id;
 
 constexpr const char* kUsage = R"(Usage: corvane-cli COMMAND [OPTIONS]
 
@@ -70,26 +71,26 @@ int Discover(const DiscoverArgs& args) {
   MainWindowOptions options;
   options.openTftp = false;  // discovery serves no files
   CCorvaneDlg dlg(windows, options);
-  if (!dlg.endpointReady) return Fail(1, "cannot open the protocol endpoint");
+  if (!dlg.EndpointReady()) return Fail(1, "cannot open the protocol endpoint");
   dlg.Create();
   auto& view = static_cast<HeadlessView&>(*dlg.View());
 
   if (args.listLocal) {
-    for (std::size_t i = 0; i < dlg.subnets.size(); ++i) {
+    for (std::size_t i = 0; i < dlg.Subnets().size(); ++i) {
       std::string net, mask;
-      DescribeSubnet(dlg.subnets, int(i), net, mask);
-      std::cout << dlg.subnets[i].text << "  network " << net << "  mask " << mask << "\n";
+      DescribeSubnet(dlg.Subnets(), int(i), net, mask);
+      std::cout << dlg.Subnets()[i].text << "  network " << net << "  mask " << mask << "\n";
     }
     return 0;
   }
-  if (dlg.subnets.empty()) return Fail(1, "this PC has no usable IPv4 address to discover from");
+  if (dlg.Subnets().empty()) return Fail(1, "this PC has no usable IPv4 address to discover from");
   if (!args.local.empty()) {
     int found = -1;
-    for (std::size_t i = 0; i < dlg.subnets.size(); ++i)
-      if (dlg.subnets[i].text == args.local) found = int(i);
+    for (std::size_t i = 0; i < dlg.Subnets().size(); ++i)
+      if (dlg.Subnets()[i].text == args.local) found = int(i);
     if (found < 0) {
       std::string known;
-      for (const auto& s : dlg.subnets) known += " " + s.text;
+      for (const auto& s : dlg.Subnets()) known += " " + s.text;
       return Fail(2, "--local " + args.local + " is not one of this PC's addresses:" + known);
     }
     view.Pick(IDC_LOCAL_ADDRESS, found);
@@ -112,15 +113,15 @@ int Discover(const DiscoverArgs& args) {
   view.Press(IDC_DISCOVER);
   // Discovery has no end message: it is over when the busy state ends.
   const auto watch = loop.StartTimer(args.stats ? 5 : 100, [&] {
-    if (dlg.devices.Count() != rows) rows = dlg.devices.Count(), lastRow = loop.NowMs() - pressed;
+    if (dlg.Devices().Count() != rows) rows = dlg.Devices().Count(), lastRow = loop.NowMs() - pressed;
     if (sweepEnd < 0 && !dlg.Sweep()) sweepEnd = loop.NowMs() - pressed;
     if (showProgress) {
       if (const DiscoverySweep* s = dlg.Sweep(); s && s->Position() != shown) {
         shown = s->Position();
         std::fprintf(stderr, "\rsweep %llu/%llu, %d found", (unsigned long long)shown,
-                     (unsigned long long)s->Total(), dlg.devices.Count());
+                     (unsigned long long)s->Total(), dlg.Devices().Count());
       } else if (!s && dlg.Busy()) {
-        std::fprintf(stderr, "\r\033[Kwaiting for late replies, %d found", dlg.devices.Count());
+        std::fprintf(stderr, "\r\033[Kwaiting for late replies, %d found", dlg.Devices().Count());
       }
     }
     if (!dlg.Busy() && !dlg.Sweep()) loop.Quit(0);
@@ -133,11 +134,11 @@ int Discover(const DiscoverArgs& args) {
                  (long long)lastRow, (long long)sweepEnd, (long long)(loop.NowMs() - pressed),
                  (unsigned long long)dlg.Endpoint().DatagramsReceived());
 
-  if (args.format == DiscoverArgs::Json) std::cout << cli::DeviceListJson(dlg.devices);
-  else if (args.format == DiscoverArgs::Csv) std::cout << cli::DeviceListCsv(dlg.devices);
+  if (args.format == DiscoverArgs::Json) std::cout << cli::DeviceListJson(dlg.Devices());
+  else if (args.format == DiscoverArgs::Csv) std::cout << cli::DeviceListCsv(dlg.Devices());
   else {
-    std::cout << cli::DeviceListTable(dlg.devices);
-    std::cerr << dlg.devices.Count() << (dlg.devices.Count() == 1 ? " device" : " devices") << " found\n";
+    std::cout << cli::DeviceListTable(dlg.Devices());
+    std::cerr << dlg.Devices().Count() << (dlg.Devices().Count() == 1 ? " device" : " devices") << " found\n";
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 
 namespace corvane {
 namespace {
+using enum InputDlgIds::Id;
 
 struct InputDlgTest : ::testing::Test {
   test::Headless h;

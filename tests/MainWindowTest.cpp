@@ -12,6 +12,8 @@
 
 namespace corvane {
 namespace {
+using enum MainWindowIds::Id;
+using enum InputDlgIds::Id;
 
 using test::Encode;
 

@@ -6,8 +6,10 @@ namespace corvane {
 namespace {
 
 // A dialog with one field, to try the window layer's own behaviour.
-struct Probe : CDialog {
-  explicit Probe(IWindowSystem& ws) : CDialog(ws, 900) {}
+enum ProbeId : int { kField = 10, kStatic = 20, kDhcp = 21, kOther = 30 };
+
+struct Probe : CDialogOf<ProbeId> {
+  explicit Probe(IWindowSystem& ws) : CDialogOf(ws, 900) {}
   std::vector<std::string> events;
   std::function<void(int)> onTimer;
   void OnTimer(int id) override {
@@ -39,9 +41,9 @@ TEST(WindowLayer, IntegerExchangeRefusesNonIntegers) {
       {"99999999999999", std::nullopt}};
   for (const auto& [text, expected] : cases) {
     ws.messages.clear();
-    p.Item(10).SetText(text);
+    p.Item(kField).SetText(text);
     int v = 12345;
-    EXPECT_EQ(p.GetInt(10, v), expected.has_value()) << text;
+    EXPECT_EQ(p.GetInt(kField, v), expected.has_value()) << text;
     if (expected) EXPECT_EQ(v, *expected);
     else EXPECT_EQ(ws.messages.at(0).text, "Enter an integer.");
   }
@@ -79,11 +81,11 @@ TEST(WindowLayer, RadioButtonsOfAGroupExcludeEachOther) {
   Probe p(ws);
   ASSERT_TRUE(p.Create());
   auto& v = static_cast<HeadlessView&>(*p.View());
-  p.CheckRadioButton(20, 21, 20);
+  p.CheckRadioButton(kStatic, kDhcp, kStatic);
   v.Press(30);
-  EXPECT_EQ(p.GetCheckedRadioButton(20, 21), 20);
+  EXPECT_EQ(p.GetCheckedRadioButton(kStatic, kDhcp), 20);
   v.Press(21);
-  EXPECT_EQ(p.GetCheckedRadioButton(20, 21), 21);
+  EXPECT_EQ(p.GetCheckedRadioButton(kStatic, kDhcp), 21);
   EXPECT_FALSE(v.Control(20).IsChecked());
   EXPECT_TRUE(v.Control(30).IsChecked());
 }

@@ -67,7 +67,7 @@ void CDialog::EndDialog(int code) {
   if (view_ && modal_) ws_.EndModal(*view_, code);
 }
 
-IControl& CDialog::Item(int id) {
+IControl& CDialog::ItemById(int id) {
   IControl* c = view_ ? view_->Find(id) : nullptr;
   if (!c) {
     // A control the logic names but the template lacks is a build fault.
@@ -99,19 +99,19 @@ void CDialog::KillTimer(int id) {
   timers_.erase(it);
 }
 
-void CDialog::CheckRadioButton(int firstId, int lastId, int checkId) {
+void CDialog::CheckRadioButtonById(int firstId, int lastId, int checkId) {
   for (int id = firstId; id <= lastId; ++id)
     if (IControl* c = view_ ? view_->Find(id) : nullptr) c->SetChecked(id == checkId);
 }
 
-int CDialog::GetCheckedRadioButton(int firstId, int lastId) {
+int CDialog::GetCheckedRadioButtonById(int firstId, int lastId) {
   for (int id = firstId; id <= lastId; ++id)
     if (IControl* c = view_ ? view_->Find(id) : nullptr; c && c->IsChecked()) return id;
   return 0;
 }
 
-bool CDialog::GetInt(int id, int& value) {
-  const std::string text = Item(id).Text();
+bool CDialog::GetIntById(int id, int& value) {
+  const std::string text = ItemById(id).Text();
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   std::size_t start = i;
@@ -124,7 +124,7 @@ bool CDialog::GetInt(int id, int& value) {
   if (end == digits || i != text.size() || v > 2147483648LL ||
       (v == 2147483648LL && text[start] != '-')) {
     MessageBox("Enter an integer.", kProgramName, MbIcon::Warning);
-    Item(id).SetText(text);
+    ItemById(id).SetText(text);
     if (view_) view_->SetFocus(id);
     return false;
   }

@@ -78,7 +78,6 @@ class CDialog {
   IDialogView* View() { return view_.get(); }
   void EndDialog(int code);
 
-  IControl& Item(int id);
   void SetWindowText(const std::string& title);
   int MessageBox(const std::string& text, const std::string& title, MbIcon icon = MbIcon::None,
                  MbButtons buttons = MbButtons::Ok);
@@ -88,14 +87,6 @@ class CDialog {
   void SetTimer(int id, int periodMs);
   void KillTimer(int id);
   bool HasTimer(int id) const { return timers_.count(id) != 0; }
-
-  // Radio-button groups by an identifier range, as the templates number them.
-  void CheckRadioButton(int firstId, int lastId, int checkId);
-  int GetCheckedRadioButton(int firstId, int lastId);  // 0 when none is checked
-
-  // Integer data exchange: false (after "Enter an integer.") when the field
-  // does not hold an integer.
-  bool GetInt(int id, int& value);
 
   // Notifications from the view.
   virtual bool OnInitDialog() { return true; }
@@ -111,6 +102,13 @@ class CDialog {
   // Extra items of the window's system menu: (command, text).
   virtual std::vector<std::pair<int, std::string>> SystemMenuItems() const { return {}; }
 
+ protected:
+  // By number; dialogs reach their controls through CDialogOf's typed Item().
+  IControl& ItemById(int id);
+  void CheckRadioButtonById(int firstId, int lastId, int checkId);
+  int GetCheckedRadioButtonById(int firstId, int lastId);  // 0 when none is checked
+  bool GetIntById(int id, int& value);
+
  private:
   IWindowSystem& ws_;
   int templateId_;
@@ -118,6 +116,23 @@ class CDialog {
   std::unique_ptr<IDialogView> view_;
   std::map<int, IEventLoop::Handle> timers_;
   bool modal_ = false;
+};
+
+// A dialog whose controls are named by its own identifier enum: asking it for
+// another template's control does not compile.
+template <typename Id>
+class CDialogOf : public CDialog {
+ public:
+  using CDialog::CDialog;
+  IControl& Item(Id id) { return ItemById(int(id)); }
+
+  // Radio-button groups by an identifier range, as the templates number them.
+  void CheckRadioButton(Id firstId, Id lastId, Id checkId) { CheckRadioButtonById(firstId, lastId, checkId); }
+  int GetCheckedRadioButton(Id firstId, Id lastId) { return GetCheckedRadioButtonById(firstId, lastId); }
+
+  // Integer data exchange: false (after "Enter an integer.") when the field
+  // does not hold an integer.
+  bool GetInt(Id id, int& value) { return GetIntById(id, value); }
 };
 
 }  // namespace corvane
