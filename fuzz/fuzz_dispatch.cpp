@@ -9,7 +9,7 @@
 #include "app/Templates.h"
 #include "protocol/Radix64.h"
 #include "window/Headless.h"
-#include "window/VirtualEventLoop.h"
+#include "platform/VirtualEventLoop.h"
 
 namespace {
 struct World {

@@ -3,18 +3,16 @@
 #include <time.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace corvane {
 
 IEventLoop::Handle PosixEventLoop::StartTimer(int periodMs, std::function<void()> onTick) {
   const Handle h = next_++;
-  timers_[h] = Timer{periodMs, NowMs() + periodMs,
-                     std::make_shared<std::function<void()>>(std::move(onTick))};
+  timers_.Start(h, periodMs, NowMs(), std::move(onTick));
   return h;
 }
 
-void PosixEventLoop::StopTimer(Handle timer) { timers_.erase(timer); }
+void PosixEventLoop::StopTimer(Handle timer) { timers_.Stop(timer); }
 
 IEventLoop::Handle PosixEventLoop::Watch(int fd, bool wantRead, bool wantWrite,
                                          std::function<void(bool, bool)> onReady) {
@@ -44,22 +42,12 @@ void PosixEventLoop::RunOnce(int maxWaitMs) {
   }
   std::int64_t now = NowMs();
   int wait = posted_.empty() ? maxWaitMs : 0;
-  for (const auto& [h, t] : timers_) wait = int(std::max<std::int64_t>(0, std::min<std::int64_t>(wait, t.due - now)));
+  if (const auto due = timers_.NextDue())
+    wait = int(std::max<std::int64_t>(0, std::min<std::int64_t>(wait, *due - now)));
 
   watches_.Poll(wait);
 
-  now = NowMs();
-  std::vector<Handle> due;
-  for (auto& [h, t] : timers_)
-    if (t.due <= now) due.push_back(h);
-  for (Handle h : due) {
-    auto it = timers_.find(h);
-    if (it == timers_.end()) continue;
-    // Keep the phase; skip missed periods rather than firing a burst.
-    while (it->second.due <= now) it->second.due += it->second.periodMs;
-    auto cb = it->second.onTick;
-    Post([cb] { (*cb)(); });
-  }
+  for (auto& cb : timers_.TakeDue(NowMs())) Post([cb] { (*cb)(); });
 }
 
 int PosixEventLoop::Run() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/EventLoop.h"
+#include "platform/TimerTable.h"
 #include "platform/WatchSet.h"
 
 #include <deque>
@@ -25,13 +26,8 @@ class PosixEventLoop : public IEventLoop {
   void RunOnce(int maxWaitMs);
 
  private:
-  struct Timer {
-    int periodMs;
-    std::int64_t due;
-    std::shared_ptr<std::function<void()>> onTick;
-  };
   Handle next_ = 1;
-  std::map<Handle, Timer> timers_;
+  TimerTable timers_;
   WatchSet watches_;
   std::deque<std::function<void()>> posted_;
   int depth_ = 0;

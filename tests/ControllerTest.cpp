@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/OperationController.h"
-#include "window/VirtualEventLoop.h"
+#include "platform/VirtualEventLoop.h"
 
 namespace corvane {
 namespace {

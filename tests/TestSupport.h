@@ -9,7 +9,7 @@
 #include "platform/Adapters.h"
 #include "protocol/Radix64.h"
 #include "window/Headless.h"
-#include "window/VirtualEventLoop.h"
+#include "platform/VirtualEventLoop.h"
 
 namespace corvane::test {
 

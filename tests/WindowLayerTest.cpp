@@ -75,6 +75,29 @@ TEST(WindowLayer, TicksGoOnInsideAModalRunOpenedByATick) {
   EXPECT_EQ(ws.unfinishedModals, 0);
 }
 
+// A modal dialog that the script leaves open goes on running the loop until
+// something ends it from a tick; one that nothing ends is cancelled.
+TEST(WindowLayer, AModalLeftOpenRunsTheLoopUntilItEndsItself) {
+  VirtualEventLoop loop;
+  HeadlessWindowSystem ws(loop, ProbeTemplates());
+  Probe owner(ws), progress(ws);
+  ASSERT_TRUE(owner.Create());
+  int ticks = 0;
+  owner.onTimer = [&](int) {
+    if (++ticks == 3) progress.EndDialog(IDOK);
+  };
+  owner.SetTimer(1, 1000);
+  EXPECT_EQ(progress.DoModal(), IDOK);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(loop.NowMs(), 3000);
+  EXPECT_EQ(ws.unfinishedModals, 0);
+
+  owner.KillTimer(1);
+  Probe stuck(ws);
+  EXPECT_EQ(stuck.DoModal(), IDCANCEL);
+  EXPECT_EQ(ws.unfinishedModals, 1);
+}
+
 TEST(WindowLayer, RadioButtonsOfAGroupExcludeEachOther) {
   VirtualEventLoop loop;
   HeadlessWindowSystem ws(loop, ProbeTemplates());

@@ -199,6 +199,13 @@ std::unique_ptr<IDialogView> HeadlessWindowSystem::CreateView(int templateId, CD
 int HeadlessWindowSystem::RunModal(IDialogView& view, CDialog&) {
   auto& v = static_cast<HeadlessView&>(view);
   if (onModal) onModal(v);
+  // A dialog the script leaves open runs the loop until it ends itself (a
+  // tick, a datagram or the TFTP server closes it), as a real modal does.
+  if (!v.ended && runLoopWhileOpen) {
+    v.looping = true;
+    loop_.Run();
+    v.looping = false;
+  }
   if (!v.ended) {
     ++unfinishedModals;
     v.ended = true;
@@ -212,6 +219,7 @@ void HeadlessWindowSystem::EndModal(IDialogView& view, int code) {
   if (v.ended) return;
   v.ended = true;
   v.endCode = code;
+  if (v.looping) loop_.Quit(code);
 }
 
 int HeadlessWindowSystem::MessageBox(IDialogView*, const std::string& text, const std::string& title, MbIcon icon,

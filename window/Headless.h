@@ -102,6 +102,7 @@ class HeadlessView : public IDialogView {
 
   bool ended = false;
   int endCode = 0;
+  bool looping = false;  // the modal run is in its event loop
 
  private:
   bool Usable(int id);
@@ -134,12 +135,15 @@ class HeadlessWindowSystem : public IWindowSystem {
   IEventLoop& Loop() override { return loop_; }
 
   // The user at a modal dialog: acts on the view, then returns. A dialog
-  // still open after the script is cancelled (and counted in unfinishedModals).
+  // still open after the script runs the event loop until it ends itself
+  // (runLoopWhileOpen); one that the loop cannot end is cancelled and
+  // counted in unfinishedModals.
   std::function<void(HeadlessView&)> onModal;
   // The user at a message box: returns the button pressed. Default: OK, or Yes.
   std::function<int(const RecordedMessage&)> onMessage;
   std::function<std::optional<std::string>(const std::string& filter)> onOpenFile;
 
+  bool runLoopWhileOpen = true;
   std::vector<RecordedMessage> messages;
   std::vector<std::string> opened;  // ShellOpen targets
   int unfinishedModals = 0;
