@@ -15,31 +15,32 @@ constexpr MainWindowIds::Id kTransferButtons[] = {IDC_UPGRADE, IDC_BATCH_UPGRADE
 CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
     : CDialogOf(ws, IDD_CORVANE_DIALOG),
       options_(std::move(options)),
-      endpoint_(ws.Loop(), *this),
+      operations_(*this, *this, devices_, endpoint_, tftp_),
+      endpoint_(ws.Loop(), operations_),
       tftp_(ws.Loop(), *this),
       inputDlg_(ws, this),
       aboutDlg_(ws, this) {
-  devices.SetObserver(this);
+  devices_.SetObserver(this);
   OpenEndpoint();
   if (options_.openTftp) {
-    tftpSocketReady = tftp_.Open(options_.tftpPort);
-    if (!tftpSocketReady) MessageBox("Can't open TFTP port, network fail!", "Error");
+    tftpSocketReady_ = tftp_.Open(options_.tftpPort);
+    if (!tftpSocketReady_) MessageBox("Can't open TFTP port, network fail!", "Error");
   }
-  settingsDirectory = options_.settingsDirectory ? *options_.settingsDirectory : CurrentDirectory();
-  LoadTransferFiles(settingsDirectory, transferFiles);
-  progressRequested = false;
+  settingsDirectory_ = options_.settingsDirectory ? *options_.settingsDirectory : CurrentDirectory();
+  LoadTransferFiles(settingsDirectory_, transferFiles_);
+  progressRequested_ = false;
 }
 
 CCorvaneDlg::~CCorvaneDlg() {
-  if (sweepPause_) Loop().StopTimer(sweepPause_);
+  operations_.Discovery().Stop();
   DestroyWindow();
-  devices.SetObserver(nullptr);
+  devices_.SetObserver(nullptr);
 }
 
 void CCorvaneDlg::OpenEndpoint() {
   switch (endpoint_.Open()) {
     case CUDPSocket::OpenResult::Ok:
-      endpointReady = true;
+      endpointReady_ = true;
       break;
     case CUDPSocket::OpenResult::CreateFailed:
       MessageBox("Can't open UDP port, network fail!", "Error");
@@ -51,23 +52,21 @@ void CCorvaneDlg::OpenEndpoint() {
 }
 
 bool CCorvaneDlg::OnInitDialog() {
-  if (!endpointReady) EnableCommands(false);
-  if (tftpSocketReady) {
+  if (!endpointReady_) EnableCommands(false);
+  if (tftpSocketReady_) {
     SetTimer(kRetransmitTimer, 100);
     SetTimer(kProgressTimer, 10);
   } else {
     for (auto id : kTransferButtons) Item(id).Enable(false);
   }
   SetWindowText(kWindowTitle);
-  controller.batchAccount.clear();
-  controller.batchPassword.clear();
   LoadSubnets();
   std::vector<ListColumn> columns;
   for (const auto& c : kColumnInfo) columns.push_back({c.header, c.width});
   Item(IDC_LIST).SetColumns(columns);
   // Rows that exist before the window opens (none in the program's own flow).
-  for (int i = 0; i < devices.Count(); ++i) RowInserted(i, devices.Entry(i));
-  controller.state = OperationState::Idle;
+  for (int i = 0; i < devices_.Count(); ++i) RowInserted(i, devices_.Entry(i));
+  operations_.Controller().Finish();
   return true;
 }
 
@@ -76,16 +75,16 @@ void CCorvaneDlg::EnableCommands(bool enable) {
   if (!IsOpen()) return;
   for (auto id : kCommandButtons) Item(id).Enable(enable);
   // Without a TFTP socket the transfer commands never come on.
-  if (enable && !tftpSocketReady) return;
+  if (enable && !tftpSocketReady_) return;
   for (auto id : kTransferButtons) Item(id).Enable(enable);
 }
 
 void CCorvaneDlg::LoadSubnets() {
-  subnets = BuildSubnetTable(options_.adapters());
+  subnets_ = BuildSubnetTable(options_.adapters());
   auto& combo = Item(IDC_LOCAL_ADDRESS);
   combo.ResetContent();
-  for (const auto& s : subnets) combo.AddString(s.text);
-  if (!subnets.empty()) {
+  for (const auto& s : subnets_) combo.AddString(s.text);
+  if (!subnets_.empty()) {
     combo.SetCurSel(0);
     OnSubnetChanged();
   }
@@ -95,7 +94,7 @@ int CCorvaneDlg::SelectedSubnet() { return IsOpen() ? Item(IDC_LOCAL_ADDRESS).Cu
 
 void CCorvaneDlg::OnSubnetChanged() {
   std::string network, mask;
-  DescribeSubnet(subnets, SelectedSubnet(), network, mask);
+  DescribeSubnet(subnets_, SelectedSubnet(), network, mask);
   Item(IDC_SUBNET).SetText(network);
   Item(IDC_MASK).SetText(mask);
 }
@@ -106,30 +105,32 @@ void CCorvaneDlg::OnCommand(int id) {
       StartDiscovery();
       break;
     case IDC_ADD:
-      AddDevice(devices, [this](const AccountInput& s) { return AskAccount(s); },
+      AddDevice(devices_, [this](const AccountInput& s) { return AskAccount(s); },
                 [this](const std::string& t, const std::string& title) { MessageBox(t, title); });
       break;
     case IDC_MODIFY:
-      ModifyDevice(devices, [this](const AccountInput& s) { return AskAccount(s); },
+      ModifyDevice(devices_, [this](const AccountInput& s) { return AskAccount(s); },
                    [this](const std::string& t, const std::string& title) { MessageBox(t, title); });
       break;
     case IDC_REMOVE:
-      RemoveDevice(devices);
+      RemoveDevice(devices_);
       break;
     case IDC_SELECT_ALL:
-      devices.CheckAll(true);
+      devices_.CheckAll(true);
       break;
     case IDC_DESELECT_ALL:
-      devices.CheckAll(false);
+      devices_.CheckAll(false);
       break;
     case IDM_ABOUTBOX:
       ShowAbout();
       break;
     case IDC_CONFIGURATION:
+      if (devices_.Count() > 0 && devices_.Selected() >= 0) operations_.Configuration().Start(devices_.Selected());
+      break;
     case IDC_UPGRADE:
     case IDC_BATCH_UPGRADE:
     case IDC_BATCH_CONFIGURATION:
-      // Their exchanges and dialogs are not built yet: the buttons do nothing.
+      // Their dialogs are not built yet: the buttons do nothing.
       break;
     default:
       CDialog::OnCommand(id);
@@ -147,28 +148,25 @@ void CCorvaneDlg::OnDoubleClick(int id) {
 }
 
 void CCorvaneDlg::OpenWebPage() {
-  const int row = devices.Selected();
+  const int row = devices_.Selected();
   if (row < 0) return;
   IPv4Bytes a{};
-  if (!ParseIPv4(std::string_view(devices.Text(row, ColAddress)).substr(0, kAddressColumnChars), a)) return;
+  if (!ParseIPv4(std::string_view(devices_.Text(row, ColAddress)).substr(0, kAddressColumnChars), a)) return;
   Windows().ShellOpen("http://" + FormatIPv4(a));
 }
 
 void CCorvaneDlg::OnListSelect(int id, int row) {
-  if (id == IDC_LIST) devices.Select(row);
+  if (id == IDC_LIST) devices_.Select(row);
 }
 
 void CCorvaneDlg::OnListCheck(int id, int row, bool checked) {
-  if (id == IDC_LIST) devices.SetChecked(row, checked);
+  if (id == IDC_LIST) devices_.SetChecked(row, checked);
 }
 
 void CCorvaneDlg::OnTimer(int id) {
   switch (id) {
     case kControllerTimer:
-      // A sweep in progress holds the busy state; its countdown starts after
-      // the last send.
-      if (sweep_ && controller.countdown < 2) controller.countdown = 2;
-      controller.OnControllerTick();
+      operations_.OnControllerTick();
       break;
     case kRetransmitTimer:
       tftp_.OnRetransmitTick();
@@ -182,88 +180,26 @@ void CCorvaneDlg::OnTimer(int id) {
 }
 
 void CCorvaneDlg::OnDestroy() {
-  if (sweepPause_) Loop().StopTimer(sweepPause_);
-  sweepPause_ = 0;
-  sweep_.reset();
-  devices.Clear();
+  operations_.Discovery().Stop();
+  devices_.Clear();
   endpoint_.Close();
   tftp_.Close();
 }
 
 void CCorvaneDlg::StartDiscovery() {
-  if (!endpointReady || sweep_) return;
-  controller.Start(3, true);
-  toldListFull_ = false;
-  if (SelectedSubnet() < 0) return;  // no local address: nothing to send from
-
-  IPv4Bytes network{}, mask{};
-  if (!ParseIPv4(Item(IDC_SUBNET).Text().substr(0, 63), network) ||
-      !ParseIPv4(Item(IDC_MASK).Text().substr(0, 63), mask)) {
-    MessageBox(kCheckSubnetFields, "Warning", MbIcon::Warning);
-    return;
-  }
-  RequestBuilder request("Discover");
-  discoverRequest_ = std::string(request.Encode());
-
-  const std::string directed = FormatIPv4(DiscoverySweep(network, mask).DirectedBroadcast());
-  const std::string limited = "255.255.255.255";
-  endpoint_.SendToHost(discoverRequest_, &directed);
-  endpoint_.SendToHost(discoverRequest_, &limited);
-  sweep_ = std::make_unique<SweepRunner>(network, mask, static_cast<ISweepIo&>(*this));
-  SweepStep();
+  if (!endpointReady_) return;
+  operations_.Discovery().Start(SelectedSubnet() >= 0, Item(IDC_SUBNET).Text(), Item(IDC_MASK).Text());
 }
 
-void CCorvaneDlg::SweepStep() {
-  if (!sweep_ || !sweep_->Run()) return;
-  sweep_.reset();
-  controller.Start(3, false);  // the countdown starts after the last send
+std::optional<IPv4Bytes> CCorvaneDlg::LocalAddress() {
+  const int i = SelectedSubnet();
+  if (i < 0 || i >= int(subnets_.size())) return std::nullopt;
+  return subnets_[std::size_t(i)].address;
 }
-
-SendResult CCorvaneDlg::SendDiscover(const std::string& address) {
-  return endpoint_.SendToHost(discoverRequest_, &address);
-}
-
-void CCorvaneDlg::WaitWritable() {
-  endpoint_.WhenWritable([this] { SweepStep(); });
-}
-
-void CCorvaneDlg::WaitPause(int ms) {
-  sweepPause_ = Loop().StartTimer(ms, [this] {
-    Loop().StopTimer(sweepPause_);
-    sweepPause_ = 0;
-    SweepStep();
-  });
-}
-
-void CCorvaneDlg::OnDiscoverReply(FieldReader& fields) {
-  std::string_view ip, mac, version, model, host;
-  if (!fields.Next(ip) || !fields.Next(mac) || !fields.Next(version) || !fields.Next(model)) return;
-  const bool hasHost = fields.Next(host);
-  int row = devices.FindByIp(ip);
-  if (row < 0) {
-    if (devices.Count() >= kMaxDevices) {
-      if (!toldListFull_) {
-        toldListFull_ = true;
-        MessageBox(kTooManyDevices, "Warning", MbIcon::Warning);
-      }
-      return;
-    }
-    row = devices.AppendDiscovered(std::string(ip));
-  }
-  devices.SetText(row, ColAddress, std::string(ip));
-  devices.SetText(row, ColMac, std::string(mac));
-  devices.SetText(row, ColVersion, std::string(version));
-  devices.SetText(row, ColModel, std::string(model));
-  if (hasHost) devices.SetText(row, ColHostName, std::string(host));
-}
-
-void CCorvaneDlg::OnUpgradeReply(FieldReader& fields) { controller.OnUpgradeReply(fields); }
-
-void CCorvaneDlg::OnErrorReply(FieldReader& fields) { controller.OnErrorReply(fields); }
 
 std::optional<std::string> CCorvaneDlg::ServedPath(std::string_view name) {
-  if (!transferFiles.firmwareName.empty() && name == transferFiles.firmwareName) return transferFiles.firmwarePath;
-  if (!transferFiles.configName.empty() && name == transferFiles.configName) return transferFiles.configPath;
+  if (!transferFiles_.firmwareName.empty() && name == transferFiles_.firmwareName) return transferFiles_.firmwarePath;
+  if (!transferFiles_.configName.empty() && name == transferFiles_.configName) return transferFiles_.configPath;
   return std::nullopt;
 }
 

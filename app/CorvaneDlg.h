@@ -10,11 +10,10 @@
 #include "app/AboutDlg.h"
 #include "app/DeviceList.h"
 #include "app/InputDlg.h"
+#include "app/OperationHub.h"
 #include "app/Subnets.h"
 #include "app/Templates.h"
 #include "app/TransferFiles.h"
-#include "protocol/Discovery.h"
-#include "protocol/OperationController.h"
 #include "protocol/UDPSocket.h"
 #include "tftp/TFTPSocket.h"
 #include "window/Dialog.h"
@@ -26,7 +25,6 @@ inline constexpr int kRetransmitTimer = 2;
 inline constexpr int kProgressTimer = 3;
 inline constexpr int IDM_ABOUTBOX = 0x0010;
 inline constexpr const char* kAboutMenuText = "&About Corvane...";
-inline constexpr const char* kCheckSubnetFields = "Please check the Subnet and Mask fields.";
 
 struct MainWindowOptions {
   bool openTftp = true;
@@ -38,32 +36,26 @@ struct MainWindowOptions {
 };
 
 class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
-                    public IReplyHandlers,
-                    public IControllerHost,
                     public IDeviceListObserver,
                     public ITftpHost,
-                    private ISweepIo {
+                    private IOperationWindow {
  public:
   using enum MainWindowIds::Id;
   CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options = {});
   ~CCorvaneDlg() override;
 
-  // State other Parts and the tests read.
-  DeviceList devices;
-  TransferFiles transferFiles;
-  std::string settingsDirectory;
-  std::vector<SubnetEntry> subnets;
-  OperationController controller{*this};
-  bool endpointReady = false;
-  bool tftpSocketReady = false;
-  bool progressRequested = false;
-
-  DeviceList& Devices() { return devices; }
-  const std::vector<SubnetEntry>& Subnets() const { return subnets; }
-  bool EndpointReady() const { return endpointReady; }
+  DeviceList& Devices() { return devices_; }
+  const std::vector<SubnetEntry>& Subnets() const { return subnets_; }
+  TransferFiles& Files() { return transferFiles_; }
+  const std::string& SettingsDirectory() const { return settingsDirectory_; }
+  bool EndpointReady() const { return endpointReady_; }
+  bool TftpReady() const { return tftpSocketReady_; }
+  bool ProgressRequested() const { return progressRequested_; }
   CUDPSocket& Endpoint() { return endpoint_; }
   CTFTPSocket& Tftp() { return tftp_; }
-  const DiscoverySweep* Sweep() const { return sweep_ ? &sweep_->Sweep() : nullptr; }
+  OperationHub& Operations() { return operations_; }
+  const OperationController& Controller() { return operations_.Controller(); }
+  const DiscoverySweep* Sweep() { return operations_.Discovery().Sweep(); }
   bool Busy() const { return busy_; }
   std::vector<std::pair<int, std::string>> SystemMenuItems() const override { return {{IDM_ABOUTBOX, kAboutMenuText}}; }
 
@@ -83,27 +75,6 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   void OnTimer(int id) override;
   void OnDestroy() override;
 
-  // IReplyHandlers
-  void OnDiscoverReply(FieldReader& fields) override;
-  void OnUpgradeReply(FieldReader& fields) override;
-  void OnErrorReply(FieldReader& fields) override;
-  void OnSetConfigureReply(FieldReader& fields) override { controller.OnSetConfigureReply(fields); }
-  void OnSetUsmReply(FieldReader& fields) override { controller.OnSetUsmReply(fields); }
-
-  // IControllerHost
-  void StartControllerTimer() override { SetTimer(kControllerTimer, 1000); }
-  void StopControllerTimer() override { KillTimer(kControllerTimer); }
-  int ShowMessage(const std::string& text, const std::string& title, MbIcon icon) override {
-    return MessageBox(text, title, icon);
-  }
-  void SetRowStatus(int row, int column, const std::string& text) override { devices.SetText(row, column, text); }
-  // The steps of the exchanges that open the settings dialogs and send the
-  // Upgrade commands come with those exchanges; no command enters them yet.
-  void StepConfigReceived() override { controller.state = OperationState::Idle; }
-  void StepUpgradeNext() override { controller.state = OperationState::Idle; }
-  void StepUsmReceived() override { controller.state = OperationState::Idle; }
-  void StepUploadNext() override { controller.state = OperationState::Idle; }
-
   // IDeviceListObserver: the list view mirrors the model.
   void RowInserted(int row, const DeviceEntry& entry) override;
   void RowRemoved(int row) override;
@@ -113,38 +84,42 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   void Cleared() override;
 
   // ITftpHost
-  void RequestProgress() override { progressRequested = true; }
+  void RequestProgress() override { progressRequested_ = true; }
   void SetProgressPos(int) override {}
   void CloseProgress() override {}
-  void TransferCompleted() override { controller.TransferCompleted(); }
+  void TransferCompleted(std::uint32_t ip) override { operations_.TransferCompleted(ip); }
   int TftpMessage(const std::string& text, const std::string& title, MbIcon icon) override {
     return MessageBox(text, title, icon);
   }
   std::optional<std::string> ServedPath(std::string_view name) override;
 
  private:
+  // IOperationWindow
+  void StartControllerTimer() override { SetTimer(kControllerTimer, 1000); }
+  void StopControllerTimer() override { KillTimer(kControllerTimer); }
+  std::optional<IPv4Bytes> LocalAddress() override;
+
   void OpenEndpoint();
   void LoadSubnets();
-  void SweepStep();
   void OpenWebPage();
   void ShowAbout();
   std::optional<AccountInput> AskAccount(const AccountInput& start) { return inputDlg_.Ask(start); }
 
   MainWindowOptions options_;
+  DeviceList devices_;
+  TransferFiles transferFiles_;
+  std::string settingsDirectory_;
+  std::vector<SubnetEntry> subnets_;
+  bool endpointReady_ = false;
+  bool tftpSocketReady_ = false;
+  bool progressRequested_ = false;
+  bool busy_ = false;
+  // The hub is built before the sockets it routes for; it uses them later.
+  OperationHub operations_;
   CUDPSocket endpoint_;
   CTFTPSocket tftp_;
   CInputDlg inputDlg_;
   CAboutDlg aboutDlg_;
-  bool busy_ = false;
-  // ISweepIo
-  SendResult SendDiscover(const std::string& address) override;
-  void WaitWritable() override;
-  void WaitPause(int ms) override;
-
-  std::unique_ptr<SweepRunner> sweep_;
-  std::string discoverRequest_;
-  IEventLoop::Handle sweepPause_ = 0;
-  bool toldListFull_ = false;
 };
 
 }  // namespace corvane

@@ -8,6 +8,9 @@ std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.s
 }  // namespace
 
 int DeviceList::FindByIp(std::string_view text) const {
+  // Rows hold their address cut to the column; so must the text looked up,
+  // or a long reply address would add a row at every reply.
+  text = text.substr(0, kAddressColumnChars);
   for (int i = 0; i < Count(); ++i) {
     const std::string& t = rows_[i].text[ColAddress];
     if (std::string_view(t).substr(0, kAddressColumnChars) == text) return i;
@@ -124,6 +127,11 @@ void AddDevice(DeviceList& list, const InputStep& input, const MessageStep& mess
   }
   const auto result = input(AccountInput{});
   if (!result) return;
+  // Discovery may have filled the list while the dialog was open.
+  if (list.Count() >= kMaxDevices) {
+    message(kTooManyDevices, "Warning");
+    return;
+  }
   const std::string ip = FormatIPv4Padded(result->address);
   if (list.FindByIp(ip) >= 0) {
     message(kSameAddress, "Error");

@@ -9,26 +9,13 @@
 #include <vector>
 
 #include "protocol/Address.h"
+#include "protocol/DeviceRows.h"
 
 namespace corvane {
 
 inline constexpr int kMaxDevices = 256;
-inline constexpr int kColumns = 9;
-inline constexpr std::size_t kAddressColumnChars = 15;
 inline constexpr std::size_t kMaxAccount = 16;
 inline constexpr std::size_t kMaxPassword = 16;
-
-enum Column : int {
-  ColAddress = 0,
-  ColHostName = 1,
-  ColAccount = 2,
-  ColPassword = 3,
-  ColVersion = 4,
-  ColModel = 5,
-  ColMac = 6,
-  ColUpgrade = 7,
-  ColConfigure = 8,
-};
 
 struct ColumnInfo {
   const char* header;
@@ -59,19 +46,19 @@ class IDeviceListObserver {
   virtual void Cleared() = 0;
 };
 
-class DeviceList {
+class DeviceList : public IDeviceRows {
  public:
   void SetObserver(IDeviceListObserver* observer) { observer_ = observer; }
 
-  int Count() const { return int(rows_.size()); }
+  int Count() const override { return int(rows_.size()); }
   const DeviceEntry& Entry(int row) const { return rows_.at(std::size_t(row)); }
   int FindByIp(std::string_view text) const;
-  int Selected() const { return selected_; }
+  int Selected() const override { return selected_; }
   void Select(int row);
-  const std::string& Text(int row, int column) const;
-  void SetText(int row, int column, const std::string& text);
-  const std::string& Password(int row) const;
-  bool IsChecked(int row) const;
+  const std::string& Text(int row, int column) const override;
+  void SetText(int row, int column, const std::string& text) override;
+  const std::string& Password(int row) const override;
+  bool IsChecked(int row) const override;
   void SetChecked(int row, bool on);
   // Appends a row for a discovered card and selects it; -1 when the list is full.
   int AppendDiscovered(const std::string& ip);

@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   w.dlg->Endpoint().Dispatcher().Dispatch(datagram.data(), datagram.size(), (data[0] & 2) ? 1 : 2);
   w.windows.messages.clear();
-  if (w.dlg->devices.Count() >= corvane::kMaxDevices) w.dlg->devices.Clear();
+  if (w.dlg->Devices().Count() >= corvane::kMaxDevices) w.dlg->Devices().Clear();
   return 0;
 }

@@ -52,6 +52,12 @@ bool FieldReader::Next(std::string_view& field) {
   return true;
 }
 
+bool ReplyDispatcher::Expects(std::uint32_t ip) const {
+  for (const auto& [peer, expected] : peers_)
+    if (expected == ip) return true;
+  return false;
+}
+
 std::optional<ReplyCommand> ReplyDispatcher::Dispatch(const char* encoded, std::size_t length,
                                                       std::uint32_t senderIp) {
   if (length > kMaxDatagram) return std::nullopt;
@@ -74,16 +80,16 @@ std::optional<ReplyCommand> ReplyDispatcher::Dispatch(const char* encoded, std::
       {"Error", ReplyCommand::Error}};
   for (const auto& [word, cmd] : kCommands) {
     if (command != word) continue;
-    if (cmd != ReplyCommand::Discover && (!peer_ || *peer_ != senderIp)) return std::nullopt;
+    if (cmd != ReplyCommand::Discover && !Expects(senderIp)) return std::nullopt;
     FieldReader reader(fields);
     switch (cmd) {
-      case ReplyCommand::Discover: handlers_.OnDiscoverReply(reader); break;
-      case ReplyCommand::Configure: handlers_.OnConfigureReply(reader); break;
-      case ReplyCommand::SetConfigure: handlers_.OnSetConfigureReply(reader); break;
-      case ReplyCommand::Upgrade: handlers_.OnUpgradeReply(reader); break;
-      case ReplyCommand::SNMPv3: handlers_.OnUsmReply(reader); break;
-      case ReplyCommand::SetSNMPv3: handlers_.OnSetUsmReply(reader); break;
-      case ReplyCommand::Error: handlers_.OnErrorReply(reader); break;
+      case ReplyCommand::Discover: handlers_.OnDiscoverReply(reader, senderIp); break;
+      case ReplyCommand::Configure: handlers_.OnConfigureReply(reader, senderIp); break;
+      case ReplyCommand::SetConfigure: handlers_.OnSetConfigureReply(reader, senderIp); break;
+      case ReplyCommand::Upgrade: handlers_.OnUpgradeReply(reader, senderIp); break;
+      case ReplyCommand::SNMPv3: handlers_.OnUsmReply(reader, senderIp); break;
+      case ReplyCommand::SetSNMPv3: handlers_.OnSetUsmReply(reader, senderIp); break;
+      case ReplyCommand::Error: handlers_.OnErrorReply(reader, senderIp); break;
     }
     return cmd;
   }

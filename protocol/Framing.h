@@ -3,8 +3,11 @@
 // each followed by a tab; carried radix-64 encoded, one datagram each.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
+
+#include "protocol/DeviceEndpoint.h"
 
 namespace corvane {
 
@@ -49,32 +52,34 @@ class FieldReader {
 
 enum class ReplyCommand { Discover, Configure, SetConfigure, Upgrade, SNMPv3, SetSNMPv3, Error };
 
+// Reply handlers get the sender's address (host order) with the fields.
 class IReplyHandlers {
  public:
   virtual ~IReplyHandlers() = default;
-  virtual void OnDiscoverReply(FieldReader&) {}
-  virtual void OnConfigureReply(FieldReader&) {}
-  virtual void OnSetConfigureReply(FieldReader&) {}
-  virtual void OnUpgradeReply(FieldReader&) {}
-  virtual void OnUsmReply(FieldReader&) {}
-  virtual void OnSetUsmReply(FieldReader&) {}
-  virtual void OnErrorReply(FieldReader&) {}
+  virtual void OnDiscoverReply(FieldReader&, std::uint32_t /*sender*/) {}
+  virtual void OnConfigureReply(FieldReader&, std::uint32_t /*sender*/) {}
+  virtual void OnSetConfigureReply(FieldReader&, std::uint32_t /*sender*/) {}
+  virtual void OnUpgradeReply(FieldReader&, std::uint32_t /*sender*/) {}
+  virtual void OnUsmReply(FieldReader&, std::uint32_t /*sender*/) {}
+  virtual void OnSetUsmReply(FieldReader&, std::uint32_t /*sender*/) {}
+  virtual void OnErrorReply(FieldReader&, std::uint32_t /*sender*/) {}
 };
 
-// Decodes one received datagram and hands it to its handler. Replies other
-// than Discover are taken only from the card last addressed on its own;
-// anyone may answer a Discover.
+// Decodes one received datagram and hands it to its handler. Anyone may
+// answer a Discover; other replies are taken only from the cards that have a
+// request outstanding (the settings card, the transfer card).
 class ReplyDispatcher {
  public:
   explicit ReplyDispatcher(IReplyHandlers& handlers) : handlers_(handlers) {}
-  void ExpectRepliesFrom(std::uint32_t ip) { peer_ = ip; }
-  std::optional<std::uint32_t> ExpectedPeer() const { return peer_; }
+  void ExpectFrom(Peer peer, std::uint32_t ip) { peers_[peer] = ip; }
+  void Forget(Peer peer) { peers_.erase(peer); }
+  bool Expects(std::uint32_t ip) const;
   // Returns the command handled, or nothing when the datagram was dropped.
   std::optional<ReplyCommand> Dispatch(const char* encoded, std::size_t length, std::uint32_t senderIp);
 
  private:
   IReplyHandlers& handlers_;
-  std::optional<std::uint32_t> peer_;
+  std::map<Peer, std::uint32_t> peers_;
   std::uint8_t text_[kMaxDatagram / 4 * 3 + 4] = {};  // 516 bytes
 };
 

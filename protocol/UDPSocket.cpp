@@ -49,20 +49,21 @@ std::optional<std::string> DeviceDestination(const std::string& cardText, const 
   return std::string();
 }
 
-SendResult CUDPSocket::SendToDevice(std::string_view encoded, const std::string& cardText, const IPv4Bytes* local) {
+SendResult CUDPSocket::SendToDevice(std::string_view encoded, const std::string& cardText, const IPv4Bytes* local,
+                                    Peer peer) {
   const auto host = DeviceDestination(cardText, local);
   if (!host) return SendResult{};
   IPv4Bytes card{};
   ParseIPv4(cardText, card);
-  dispatcher_.ExpectRepliesFrom(ToHostOrder(card));
+  dispatcher_.ExpectFrom(peer, ToHostOrder(card));
   return SendToHost(encoded, host->empty() ? nullptr : &*host);
 }
 
-SendResult CUDPSocket::SendStraightToDevice(std::string_view encoded, const std::string& cardText) {
+SendResult CUDPSocket::SendStraightToDevice(std::string_view encoded, const std::string& cardText, Peer peer) {
   IPv4Bytes card{};
   if (!ParseIPv4(cardText, card)) return SendResult{};
   const std::string host = FormatIPv4(card);
-  dispatcher_.ExpectRepliesFrom(ToHostOrder(card));
+  dispatcher_.ExpectFrom(peer, ToHostOrder(card));
   return SendToHost(encoded, &host);
 }
 

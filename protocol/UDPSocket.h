@@ -34,10 +34,10 @@ class CUDPSocket {
   // A request for one card: to its own address when it lies in the PC's
   // classful network, else to the limited broadcast. Without a local address
   // it goes straight to the card; an address text that does not parse sends
-  // nothing. Either way the card becomes the one peer whose replies count.
-  SendResult SendToDevice(std::string_view encoded, const std::string& cardText, const IPv4Bytes* local);
+  // nothing. Either way the card becomes the peer's.
+  SendResult SendToDevice(std::string_view encoded, const std::string& cardText, const IPv4Bytes* local, Peer peer);
   // Straight to the card's address (the Upgrade command), also naming the peer.
-  SendResult SendStraightToDevice(std::string_view encoded, const std::string& cardText);
+  SendResult SendStraightToDevice(std::string_view encoded, const std::string& cardText, Peer peer);
 
   // Calls once when the socket can take a datagram again.
   void WhenWritable(std::function<void()> call);

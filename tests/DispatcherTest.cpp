@@ -20,19 +20,19 @@ struct Recorder : IReplyHandlers {
     while (r.Next(f)) s += "|" + std::string(f);
     calls.push_back(s);
   }
-  void OnDiscoverReply(FieldReader& r) override { Record("Discover", r); }
-  void OnConfigureReply(FieldReader& r) override { Record("Configure", r); }
-  void OnSetConfigureReply(FieldReader& r) override { Record("SetConfigure", r); }
-  void OnUpgradeReply(FieldReader& r) override { Record("Upgrade", r); }
-  void OnUsmReply(FieldReader& r) override { Record("SNMPv3", r); }
-  void OnSetUsmReply(FieldReader& r) override { Record("SetSNMPv3", r); }
-  void OnErrorReply(FieldReader& r) override { Record("Error", r); }
+  void OnDiscoverReply(FieldReader& r, std::uint32_t) override { Record("Discover", r); }
+  void OnConfigureReply(FieldReader& r, std::uint32_t) override { Record("Configure", r); }
+  void OnSetConfigureReply(FieldReader& r, std::uint32_t) override { Record("SetConfigure", r); }
+  void OnUpgradeReply(FieldReader& r, std::uint32_t) override { Record("Upgrade", r); }
+  void OnUsmReply(FieldReader& r, std::uint32_t) override { Record("SNMPv3", r); }
+  void OnSetUsmReply(FieldReader& r, std::uint32_t) override { Record("SetSNMPv3", r); }
+  void OnErrorReply(FieldReader& r, std::uint32_t) override { Record("Error", r); }
 };
 
 TEST(Dispatcher, RoutesByTagAndCommandWord) {
   Recorder rec;
   ReplyDispatcher d(rec);
-  d.ExpectRepliesFrom(kCard);
+  d.ExpectFrom(Peer::Settings, kCard);
   struct Case {
     std::string text;
     std::string handled;  // empty: dropped
@@ -77,7 +77,7 @@ TEST(Dispatcher, OnlyTheAddressedCardMayAnswerButAnyoneMayAnswerDiscover) {
   d.Dispatch(ok.data(), ok.size(), kCard);  // nothing addressed yet
   EXPECT_TRUE(rec.calls.empty());
 
-  d.ExpectRepliesFrom(kCard);
+  d.ExpectFrom(Peer::Settings, kCard);
   d.Dispatch(ok.data(), ok.size(), kOther);  // forged by another host
   EXPECT_TRUE(rec.calls.empty());
   d.Dispatch(ok.data(), ok.size(), kCard);
@@ -85,6 +85,23 @@ TEST(Dispatcher, OnlyTheAddressedCardMayAnswerButAnyoneMayAnswerDiscover) {
 
   const std::string disc = Encode("OmrikWebConfig\tDiscover\t198.18.0.99\tm\tv\tp\t");
   d.Dispatch(disc.data(), disc.size(), kOther);
+  EXPECT_EQ(rec.calls.size(), 2u);
+}
+
+// A batch card's "OK" counts while another card is being configured: each
+// card with a request outstanding is heard, and only while it has one.
+TEST(Dispatcher, HearsTheSettingsCardAndTheTransferCardAtOnce) {
+  Recorder rec;
+  ReplyDispatcher d(rec);
+  d.ExpectFrom(Peer::Settings, kCard);
+  d.ExpectFrom(Peer::Transfer, kOther);
+  const std::string upgradeOk = Encode("OmrikWebConfig\tUpgrade\tOK\t");
+  const std::string setOk = Encode("OmrikWebConfig\tSetConfigure\tOK\t");
+  d.Dispatch(upgradeOk.data(), upgradeOk.size(), kOther);
+  d.Dispatch(setOk.data(), setOk.size(), kCard);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"Upgrade|OK", "SetConfigure|OK"}));
+  d.Forget(Peer::Transfer);
+  d.Dispatch(upgradeOk.data(), upgradeOk.size(), kOther);
   EXPECT_EQ(rec.calls.size(), 2u);
 }
 
@@ -103,7 +120,7 @@ TEST(Endpoint, ReadsEveryWaitingDatagramInOrder) {
   Recorder rec;
   CUDPSocket endpoint(loop, rec);
   ASSERT_EQ(endpoint.Open(), CUDPSocket::OpenResult::Ok);
-  endpoint.Dispatcher().ExpectRepliesFrom(0x7F000001);
+  endpoint.Dispatcher().ExpectFrom(Peer::Settings, 0x7F000001);
 
   UdpSocket card;
   ASSERT_TRUE(card.Open(0, 0x7F000001));

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   corvane::MainWindowOptions options;
   options.tftpPort = 0;
   corvane::CCorvaneDlg dlg(windows, options);
-  if (!dlg.Create() || !dlg.endpointReady) return 1;
+  if (!dlg.Create() || !dlg.EndpointReady()) return 1;
   auto* view = dynamic_cast<QWidget*>(dlg.View());
   auto* discover = view->findChild<QPushButton*>(QStringLiteral("ctl1001"));
   QTimer::singleShot(0, discover, &QPushButton::click);
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   poll.start(50);
   QTimer::singleShot(60000, &app, [&] { app.exit(1); });
   const int rc = app.exec();
-  std::ofstream(argv[1]) << corvane::cli::DeviceListJson(dlg.devices);
+  std::ofstream(argv[1]) << corvane::cli::DeviceListJson(dlg.Devices());
   if (argc == 3) view->grab().save(QString::fromLocal8Bit(argv[2]));
   return rc;
 }

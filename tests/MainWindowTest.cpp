@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, WithoutATftpSocketTheTransferCommandsStayOff) {
   ASSERT_EQ(h.windows.messages.size(), 1u);
   EXPECT_EQ(h.windows.messages[0].text, "Can't open TFTP port, network fail!");
   EXPECT_EQ(h.windows.messages[0].title, "Error");
-  EXPECT_FALSE(dlg->tftpSocketReady);
+  EXPECT_FALSE(dlg->TftpReady());
   EXPECT_FALSE(dlg->HasTimer(kRetransmitTimer));
   dlg->EnableCommands(false);
   dlg->EnableCommands(true);  // as at the end of a discovery
@@ -138,7 +138,7 @@ TEST_F(MainWindowTest, WithoutAProtocolEndpointAllTenCommandsAreOffFromTheStart)
   dlg = std::make_unique<CCorvaneDlg>(h.windows, o);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
   ASSERT_TRUE(dlg->Create());
-  EXPECT_FALSE(dlg->endpointReady);
+  EXPECT_FALSE(dlg->EndpointReady());
   ASSERT_GE(h.windows.messages.size(), 1u);
   EXPECT_EQ(h.windows.messages[0].text, "Can't open UDP port, network fail!");
   for (int id : kAllCommands) EXPECT_FALSE(Enabled(id)) << id;
@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, DoubleClickOpensTheCardsPageWithoutLeadingZeros) {
   View().DoubleClickRow(IDC_LIST, 0);  // no rows: nothing
   AddByHand({10, 0, 0, 1}, "admin", "pw");
   ASSERT_EQ(View().Control(IDC_LIST).Cell(0, ColAddress), "010.000.000.001");
-  dlg->devices.Select(-1);
+  dlg->Devices().Select(-1);
   dlg->OnDoubleClick(IDC_LIST);
   EXPECT_TRUE(h.windows.opened.empty());
   ASSERT_TRUE(View().DoubleClickRow(IDC_LIST, 0));
@@ -167,9 +167,9 @@ TEST_F(MainWindowTest, TheListViewMirrorsTheModelAndReportsTheUsersClicks) {
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < kColumns; ++c) EXPECT_NE(list.Cell(r, c), "secret");
   View().ClickRow(IDC_LIST, 0);
-  EXPECT_EQ(dlg->devices.Selected(), 0);
+  EXPECT_EQ(dlg->Devices().Selected(), 0);
   View().ToggleRow(IDC_LIST, 1);
-  EXPECT_TRUE(dlg->devices.IsChecked(1));
+  EXPECT_TRUE(dlg->Devices().IsChecked(1));
   View().Press(IDC_DESELECT_ALL);
   EXPECT_FALSE(list.RowChecked(1));
   View().Press(IDC_SELECT_ALL);
@@ -183,13 +183,13 @@ TEST_F(MainWindowTest, TheListViewMirrorsTheModelAndReportsTheUsersClicks) {
 TEST_F(MainWindowTest, DiscoverReplyAddsOrRefreshesARow) {
   Discovered("198.18.0.20");
   auto& list = View().Control(IDC_LIST);
-  ASSERT_EQ(dlg->devices.Count(), 1);
+  ASSERT_EQ(dlg->Devices().Count(), 1);
   EXPECT_EQ(list.Cell(0, ColPassword), "????????");
   EXPECT_EQ(list.Cell(0, ColHostName), "");
   EXPECT_EQ(list.Cell(0, ColMac), "MAC-198.18.0.20");
   EXPECT_EQ(list.Cell(0, ColVersion), "1.2");
   EXPECT_EQ(list.Cell(0, ColModel), "UPS 3000");
-  EXPECT_EQ(dlg->devices.Selected(), 0);
+  EXPECT_EQ(dlg->Devices().Selected(), 0);
 
   // The user enters the account; a later reply refreshes only the card's own columns.
   h.windows.onModal = [](HeadlessView& v) {
@@ -202,34 +202,34 @@ TEST_F(MainWindowTest, DiscoverReplyAddsOrRefreshesARow) {
   Discovered("198.18.000.020", "x", true);  // another text: another row
   Discovered("198.18.0.20", "ups-a", true);
   Discovered("198.18.0.20");  // without the host name field: the column stays
-  ASSERT_EQ(dlg->devices.Count(), 3);
-  const int row = dlg->devices.FindByIp("198.018.000.020");
+  ASSERT_EQ(dlg->Devices().Count(), 3);
+  const int row = dlg->Devices().FindByIp("198.018.000.020");
   ASSERT_EQ(row, 0);  // Modify padded the address
-  EXPECT_EQ(dlg->devices.FindByIp("198.18.0.20"), 2);
+  EXPECT_EQ(dlg->Devices().FindByIp("198.18.0.20"), 2);
   Discovered("198.018.000.020", "ups-a", true);
-  EXPECT_EQ(dlg->devices.Text(0, ColAccount), "admin");
-  EXPECT_EQ(dlg->devices.Password(0), "pw");
-  EXPECT_TRUE(dlg->devices.IsChecked(0));
-  EXPECT_EQ(dlg->devices.Text(0, ColHostName), "ups-a");
-  EXPECT_EQ(dlg->devices.Text(2, ColHostName), "ups-a");
+  EXPECT_EQ(dlg->Devices().Text(0, ColAccount), "admin");
+  EXPECT_EQ(dlg->Devices().Password(0), "pw");
+  EXPECT_TRUE(dlg->Devices().IsChecked(0));
+  EXPECT_EQ(dlg->Devices().Text(0, ColHostName), "ups-a");
+  EXPECT_EQ(dlg->Devices().Text(2, ColHostName), "ups-a");
 }
 
 TEST_F(MainWindowTest, AReplyMissingARequiredFieldIsDroppedWhole) {
   Reply("OmrikWebConfig\tDiscover\t198.18.0.20\tmac\t1.2\tmodel");  // model has no tab
-  EXPECT_EQ(dlg->devices.Count(), 0);
+  EXPECT_EQ(dlg->Devices().Count(), 0);
   Reply("OmrikWebConfig\tDiscover\t198.18.0.20\tmac\t1.2\tmodel\thost");  // host without tab: optional
-  ASSERT_EQ(dlg->devices.Count(), 1);
-  EXPECT_EQ(dlg->devices.Text(0, ColHostName), "");
+  ASSERT_EQ(dlg->Devices().Count(), 1);
+  EXPECT_EQ(dlg->Devices().Text(0, ColHostName), "");
 }
 
 TEST_F(MainWindowTest, AFullListTellsTheUserOncePerDiscovery) {
   for (int i = 0; i < kMaxDevices; ++i) Discovered("198.18." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1));
-  ASSERT_EQ(dlg->devices.Count(), kMaxDevices);
+  ASSERT_EQ(dlg->Devices().Count(), kMaxDevices);
   h.windows.messages.clear();
   Discovered("198.18.9.1");
   Discovered("198.18.9.2");
   Discovered("198.18.0.1");  // known rows still refresh
-  EXPECT_EQ(dlg->devices.Count(), kMaxDevices);
+  EXPECT_EQ(dlg->Devices().Count(), kMaxDevices);
   ASSERT_EQ(h.windows.messages.size(), 1u);
   EXPECT_EQ(h.windows.messages[0].text, "Too many Devices, you can't add any more.");
   EXPECT_EQ(h.windows.messages[0].title, "Warning");
@@ -269,24 +269,21 @@ TEST_F(MainWindowTest, DiscoverWithoutASubnetSendsNothingAndEndsBusyAfterThreeTi
 }
 
 TEST_F(MainWindowTest, RepliesFromAnotherHostThanTheAddressedCardAreIgnored) {
-  dlg->Endpoint().Dispatcher().ExpectRepliesFrom(0xC6120014);  // as a request to 198.18.0.20 does
-  dlg->controller.Start(10, true);
-  dlg->controller.state = OperationState::AwaitSetConfigure;
+  dlg->Endpoint().Dispatcher().ExpectFrom(Peer::Settings, 0xC6120014);  // as a request to 198.18.0.20 does
   Reply("OmrikWebConfig\tSetConfigure\tOK\t", 0xC6120063);  // forged by 198.18.0.99
   EXPECT_TRUE(h.windows.messages.empty());
-  EXPECT_EQ(dlg->controller.state, OperationState::AwaitSetConfigure);
   Reply("OmrikWebConfig\tSetConfigure\tOK\t", 0xC6120014);
   ASSERT_EQ(h.windows.messages.size(), 1u);
   EXPECT_EQ(h.windows.messages[0].text, "Update successful.");
-  EXPECT_EQ(dlg->controller.state, OperationState::Idle);
+  EXPECT_EQ(dlg->Controller().State(), OperationState::Idle);
 }
 
 TEST_F(MainWindowTest, SettingsComeFromTheStartDirectoryAndNothingIsSavedAtShutdown) {
   dlg.reset();
   std::ofstream(dir.File("Corvane.ini"), std::ios::binary) << "/x/fw.bin\r\nfw.bin\r\n";
   Open(Options());
-  EXPECT_EQ(dlg->transferFiles.firmwareName, "fw.bin");
-  dlg->transferFiles.configName = "snmp.ini";
+  EXPECT_EQ(dlg->Files().firmwareName, "fw.bin");
+  dlg->Files().configName = "snmp.ini";
   dlg->DestroyWindow();
   dlg.reset();
   std::ifstream in(dir.File("Corvane.ini"), std::ios::binary);

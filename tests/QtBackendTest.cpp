@@ -164,15 +164,15 @@ TEST(QtMainWindow, OpensWithItsColumnsAndMirrorsTheList) {
   EXPECT_EQ(combo->currentText().toStdString(), "198.18.0.1");
   EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("ctl1012"))->text().toStdString(), "198.18.0.0");
 
-  dlg.devices.AppendDiscovered("198.18.0.20");
-  dlg.devices.SetText(0, ColHostName, "ups-\xe9");
+  dlg.Devices().AppendDiscovered("198.18.0.20");
+  dlg.Devices().SetText(0, ColHostName, "ups-\xe9");
   ASSERT_EQ(tree->topLevelItemCount(), 1);
   EXPECT_EQ(tree->topLevelItem(0)->text(1), QString::fromUtf8("ups-\u00e9"));
   EXPECT_TRUE(tree->topLevelItem(0)->isSelected());
   // The user ticks the row's box: the model hears of it.
   tree->topLevelItem(0)->setCheckState(0, Qt::Checked);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(dlg.devices.IsChecked(0));
+  EXPECT_TRUE(dlg.Devices().IsChecked(0));
   dlg.EnableCommands(false);
   EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("ctl1001"))->isEnabled());
   EXPECT_TRUE(tree->isEnabled());

@@ -20,7 +20,7 @@ struct Host : corvane::ITftpHost {
   void RequestProgress() override {}
   void SetProgressPos(int) override {}
   void CloseProgress() override {}
-  void TransferCompleted() override { std::printf("completed\n"), std::fflush(stdout); }
+  void TransferCompleted(std::uint32_t) override { std::printf("completed\n"), std::fflush(stdout); }
   int TftpMessage(const std::string& text, const std::string& title, corvane::MbIcon) override {
     std::printf("message: %s: %s\n", title.c_str(), text.c_str());
     std::fflush(stdout);

@@ -16,7 +16,7 @@ class ITftpHost {
   virtual void RequestProgress() = 0;
   virtual void SetProgressPos(int block) = 0;  // only while the progress window is open
   virtual void CloseProgress() = 0;            // with the OK result, when open
-  virtual void TransferCompleted() = 0;
+  virtual void TransferCompleted(std::uint32_t ip) = 0;
   virtual int TftpMessage(const std::string& text, const std::string& title, MbIcon icon) = 0;
   virtual std::optional<std::string> ServedPath(std::string_view name) = 0;
 };

@@ -92,7 +92,7 @@ void TftpServer::OnAck(const std::uint8_t* data, std::size_t length, std::uint32
     CloseFileIfIdle();
     Revoke(ip);
     effects.push_back(TftpEffect::Of(TftpEffect::CloseProgress));
-    effects.push_back(TftpEffect::Of(TftpEffect::Completed));
+    effects.push_back(TftpEffect::Of(TftpEffect::Completed, int(ip)));
     return;
   }
   ++s->block;

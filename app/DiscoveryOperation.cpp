@@ -1,0 +1,77 @@
+#include "app/DiscoveryOperation.h"
+
+namespace corvane {
+
+DiscoveryOperation::~DiscoveryOperation() { Stop(); }
+
+void DiscoveryOperation::Stop() {
+  if (pause_) window_.Loop().StopTimer(pause_);
+  pause_ = 0;
+  sweep_.reset();
+}
+
+void DiscoveryOperation::Start(bool haveLocalAddress, const std::string& subnetText, const std::string& maskText) {
+  if (sweep_) return;
+  controller_.Start(3, true);
+  toldListFull_ = false;
+  if (!haveLocalAddress) return;  // nothing to send from
+
+  IPv4Bytes network{}, mask{};
+  if (!ParseIPv4(subnetText.substr(0, 63), network) || !ParseIPv4(maskText.substr(0, 63), mask)) {
+    window_.MessageBox(kCheckSubnetFields, "Warning", MbIcon::Warning);
+    return;
+  }
+  RequestBuilder request("Discover");
+  request_ = std::string(request.Encode());
+
+  const std::string directed = FormatIPv4(DiscoverySweep(network, mask).DirectedBroadcast());
+  const std::string limited = "255.255.255.255";
+  endpoint_.SendToHost(request_, &directed);
+  endpoint_.SendToHost(request_, &limited);
+  sweep_ = std::make_unique<SweepRunner>(network, mask, static_cast<ISweepIo&>(*this));
+  SweepStep();
+}
+
+void DiscoveryOperation::SweepStep() {
+  if (!sweep_ || !sweep_->Run()) return;
+  sweep_.reset();
+  controller_.Start(3, false);  // the countdown starts after the last send
+}
+
+SendResult DiscoveryOperation::SendDiscover(const std::string& address) { return endpoint_.SendToHost(request_, &address); }
+
+void DiscoveryOperation::WaitWritable() {
+  endpoint_.WhenWritable([this] { SweepStep(); });
+}
+
+void DiscoveryOperation::WaitPause(int ms) {
+  pause_ = window_.Loop().StartTimer(ms, [this] {
+    window_.Loop().StopTimer(pause_);
+    pause_ = 0;
+    SweepStep();
+  });
+}
+
+void DiscoveryOperation::OnDiscoverReply(FieldReader& fields) {
+  std::string_view ip, mac, version, model, host;
+  if (!fields.Next(ip) || !fields.Next(mac) || !fields.Next(version) || !fields.Next(model)) return;
+  const bool hasHost = fields.Next(host);
+  int row = devices_.FindByIp(ip);
+  if (row < 0) {
+    if (devices_.Count() >= kMaxDevices) {
+      if (!toldListFull_) {
+        toldListFull_ = true;
+        window_.MessageBox(kTooManyDevices, "Warning");
+      }
+      return;
+    }
+    row = devices_.AppendDiscovered(std::string(ip));
+  }
+  devices_.SetText(row, ColAddress, std::string(ip));
+  devices_.SetText(row, ColMac, std::string(mac));
+  devices_.SetText(row, ColVersion, std::string(version));
+  devices_.SetText(row, ColModel, std::string(model));
+  if (hasHost) devices_.SetText(row, ColHostName, std::string(host));
+}
+
+}  // namespace corvane

@@ -1,0 +1,80 @@
+#include "app/OperationHub.h"
+
+namespace corvane {
+
+OutcomeMessage Present(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::NoResponse: return {kNoResponse, "Warning", MbIcon::Warning};
+    case Outcome::NoResponseLan: return {kNoResponseLan, "Error", MbIcon::Warning};
+    case Outcome::UpdateOk: return {"Update successful.", "Information", MbIcon::None};
+    case Outcome::UsmUpdateOk: return {"Update SNMPv3 USM successfully.", "Information", MbIcon::None};
+    case Outcome::PacketFormatMismatched: return {"Packet format mismatched.", "Error", MbIcon::None};
+    case Outcome::AccountMismatched: return {"Account or Password mismatched.", "Error", MbIcon::None};
+  }
+  return {"", "", MbIcon::None};
+}
+
+OperationHub::OperationHub(CDialog& window, IOperationWindow& host, DeviceList& devices, CUDPSocket& endpoint,
+                           CTFTPSocket& tftp)
+    : window_(window),
+      host_(host),
+      endpoint_(endpoint),
+      tftp_(tftp),
+      context_{controller_, devices, *this, *this},
+      discovery_(window, controller_, endpoint, devices),
+      snmp_(context_, window),
+      configuration_(context_, window, snmp_),
+      upgrade_(context_, window),
+      upload_(context_, window) {}
+
+void OperationHub::OnControllerTick() {
+  // A sweep in progress holds the busy state; its countdown starts after the
+  // last send.
+  if (discovery_.Sweeping()) controller_.HoldCountdown(2);
+  controller_.OnControllerTick();
+}
+
+void OperationHub::Report(Outcome outcome) {
+  const OutcomeMessage m = Present(outcome);
+  window_.MessageBox(m.text, m.title, m.icon);
+}
+
+void OperationHub::RunStep(OperationState state) {
+  switch (state) {
+    case OperationState::ConfigReceived: configuration_.Step(); break;
+    case OperationState::UsmReceived: snmp_.Step(); break;
+    case OperationState::UpgradeNext: upgrade_.Step(); break;
+    case OperationState::UploadNext: upload_.Step(); break;
+    default: break;
+  }
+}
+
+void OperationHub::RowUnanswered(TransferBatch batch) {
+  if (batch == TransferBatch::Upgrade) upgrade_.OnRowUnanswered();
+  else if (batch == TransferBatch::Upload) upload_.OnRowUnanswered();
+}
+
+void OperationHub::TransferCompleted(std::uint32_t ip) {
+  if (!upgrade_.OnTransferCompleted(ip)) upload_.OnTransferCompleted(ip);
+}
+
+bool OperationHub::SendToDevice(std::string_view encoded, const std::string& cardText, Peer peer) {
+  const auto local = host_.LocalAddress();
+  return endpoint_.SendToDevice(encoded, cardText, local ? &*local : nullptr, peer).sent >= 0;
+}
+
+bool OperationHub::SendStraightToDevice(std::string_view encoded, const std::string& cardText, Peer peer) {
+  return endpoint_.SendStraightToDevice(encoded, cardText, peer).sent >= 0;
+}
+
+void OperationHub::OnDiscoverReply(FieldReader& fields, std::uint32_t) { discovery_.OnDiscoverReply(fields); }
+void OperationHub::OnConfigureReply(FieldReader& fields, std::uint32_t sender) {
+  configuration_.OnConfigureReply(fields, sender);
+}
+void OperationHub::OnSetConfigureReply(FieldReader& fields, std::uint32_t) { controller_.OnSetConfigureReply(fields); }
+void OperationHub::OnUpgradeReply(FieldReader& fields, std::uint32_t) { controller_.OnUpgradeReply(fields); }
+void OperationHub::OnUsmReply(FieldReader& fields, std::uint32_t sender) { snmp_.OnUsmReply(fields, sender); }
+void OperationHub::OnSetUsmReply(FieldReader& fields, std::uint32_t) { controller_.OnSetUsmReply(fields); }
+void OperationHub::OnErrorReply(FieldReader& fields, std::uint32_t) { controller_.OnErrorReply(fields); }
+
+}  // namespace corvane

@@ -1,0 +1,28 @@
+#pragma once
+// The upload of a configuration file (configure.ini or snmp.ini) to every
+// checked card.
+#include <functional>
+
+#include "protocol/TransferJob.h"
+#include "window/Dialog.h"
+
+namespace corvane {
+
+inline constexpr const char* kUploadCompleted = "Upload process completed.";
+
+class ConfigUploadJob : public TransferJob {
+ public:
+  ConfigUploadJob(OperationContext ctx, CDialog& owner) : TransferJob(ctx, Kind{false, 5, ColConfigure}), owner_(owner) {}
+
+  // Closes the progress window, if open, before the completion message.
+  std::function<void()> closeProgress;
+
+ protected:
+  std::string Command(const CardCredentials& credentials) override { return ConfigUploadCommand(credentials, Name()); }
+  void BatchFinished() override;
+
+ private:
+  CDialog& owner_;
+};
+
+}  // namespace corvane

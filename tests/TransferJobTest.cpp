@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TestSupport.h"
+#include "app/AboutDlg.h"
+#include "app/DeviceList.h"
+#include "protocol/Framing.h"
+#include "settings/ConfigUploadJob.h"
+#include "upgrade/FirmwareUpgradeJob.h"
+
+namespace corvane {
+namespace {
+
+// The request's text: the encoding fills its last group with zero bytes.
+std::string Text(std::string_view encoded) {
+  std::string t = test::Decode(std::string(encoded));
+  return t.substr(0, t.find('\0'));
+}
+
+// The two transfer jobs alone on the virtual clock, with a fake endpoint
+// that records what each card was told and a fake TFTP gate.
+struct Fixture : IControllerHost, IDeviceEndpoint, ITransferGate {
+  test::Headless h;
+  test::TempDir dir;
+  CAboutDlg owner{h.windows, nullptr};
+  OperationController c{*this};
+  DeviceList rows;
+  OperationContext ctx{c, rows, *this, *this};
+  FirmwareUpgradeJob upgrade{ctx, owner};
+  ConfigUploadJob upload{ctx, owner};
+  IEventLoop::Handle timer = 0;
+  int ticks = 0;
+  std::vector<std::pair<int, std::string>> sent;  // (tick, "address|decoded text")
+  std::map<std::uint32_t, std::string> authorized;
+  std::string firmware = dir.File("fw.bin");
+
+  Fixture() { std::ofstream(firmware) << "123456789"; }
+
+  // IControllerHost: the hub's routing, in miniature.
+  void EnableCommands(bool) override {}
+  void StartControllerTimer() override {
+    StopControllerTimer();
+    timer = h.loop.StartTimer(1000, [this] {
+      ++ticks;
+      c.OnControllerTick();
+    });
+  }
+  void StopControllerTimer() override {
+    if (timer) h.loop.StopTimer(timer);
+    timer = 0;
+  }
+  void Report(Outcome) override {}
+  void RunStep(OperationState s) override { s == OperationState::UpgradeNext ? upgrade.Step() : upload.Step(); }
+  void RowUnanswered(TransferBatch b) override {
+    b == TransferBatch::Upgrade ? upgrade.OnRowUnanswered() : upload.OnRowUnanswered();
+  }
+  // IDeviceEndpoint
+  bool SendToDevice(std::string_view, const std::string&, Peer) override { return false; }
+  bool SendStraightToDevice(std::string_view encoded, const std::string& card, Peer peer) override {
+    EXPECT_EQ(peer, Peer::Transfer);
+    sent.emplace_back(ticks, card + "|" + Text(encoded));
+    return true;
+  }
+  void ExpectFrom(Peer, std::uint32_t) override {}
+  void Forget(Peer) override {}
+  // ITransferGate
+  void Authorize(std::uint32_t ip, const std::string& name) override { authorized[ip] = name; }
+  void Revoke(std::uint32_t ip) override { authorized.erase(ip); }
+
+  int AddRow(const std::string& ip, const std::string& password, bool checked) {
+    const int row = rows.AppendEntered(ip, "acct" + std::to_string(rows.Count()), password);
+    rows.SetChecked(row, checked);
+    return row;
+  }
+  void Tick(int n = 1) { h.loop.Advance(1000 * n); }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> m;
+    for (const auto& r : h.windows.messages) m.push_back(r.text);
+    return m;
+  }
+};
+
+constexpr std::uint32_t Ip(int a, int b, int c, int d) { return std::uint32_t(a << 24 | b << 16 | c << 8 | d); }
+
+TEST(FirmwareUpgradeJob, BatchServesCheckedRowsWithTheAccountRuleAndSkipsASilentCard) {
+  Fixture f;
+  f.AddRow("010.000.000.001", "own", true);  // its own account and password
+  f.AddRow("010.000.000.002", "", true);     // silent; no password: the batch's
+  f.AddRow("010.000.000.003", "", false);    // not checked
+  f.AddRow("010.000.000.004", "", true);
+  f.upgrade.StartBatch(f.firmware, "fw.bin", {"batch", "secret"});
+  f.Tick();
+  EXPECT_EQ(f.authorized, (std::map<std::uint32_t, std::string>{{Ip(10, 0, 0, 1), "fw.bin"}}));
+  EXPECT_TRUE(f.upgrade.OnTransferCompleted(Ip(10, 0, 0, 1)));
+  f.Tick();      // row 1, which never answers
+  f.Tick(15);    // its time-out moves the cursor on
+  EXPECT_TRUE(f.authorized.count(Ip(10, 0, 0, 1)) == 0 && f.authorized.count(Ip(10, 0, 0, 2)) == 0);
+  f.Tick();      // row 3
+  EXPECT_TRUE(f.upgrade.OnTransferCompleted(Ip(10, 0, 0, 4)));
+  f.Tick();
+  EXPECT_EQ(f.sent, (std::vector<std::pair<int, std::string>>{
+                        {1, "010.000.000.001|Corvane\tUpgrade\tacct0\town\tfw.bin\t-873187034\t"},
+                        {2, "010.000.000.002|Corvane\tUpgrade\tbatch\tsecret\tfw.bin\t-873187034\t"},
+                        {18, "010.000.000.004|Corvane\tUpgrade\tbatch\tsecret\tfw.bin\t-873187034\t"}}));
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(f.rows.Text(row, ColUpgrade), row == 0 || row == 3 ? "Done" : "");
+  EXPECT_EQ(f.Messages(), std::vector<std::string>{kUpgradeCompleted});
+  EXPECT_EQ(f.c.State(), OperationState::Idle);
+}
+
+TEST(FirmwareUpgradeJob, ACompletionFromAnotherCardIsNotThisRowsDone) {
+  Fixture f;
+  f.AddRow("010.000.000.001", "a", true);
+  f.AddRow("010.000.000.002", "b", true);
+  f.upgrade.StartBatch(f.firmware, "fw.bin", {});
+  f.Tick();
+  EXPECT_FALSE(f.upgrade.OnTransferCompleted(Ip(10, 0, 0, 2)));
+  EXPECT_EQ(f.rows.Text(0, ColUpgrade), "");
+  EXPECT_EQ(f.c.State(), OperationState::AwaitUpgradeReply);
+}
+
+TEST(FirmwareUpgradeJob, ASingleUpgradeUsesTheRowsOwnEmptyPasswordAndTellsOfItsCompletion) {
+  Fixture f;
+  const int row = f.AddRow("010.000.000.001", "", false);
+  ASSERT_TRUE(f.upgrade.StartSingle(row, f.firmware, "fw.bin"));
+  f.Tick();
+  ASSERT_EQ(f.sent.size(), 1u);
+  EXPECT_EQ(f.sent[0].second, "010.000.000.001|Corvane\tUpgrade\tacct0\t\tfw.bin\t-873187034\t");
+  EXPECT_TRUE(f.upgrade.OnTransferCompleted(Ip(10, 0, 0, 1)));
+  EXPECT_EQ(f.Messages(), std::vector<std::string>{kUploadSuccessful});
+}
+
+// The card is captured when the operation starts: rows that discovery
+// appends (and selects) or rows the user removes before the first tick do
+// not redirect it; a card whose row is gone is sent nothing.
+TEST(FirmwareUpgradeJob, TheCapturedCardIsCommandedWhateverHappensToTheList) {
+  const struct {
+    const char* name;
+    std::function<void(Fixture&)> change;
+    const char* commanded;  // nullptr: nothing sent
+  } cases[] = {
+      {"discovery appends and selects a row",
+       [](Fixture& f) { f.rows.AppendDiscovered("198.18.0.99"); }, "198.018.000.020"},
+      {"a row before it is removed", [](Fixture& f) { f.rows.Remove(0); }, "198.018.000.020"},
+      {"its own row is removed", [](Fixture& f) { f.rows.Remove(1); }, nullptr},
+  };
+  for (const auto& k : cases) {
+    Fixture f;
+    f.AddRow("198.018.000.010", "a", false);
+    const int row = f.AddRow("198.018.000.020", "b", false);
+    ASSERT_TRUE(f.upgrade.StartSingle(row, f.firmware, "fw.bin"));
+    k.change(f);
+    f.Tick();
+    if (!k.commanded) {
+      EXPECT_TRUE(f.sent.empty()) << k.name;
+      EXPECT_EQ(f.c.State(), OperationState::Idle) << k.name;
+      continue;
+    }
+    ASSERT_EQ(f.sent.size(), 1u) << k.name;
+    EXPECT_EQ(f.sent[0].second.substr(0, 15), k.commanded) << k.name;
+  }
+}
+
+TEST(FirmwareUpgradeJob, ErrorTwoEndsTheBatchThere) {
+  Fixture f;
+  f.AddRow("010.000.000.001", "a", true);
+  f.AddRow("010.000.000.002", "b", true);
+  f.upgrade.StartBatch(f.firmware, "fw.bin", {});
+  f.Tick();
+  FieldReader error("2\t");
+  f.c.OnErrorReply(error);
+  f.Tick(30);
+  EXPECT_EQ(f.sent.size(), 1u);
+  EXPECT_TRUE(f.Messages().empty());
+  EXPECT_EQ(f.timer, 0u);
+}
+
+TEST(TransferJobs, BatchesWithNoCheckedRowCompleteOnTheFirstTickWithoutSending) {
+  Fixture f;
+  f.AddRow("010.000.000.001", "", false);
+  bool progressClosed = false;
+  f.upload.closeProgress = [&] { progressClosed = true; };
+  f.upgrade.StartBatch(f.firmware, "fw.bin", {});
+  f.Tick();
+  f.upload.StartBatch(f.dir.File("snmp.ini"), "snmp.ini", {});
+  f.Tick();
+  EXPECT_TRUE(f.sent.empty());
+  EXPECT_EQ(f.Messages(), (std::vector<std::string>{kUpgradeCompleted, kUploadCompleted}));
+  EXPECT_TRUE(progressClosed);
+}
+
+TEST(ConfigUploadJob, WaitsFiveTicksPerCardAndMarksColumnEight) {
+  Fixture f;
+  f.AddRow("010.000.000.001", "", true);
+  f.AddRow("010.000.000.002", "pw", true);
+  f.upload.StartBatch(f.dir.File("configure.ini"), "configure.ini", {"admin", "x"});
+  f.Tick();  // row 0: silent
+  f.Tick(5);
+  f.Tick();  // row 1
+  EXPECT_TRUE(f.upload.OnTransferCompleted(Ip(10, 0, 0, 2)));
+  f.Tick();
+  EXPECT_EQ(f.sent, (std::vector<std::pair<int, std::string>>{
+                        {1, "010.000.000.001|Corvane\tUpgrade\tadmin\tx\tconfigure.ini\t"},
+                        {7, "010.000.000.002|Corvane\tUpgrade\tacct1\tpw\tconfigure.ini\t"}}));
+  EXPECT_EQ(f.rows.Text(0, ColConfigure), "");
+  EXPECT_EQ(f.rows.Text(1, ColConfigure), "Done");
+  EXPECT_EQ(f.Messages(), std::vector<std::string>{kUploadCompleted});
+}
+
+}  // namespace
+}  // namespace corvane

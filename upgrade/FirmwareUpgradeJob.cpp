@@ -1,0 +1,16 @@
+#include "upgrade/FirmwareUpgradeJob.h"
+
+#include "upgrade/Crc32.h"
+
+namespace corvane {
+
+std::string FirmwareUpgradeJob::Command(const CardCredentials& credentials) {
+  // Computed anew for every card, from the file as it is now.
+  return FirmwareUpgradeCommand(credentials, Name(), std::uint32_t(FirmwareChecksum(Path())));
+}
+
+void FirmwareUpgradeJob::BatchFinished() { owner_.MessageBox(kUpgradeCompleted, "Information", MbIcon::Information); }
+
+void FirmwareUpgradeJob::SingleCompleted() { owner_.MessageBox(kUploadSuccessful, "Information", MbIcon::None); }
+
+}  // namespace corvane

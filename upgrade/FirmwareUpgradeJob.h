@@ -1,0 +1,25 @@
+#pragma once
+// The firmware upgrade of the selected card or of every checked card.
+#include "protocol/TransferJob.h"
+#include "window/Dialog.h"
+
+namespace corvane {
+
+inline constexpr const char* kUpgradeCompleted = "Upgrade process completed.";
+inline constexpr const char* kUploadSuccessful = "Upload successful!\nPlease wait for the process to be completed.";
+
+class FirmwareUpgradeJob : public TransferJob {
+ public:
+  FirmwareUpgradeJob(OperationContext ctx, CDialog& owner)
+      : TransferJob(ctx, Kind{true, 15, ColUpgrade}), owner_(owner) {}
+
+ protected:
+  std::string Command(const CardCredentials& credentials) override;
+  void BatchFinished() override;
+  void SingleCompleted() override;
+
+ private:
+  CDialog& owner_;
+};
+
+}  // namespace corvane
