@@ -48,7 +48,8 @@ struct AboutDlgIds {
   enum Id : int { IDC_ABOUT_OK = IDOK };
 };
 
-inline constexpr const char* kWindowTitle = "QUIVA Configurator v2.0.24";
+// The version is the project's, defined once in the top CMakeLists.txt.
+inline constexpr const char* kWindowTitle = "QUIVA Configurator v" CORVANE_VERSION;
 
 std::vector<DialogTemplate> CorvaneTemplates();
 // Texts without a control number that a template shows.

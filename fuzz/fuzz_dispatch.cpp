@@ -23,7 +23,7 @@ struct World {
     o.adapters = [] { return std::vector<corvane::Adapter>{}; };
     dlg = std::make_unique<corvane::CCorvaneDlg>(windows, o);
     dlg->Create();
-    dlg->Endpoint().Dispatcher().ExpectRepliesFrom(1);
+    dlg->Endpoint().Dispatcher().ExpectFrom(corvane::Peer::Settings, 1);
   }
 };
 }  // namespace

@@ -4,13 +4,11 @@
 
 #include <cstdio>
 
+#include "platform/UdpSocket.h"
+
 namespace corvane {
 
-std::string FormatIPv4(const IPv4Bytes& b) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
-  return buf;
-}
+std::string FormatIPv4(const IPv4Bytes& b) { return IPv4ToText(ToHostOrder(b)); }
 
 std::string FormatIPv4Padded(const IPv4Bytes& b) {
   char buf[16];

@@ -1,21 +1,6 @@
 #include "protocol/TransferJob.h"
 
-#include "protocol/Address.h"
-
 namespace corvane {
-
-RequestBuilder CardRequest(std::string_view command, const IDeviceRows& rows, int row) {
-  RequestBuilder request(command);
-  request.Field(rows.Text(row, ColAddress)).Field(rows.Text(row, ColMac)).Field(rows.Text(row, ColAccount));
-  request.Field(rows.Password(row));
-  return request;
-}
-
-std::optional<std::uint32_t> CardAddress(const std::string& columnText) {
-  IPv4Bytes card{};
-  if (!ParseIPv4(columnText, card)) return std::nullopt;
-  return ToHostOrder(card);
-}
 
 bool TransferJob::StartSingle(int row, const std::string& path, const std::string& name) {
   single_ = CapturedCard::Capture(ctx_.rows, row);
