@@ -68,6 +68,21 @@ TEST(DeviceList, AddWithAFullListWarnsWithoutAskingAndCancelAddsNothing) {
   EXPECT_EQ(empty.Count(), 0);
 }
 
+// Discovery fills the list while the Add dialog is open: OK tells the user
+// instead of dropping the entry without a word.
+TEST(DeviceList, AListThatFillsWhileTheAddDialogIsOpenIsToldAtOk) {
+  DeviceList list;
+  Messages msg;
+  InputStep fillingInput = [&](const AccountInput&) -> std::optional<AccountInput> {
+    for (int i = 0; list.Count() < kMaxDevices; ++i) list.AppendDiscovered("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250));
+    return Input({1, 2, 3, 4}, "a", "p");
+  };
+  AddDevice(list, fillingInput, msg.Step());
+  EXPECT_EQ(list.FindByIp("001.002.003.004"), -1);
+  ASSERT_EQ(msg.seen.size(), 1u);
+  EXPECT_EQ(msg.seen[0], std::make_pair(std::string(kTooManyDevices), std::string("Warning")));
+}
+
 TEST(DeviceList, PasswordsAreCutTo16AndAnEmptyOneStillShowsStars) {
   DeviceList list;
   ScriptedInput in;
@@ -171,6 +186,8 @@ TEST(DeviceList, FindByIpIsAnExactTextMatch) {
   list.AppendDiscovered("123.123.123.1234567");  // cut to 15 characters
   EXPECT_EQ(list.Text(1, ColAddress), "123.123.123.123");
   EXPECT_EQ(list.FindByIp("123.123.123.123"), 1);
+  // A reply's long address text finds the row its first reply made.
+  EXPECT_EQ(list.FindByIp("123.123.123.1234567"), 1);
 }
 
 TEST(DeviceList, CheckAllAndUncheckAllLeaveTheSelection) {

@@ -233,6 +233,7 @@ TEST_F(MainWindowTest, AFullListTellsTheUserOncePerDiscovery) {
   ASSERT_EQ(h.windows.messages.size(), 1u);
   EXPECT_EQ(h.windows.messages[0].text, "Too many Devices, you can't add any more.");
   EXPECT_EQ(h.windows.messages[0].title, "Warning");
+  EXPECT_EQ(h.windows.messages[0].icon, MbIcon::None);  // as Add shows it
   View().Type(IDC_SUBNET, "bad");  // a new discovery (it sends nothing with these fields)
   View().Press(IDC_DISCOVER);
   Discovered("198.18.9.3");
