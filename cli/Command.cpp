@@ -132,8 +132,15 @@ ExitStatus Command::Run(const std::vector<std::string>& args, const std::string&
   return Execute(*parsed, io);
 }
 
+ExitStatus CommandGroup::Run(const std::vector<std::string>& args, const std::string& invocation, Streams io) {
+  invocation_ = invocation;
+  return Dispatch(subcommands_, args, invocation, intro_, io);
+}
+
 std::string CommandList(const CommandTable& table, const std::string& program, const std::string& intro) {
-  std::string out = "Usage: " + program + " COMMAND [OPTIONS] [ARGUMENTS]\n\n" + intro + "\nCommands:\n";
+  std::string out = "Usage: " + program + " COMMAND [OPTIONS] [ARGUMENTS]\n\n" + intro;
+  if (!intro.empty() && intro.back() != '\n') out += '\n';
+  out += "\nCommands:\n";
   for (const auto& c : table) out += HelpEntry(c->Name(), c->Summary());
   return out + "\n\"" + program + " COMMAND --help\" describes one command.\n";
 }

@@ -78,6 +78,22 @@ class Command {
 
 using CommandTable = std::vector<std::unique_ptr<Command>>;
 
+// A command whose first argument names one of its subcommands, as in
+// "config get DEVICE"; "config --help" lists them.
+class CommandGroup : public Command {
+ public:
+  ExitStatus Run(const std::vector<std::string>& args, const std::string& invocation, Streams io) override;
+
+ protected:
+  CommandGroup(std::string name, std::string summary, std::string description, CommandTable subcommands)
+      : Command(name, summary, description), intro_(std::move(description)), subcommands_(std::move(subcommands)) {}
+  ExitStatus Execute(const Arguments&, Streams) override { return ExitStatus::Done; }  // Run never calls it
+
+ private:
+  std::string intro_;
+  CommandTable subcommands_;
+};
+
 // Picks the command named by args[0] from table and runs it with the rest.
 // program is the invocation so far ("corvane-cli", or "corvane-cli config"
 // for a command with subcommands); intro is printed above the command list.

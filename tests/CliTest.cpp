@@ -13,6 +13,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
 
 #include "cli/Command.h"
 #include "cli/Credentials.h"
@@ -270,6 +271,42 @@ TEST(CliCommand, HelpForTheProgramAndForEachCommand) {
   const Outcome r = Dispatched({"probe", "--", "--help"});
   ASSERT_TRUE(r.seen);
   EXPECT_EQ(r.seen->Positionals(), std::vector<std::string>{"--help"});
+}
+
+// "config get DEVICE": a group dispatches to its subcommands, with the
+// invocation growing by each name.
+TEST(CliCommand, GroupsDispatchToTheirSubcommands) {
+  struct Group : CommandGroup {
+    Group(CommandTable t) : CommandGroup("group", "a group", "Holds the probe.", std::move(t)) {}
+  };
+  CommandTable inner;
+  inner.push_back(std::make_unique<Probe>());
+  auto& probe = static_cast<Probe&>(*inner.back());
+  CommandTable table;
+  table.push_back(std::make_unique<Group>(std::move(inner)));
+  auto run = [&](std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const ExitStatus s = Dispatch(table, args, "prog", "Intro.", Streams{out, err});
+    return std::tuple(s, out.str(), err.str());
+  };
+  auto [s, out, err] = run({"--help"});
+  EXPECT_NE(out.find("  group               a group\n"), std::string::npos) << out;
+  std::tie(s, out, err) = run({"group", "--help"});
+  EXPECT_EQ(s, ExitStatus::Done);
+  EXPECT_EQ(out.rfind("Usage: prog group COMMAND [OPTIONS] [ARGUMENTS]\n\nHolds the probe.\n\nCommands:\n  probe ", 0), 0u)
+      << out;
+  std::tie(s, out, err) = run({"group", "probe", "--colour"});
+  EXPECT_EQ(s, ExitStatus::BadArguments);
+  EXPECT_NE(err.find("prog group probe: unknown option --colour (see prog group probe --help)"), std::string::npos)
+      << err;
+  std::tie(s, out, err) = run({"group", "nope"});
+  EXPECT_EQ(s, ExitStatus::BadArguments);
+  EXPECT_NE(err.find("prog group: unknown command nope"), std::string::npos) << err;
+  EXPECT_FALSE(probe.seen);
+  std::tie(s, out, err) = run({"group", "probe", "x"});
+  EXPECT_EQ(s, ExitStatus::Done);
+  ASSERT_TRUE(probe.seen);
+  EXPECT_EQ(probe.seen->Positionals(), std::vector<std::string>{"x"});
 }
 
 // ---- Passwords ----------------------------------------------------------
