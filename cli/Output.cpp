@@ -2,43 +2,45 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace corvane::cli {
 
+namespace {
+void AppendLatin1(std::string& out, unsigned char c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+}  // namespace
+
 std::string Latin1ToUtf8(const std::string& bytes) {
   std::string out;
+  for (unsigned char c : bytes) AppendLatin1(out, c);
+  return out;
+}
+
+std::string Printable(const std::string& bytes) {
+  std::string out;
   for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      out += char(c);
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
     } else {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
+      AppendLatin1(out, c);
     }
   }
   return out;
 }
 
-std::string JsonString(const std::string& bytes) {
-  std::string out = "\"";
-  for (char ch : Latin1ToUtf8(bytes)) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
 std::string CsvField(const std::string& bytes) {
-  const std::string t = Latin1ToUtf8(bytes);
-  if (t.find_first_of(",\"\r\n") == std::string::npos) return t;
+  std::string t = Printable(bytes);
+  if (!t.empty() && (t[0] == '=' || t[0] == '+' || t[0] == '-' || t[0] == '@')) t.insert(0, 1, '\'');
+  if (t.find_first_of(",\"") == std::string::npos) return t;
   std::string out = "\"";
   for (char c : t) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
@@ -59,7 +61,7 @@ std::string Table(const std::vector<std::string>& headers, const std::vector<std
   for (const auto& r : rows) {
     std::vector<std::string> c;
     for (std::size_t i = 0; i < headers.size(); ++i) {
-      c.push_back(Latin1ToUtf8(i < r.size() ? r[i] : std::string()));
+      c.push_back(Printable(i < r.size() ? r[i] : std::string()));
       w[i] = std::max(w[i], Width(c.back()));
     }
     cells.push_back(c);
@@ -77,23 +79,20 @@ std::string Table(const std::vector<std::string>& headers, const std::vector<std
   return out;
 }
 
-}  // namespace corvane::cli
-
-namespace corvane::cli {
-
 namespace {
 constexpr int kShown[] = {ColAddress, ColHostName, ColVersion, ColModel, ColMac};
 }
 
 std::string DeviceListJson(const DeviceList& d) {
-  std::string out = "[";
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   for (int r = 0; r < d.Count(); ++r) {
-    out += r ? ",\n " : "\n ";
-    out += "{\"ip\": " + JsonString(d.Text(r, ColAddress)) + ", \"hostName\": " + JsonString(d.Text(r, ColHostName)) +
-           ", \"version\": " + JsonString(d.Text(r, ColVersion)) + ", \"model\": " + JsonString(d.Text(r, ColModel)) +
-           ", \"mac\": " + JsonString(d.Text(r, ColMac)) + "}";
+    rows.push_back({{"ip", Latin1ToUtf8(d.Text(r, ColAddress))},
+                    {"hostName", Latin1ToUtf8(d.Text(r, ColHostName))},
+                    {"version", Latin1ToUtf8(d.Text(r, ColVersion))},
+                    {"model", Latin1ToUtf8(d.Text(r, ColModel))},
+                    {"mac", Latin1ToUtf8(d.Text(r, ColMac))}});
   }
-  return out + (d.Count() ? "\n]\n" : "]\n");
+  return rows.dump(2) + "\n";
 }
 
 std::string DeviceListCsv(const DeviceList& d) {

@@ -1,5 +1,8 @@
 #pragma once
-// Text output of the command line: wire bytes (Latin-1) shown as UTF-8.
+// Text output of the command line. Texts from the network are 8-bit wire
+// bytes (Latin-1): JSON gets them as UTF-8; the table and CSV get them with
+// control bytes escaped, so that a host on the LAN cannot drive the terminal
+// or a spreadsheet.
 #include <string>
 #include <vector>
 
@@ -13,9 +16,13 @@ std::string DeviceListCsv(const DeviceList& d);
 std::string DeviceListTable(const DeviceList& d);
 
 std::string Latin1ToUtf8(const std::string& bytes);
-std::string JsonString(const std::string& bytes);
+// Latin-1 as UTF-8 with C0 controls, DEL and C1 (0x80-0x9F) written as "\x1b".
+std::string Printable(const std::string& bytes);
+// One CSV cell: Printable, a leading ' before = + - @ (formula guard), quoted
+// when it holds a comma or a quote.
 std::string CsvField(const std::string& bytes);
-// A plain table with a header row, columns as wide as their widest cell.
+// A plain table with a header row, columns as wide as their widest cell;
+// cells are wire bytes and go through Printable.
 std::string Table(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace corvane::cli

@@ -32,15 +32,24 @@ IPv4Bytes DiscoverySweep::DirectedBroadcast() const {
   return b;
 }
 
-std::string DiscoverySweep::Current() const {
-  int a[4];
+std::array<int, 4> DiscoverySweep::Parts() const {
   switch (case_) {
-    case 1: a[0] = h0_, a[1] = n_[1] + outer_, a[2] = c_, a[3] = d_; break;
-    case 2: a[0] = h0_, a[1] = h1_, a[2] = n_[2] + outer_, a[3] = d_; break;
-    default: a[0] = h0_, a[1] = h1_, a[2] = h2_, a[3] = n_[3] + outer_; break;
+    case 1: return {h0_, n_[1] + outer_, c_, d_};
+    case 2: return {h0_, h1_, n_[2] + outer_, d_};
+    default: return {h0_, h1_, h2_, n_[3] + outer_};
   }
+}
+
+std::string DiscoverySweep::Current() const {
+  const auto a = Parts();
   return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
          std::to_string(a[3]);
+}
+
+bool DiscoverySweep::CurrentIsAddress() const {
+  for (int part : Parts())
+    if (part > 255) return false;
+  return true;
 }
 
 bool DiscoverySweep::CountSent() {
@@ -72,6 +81,10 @@ void DiscoverySweep::Advance() {
 
 bool SweepRunner::Run() {
   while (!sweep_.Done()) {
+    if (!sweep_.CurrentIsAddress()) {
+      sweep_.Advance();
+      continue;
+    }
     const SendResult r = io_.SendDiscover(sweep_.Current());
     if (r.wouldBlock) {
       io_.WaitWritable();

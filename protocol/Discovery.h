@@ -2,6 +2,7 @@
 // The discovery sweep: the addresses of one network in the order they are
 // asked, and the pacing that spaces them out (a 100 ms pause after every 20
 // or 21 successful sends, by the mask's case).
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,9 @@ class DiscoverySweep {
   bool Done() const { return done_; }
   // The current address, written with "%d.%d.%d.%d" from unreduced sums.
   std::string Current() const;
+  // False when a sum went above 255 (a network field with host bits): the
+  // text is then no address, and a send would look it up as a host name.
+  bool CurrentIsAddress() const;
   // After the current address was sent without a failure: counts it for the
   // pacing; returns true when a pause is due now.
   bool CountSent();
@@ -40,6 +44,7 @@ class DiscoverySweep {
   int counter_ = 0;
   bool done_ = false;
   std::uint64_t total_ = 0, position_ = 0;
+  std::array<int, 4> Parts() const;
 };
 
 // Where a running sweep sends and waits. SendResult comes from the socket.
@@ -54,6 +59,7 @@ class ISweepIo {
 // Runs a sweep from the event loop instead of blocking it: the same
 // datagrams in the same order with the same pacing. A full send buffer is
 // no failure of the address: that address is sent again once there is room.
+// A current text that is no address is skipped: not sent, not counted.
 class SweepRunner {
  public:
   SweepRunner(const IPv4Bytes& network, const IPv4Bytes& mask, ISweepIo& io) : sweep_(network, mask), io_(io) {}

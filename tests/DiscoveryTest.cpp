@@ -127,3 +127,52 @@ TEST(SweepRunner, AFullSocketDelaysAnAddressButNeverSkipsIt) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Records every send; nothing fails.
+struct RecordingIo : ISweepIo {
+  std::vector<std::string> sent;
+  int pauses = 0;
+  SendResult SendDiscover(const std::string& address) override {
+    sent.push_back(address);
+    return SendResult{24, false};
+  }
+  void WaitWritable() override {}
+  void WaitPause(int) override { ++pauses; }
+};
+
+// A network field with host bits makes sums above 255: such a text is no
+// address and would go to a host-name lookup, so it is never sent.
+TEST(SweepRunner, SumsAbove255AreSkippedNotSent) {
+  struct Case {
+    IPv4Bytes network, mask;
+    std::string first, last;
+    std::size_t count;
+    int pauses;  // paced by the sends alone
+  } cases[] = {
+      {{192, 168, 1, 200}, {255, 255, 255, 0}, "192.168.1.201", "192.168.1.255", 55, 55 / 21},
+      {{172, 16, 250, 0}, {255, 255, 240, 0}, "172.16.250.1", "172.16.255.254", 6 * 254, 6 * 254 / 20},
+      {{10, 250, 0, 0}, {255, 240, 0, 0}, "10.250.1.1", "10.255.254.254", 6 * 254 * 254, 6 * 254 * 254 / 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatIPv4(c.network));
+    RecordingIo io;
+    SweepRunner runner(c.network, c.mask, io);
+    for (int runs = 0; !runner.Run(); ++runs) ASSERT_LT(runs, 100000);
+    ASSERT_EQ(io.sent.size(), c.count);
+    EXPECT_EQ(io.sent.front(), c.first);
+    EXPECT_EQ(io.sent.back(), c.last);
+    EXPECT_EQ(io.pauses, c.pauses);
+    for (const auto& a : io.sent) {
+      IPv4Bytes b{};
+      ASSERT_TRUE(ParseIPv4(a, b));
+      ASSERT_EQ(FormatIPv4(b), a);  // a plain dotted quad, nothing reduced
+    }
+    EXPECT_EQ(runner.Sweep().Position(), runner.Sweep().Total());  // the skipped ones counted as walked
+  }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# corvane-cli as a script sees it: its help, its exit codes on bad input, and
-# the firmware report. Nothing here discovers: every discover call below ends
-# on its arguments before anything is sent.
+# corvane-cli as a script sees it: its help, its exit statuses on bad input,
+# and the firmware report. Every discover call below runs in a network
+# namespace of its own that has no interface but a downed loopback, so even
+# a check that failed to refuse could send nothing.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cli=${CORVANE_BUILD_DIR:-$here/../../build}/cli/corvane-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The exit statuses by name, from the CLI's own enum.
+eval "$(sed -n 's/^ *\([A-Za-z]*\) = \([0-9]*\),.*$/\1=\2/p' "$here/../../cli/ExitStatus.h")"
+: "${Done:?}" "${Failed:?}" "${BadArguments:?}"
+
 passed=0
 failed=0
-expect() {  # expect NAME CODE PATTERN -- COMMAND...
+expect() {  # expect NAME STATUS PATTERN -- COMMAND...
   local name=$1 code=$2 pattern=$3
   shift 4
   local out rc
@@ -19,35 +25,77 @@ expect() {  # expect NAME CODE PATTERN -- COMMAND...
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAIL: $name: exit $rc, output:"
+    echo "FAIL: $name: exit $rc (want $code), output:"
     echo "$out" | head -5
   fi
 }
 
-expect "help" 0 "firmware-info FILE" -- "$cli" --help
-expect "no arguments" 2 "Usage" -- "$cli"
-expect "unknown command" 2 "unknown command frobnicate" -- "$cli" frobnicate
-expect "unknown option" 2 "unknown option or missing value: --colour" -- "$cli" discover --colour
-expect "missing value" 2 "missing value: --mask" -- "$cli" discover --mask
-expect "bad mask" 2 "--mask needs a dotted quad" -- "$cli" discover --mask 255.255
-expect "foreign local address" 2 "is not one of this PC's addresses|no usable IPv4 address" -- \
-  "$cli" discover --local 198.18.250.250
-expect "firmware-info needs a file" 2 "needs at least one FILE" -- "$cli" firmware-info
+expect "help lists the commands" $Done "^  discover +find the SNMP/Web cards" -- "$cli" --help
+expect "help names firmware-info" $Done "^  firmware-info " -- "$cli" --help
+expect "command help" $Done "^Usage: corvane-cli firmware-info \[OPTIONS\] FILE\.\.\." -- "$cli" firmware-info --help
+expect "help COMMAND" $Done "^  --mask MASK " -- "$cli" help discover
+expect "version" $Done "^corvane-cli [0-9]+\.[0-9]+\.[0-9]+$" -- "$cli" --version
+expect "no arguments" $BadArguments "^Usage: corvane-cli COMMAND" -- "$cli"
+expect "unknown command" $BadArguments "unknown command frobnicate" -- "$cli" frobnicate
+expect "firmware-info needs a file" $BadArguments "needs FILE" -- "$cli" firmware-info
+expect "firmware-info unknown option" $BadArguments "unknown option --csv" -- "$cli" firmware-info --csv x.bin
+
+if unshare -n true 2>/dev/null; then
+  isolated() { unshare -n "$@"; }
+  expect "unknown option" $BadArguments "unknown option --colour" -- isolated "$cli" discover --colour
+  expect "missing value" $BadArguments "--mask needs a value" -- isolated "$cli" discover --mask
+  expect "stray argument" $BadArguments "unexpected argument 198.18.0.0" -- isolated "$cli" discover 198.18.0.0
+  expect "json and csv" $BadArguments "--json or --csv" -- isolated "$cli" discover --json --csv
+  for bad in 999.1.1.1 x.y.z.w 198.18.0.0/24 198.18.0 198.18.0.0.0; do
+    expect "network $bad" $BadArguments "--network $bad is not a dotted quad" -- isolated "$cli" discover --network "$bad"
+  done
+  for bad in a.b.c.d 255.255; do
+    expect "mask $bad" $BadArguments "--mask $bad is not a dotted quad" -- isolated "$cli" discover --mask "$bad"
+  done
+  for bad in 0.255.0.255 255.255.0.255; do
+    expect "mask $bad" $BadArguments "--mask $bad is not a subnet mask" -- isolated "$cli" discover --mask "$bad"
+  done
+  expect "mask shorter than /8" $BadArguments "--mask 0.0.0.0 is shorter" -- isolated "$cli" discover --mask 0.0.0.0
+  # Good values pass the checks; the namespace then has no address to send from.
+  expect "good values accepted" $Failed "no usable IPv4 address" -- \
+    isolated "$cli" discover --network 198.18.0.0 --mask 255.255.255.0
+  expect "foreign local address" $Failed "no usable IPv4 address" -- isolated "$cli" discover --local 198.18.250.250
+else
+  echo "SKIP: the discover checks need a network namespace of their own (unshare -n)"
+fi
 
 printf '123456789' >"$work/nine.bin"
 python3 -c "
 d = bytearray(64); d[14:23] = b'QUIVA NMC'; d[30:35] = b'01.07'
 open('$work/nmc.bin', 'wb').write(bytes(d) + bytes(1000))"
 cp "$work/nmc.bin" "$work/NMC.BIN"
-expect "header layout" 0 "File Information: Product: QUIVA NMC, Ver: 01.07" -- "$cli" firmware-info "$work/nmc.bin"
-expect "block count" 0 "Blocks: 2 of 512 bytes \(3 DATA packets\)" -- "$cli" firmware-info "$work/nmc.bin"
-expect "not an upgrade file" 0 "This is not a correct upgrade file!!!" -- "$cli" firmware-info "$work/nine.bin"
-expect "checksum" 0 "Checksum: -873187034" -- "$cli" firmware-info "$work/nine.bin"
-expect "capital name not read" 0 'not read: the name does not contain ".bin"' -- "$cli" firmware-info "$work/NMC.BIN"
-expect "missing file" 1 "cannot be read" -- "$cli" firmware-info "$work/none.bin"
-expect "json" 0 '"checksum": -873187034' -- "$cli" firmware-info --json "$work/nine.bin"
-python3 -c "import json,sys; json.loads(sys.stdin.read())" < <("$cli" firmware-info --json "$work/nine.bin" "$work/nmc.bin") \
-  && passed=$((passed + 1)) || { failed=$((failed + 1)); echo "FAIL: --json is not valid JSON"; }
+expect "header layout" $Done "File Information: Product: QUIVA NMC, Ver: 01.07" -- "$cli" firmware-info "$work/nmc.bin"
+expect "block count" $Done "Blocks: 2 of 512 bytes \(3 DATA packets\)" -- "$cli" firmware-info "$work/nmc.bin"
+expect "not an upgrade file" $Done "This is not a correct upgrade file!!!" -- "$cli" firmware-info "$work/nine.bin"
+expect "checksum" $Done "Checksum: -873187034" -- "$cli" firmware-info "$work/nine.bin"
+expect "capital name not read" $Done 'not read: the name does not contain ".bin"' -- "$cli" firmware-info "$work/NMC.BIN"
+expect "missing file" $Failed "cannot be read" -- "$cli" firmware-info "$work/none.bin"
+expect "json" $Done '"checksum": -873187034' -- "$cli" firmware-info --json "$work/nine.bin"
+expect "a file named like an option" $Done "Checksum: -873187034" -- \
+  bash -c "cd '$work' && cp nine.bin ./--nine.bin && '$cli' firmware-info -- --nine.bin"
+python3 - "$work" "$cli" <<'PY' 2> >(sed 's/^/FAIL: /') && passed=$((passed + 1)) || failed=$((failed + 1))
+import json, subprocess, sys
+work, cli = sys.argv[1:3]
+r = subprocess.run([cli, "firmware-info", "--json", f"{work}/nine.bin", f"{work}/nmc.bin", f"{work}/none.bin"],
+                   capture_output=True, text=True)
+got = json.loads(r.stdout)
+want = [{"file": f"{work}/nine.bin", "readable": True, "qualifies": True,
+         "information": "This is not a correct upgrade file!!!", "size": 9, "blockCount": 0, "checksum": -873187034},
+        {"file": f"{work}/nmc.bin", "readable": True, "qualifies": True,
+         "information": "Product: QUIVA NMC, Ver: 01.07", "size": 1064, "blockCount": 2},
+        {"file": f"{work}/none.bin", "readable": False, "size": -1}]
+for g, w in zip(got, want):
+    for k, v in w.items():
+        if g.get(k) != v:
+            sys.exit(f"--json {w['file']}: {k} is {g.get(k)!r}, want {v!r}")
+if len(got) != 3 or r.returncode != 1:
+    sys.exit(f"--json: {len(got)} entries, exit {r.returncode}")
+PY
 
 echo "cli: $passed passed, $failed failed"
 [ $failed = 0 ]

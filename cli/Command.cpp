@@ -1,0 +1,166 @@
+#include "cli/Command.h"
+
+#include <algorithm>
+
+namespace corvane::cli {
+
+namespace {
+constexpr std::size_t kHelpColumn = 22;
+
+bool IsHelp(const std::string& s) { return s == "--help" || s == "-h"; }
+
+// "  --mask MASK         the subnet mask", continuation lines indented.
+std::string HelpEntry(const std::string& head, const std::string& help) {
+  std::string out = "  " + head;
+  if (out.size() + 2 > kHelpColumn) out += "\n" + std::string(kHelpColumn, ' ');
+  else out += std::string(kHelpColumn - out.size(), ' ');
+  for (char c : help) {
+    out += c;
+    if (c == '\n') out += std::string(kHelpColumn, ' ');
+  }
+  return out + "\n";
+}
+
+std::string UsageOf(const Positional& p) {
+  std::string s = p.name;
+  if (p.max != 1) s += "...";
+  return p.min == 0 ? "[" + s + "]" : s;
+}
+}  // namespace
+
+std::optional<std::string> Arguments::Value(std::string_view option) const {
+  const auto it = options_.find(option);
+  if (it == options_.end() || it->second.empty()) return std::nullopt;
+  return it->second.back();
+}
+
+std::string Command::Help(const std::string& invocation) const {
+  std::string out = "Usage: " + invocation;
+  if (!options_.empty()) out += " [OPTIONS]";
+  for (const auto& p : positionals_) out += " " + UsageOf(p);
+  out += "\n\n" + description_ + "\n";
+  if (!positionals_.empty()) {
+    out += "\nArguments:\n";
+    for (const auto& p : positionals_) out += HelpEntry(p.name, p.help);
+  }
+  out += "\nOptions:\n";
+  for (const auto& o : options_) out += HelpEntry(o.valueName.empty() ? o.name : o.name + " " + o.valueName, o.help);
+  out += HelpEntry("-h, --help", "show this help");
+  return out;
+}
+
+std::optional<Arguments> Command::Parse(const std::vector<std::string>& args, std::string& error) const {
+  Arguments parsed;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnded || a.size() < 2 || a[0] != '-') {
+      parsed.positionals_.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const auto eq = a.find('=');
+    const std::string name = a.substr(0, eq);
+    const auto option = std::find_if(options_.begin(), options_.end(), [&](const Option& o) { return o.name == name; });
+    if (option == options_.end()) {
+      error = "unknown option " + name;
+      return std::nullopt;
+    }
+    if (option->valueName.empty()) {
+      if (eq != std::string::npos) {
+        error = name + " takes no value";
+        return std::nullopt;
+      }
+      parsed.options_[name];
+      continue;
+    }
+    if (eq != std::string::npos) {
+      parsed.options_[name].push_back(a.substr(eq + 1));
+    } else if (i + 1 < args.size()) {
+      parsed.options_[name].push_back(args[++i]);
+    } else {
+      error = name + " needs a value";
+      return std::nullopt;
+    }
+  }
+  // Positionals are taken in order: each declaration takes at least its
+  // minimum, the open-ended one whatever is left over.
+  int need = 0;
+  bool open = false;
+  for (const auto& p : positionals_) need += p.min, open = open || p.max < 0;
+  int capacity = 0;
+  for (const auto& p : positionals_) capacity += p.max < 0 ? 0 : p.max;
+  const int given = int(parsed.positionals_.size());
+  if (given < need) {
+    int counted = 0;
+    for (const auto& p : positionals_) {
+      counted += p.min;
+      if (counted > given) {
+        error = "needs " + p.name;
+        break;
+      }
+    }
+    return std::nullopt;
+  }
+  if (!open && given > capacity) {
+    error = "unexpected argument " + parsed.positionals_[std::size_t(capacity)];
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+ExitStatus Command::Fail(Streams io, ExitStatus status, const std::string& message) const {
+  io.err << invocation_ << ": " << message << "\n";
+  return status;
+}
+
+ExitStatus Command::Run(const std::vector<std::string>& args, const std::string& invocation, Streams io) {
+  invocation_ = invocation;
+  for (const auto& a : args) {
+    if (a == "--") break;
+    if (IsHelp(a)) {
+      io.out << Help(invocation);
+      return ExitStatus::Done;
+    }
+  }
+  std::string error;
+  const auto parsed = Parse(args, error);
+  if (!parsed) return Fail(io, ExitStatus::BadArguments, error + " (see " + invocation + " --help)");
+  return Execute(*parsed, io);
+}
+
+ExitStatus CommandGroup::Run(const std::vector<std::string>& args, const std::string& invocation, Streams io) {
+  invocation_ = invocation;
+  return Dispatch(subcommands_, args, invocation, intro_, io);
+}
+
+std::string CommandList(const CommandTable& table, const std::string& program, const std::string& intro) {
+  std::string out = "Usage: " + program + " COMMAND [OPTIONS] [ARGUMENTS]\n\n" + intro;
+  if (!intro.empty() && intro.back() != '\n') out += '\n';
+  out += "\nCommands:\n";
+  for (const auto& c : table) out += HelpEntry(c->Name(), c->Summary());
+  return out + "\n\"" + program + " COMMAND --help\" describes one command.\n";
+}
+
+ExitStatus Dispatch(const CommandTable& table, const std::vector<std::string>& args, const std::string& program,
+                    const std::string& intro, Streams io) {
+  if (args.empty()) {
+    io.err << CommandList(table, program, intro);
+    return ExitStatus::BadArguments;
+  }
+  if (IsHelp(args[0]) || args[0] == "help") {
+    if (args[0] == "help" && args.size() > 1) return Dispatch(table, {args[1], "--help"}, program, intro, io);
+    io.out << CommandList(table, program, intro);
+    return ExitStatus::Done;
+  }
+  for (const auto& c : table)
+    if (c->Name() == args[0])
+      return c->Run(std::vector<std::string>(args.begin() + 1, args.end()), program + " " + c->Name(), io);
+  io.err << program << ": unknown command " << args[0] << " (see " << program << " --help)\n";
+  return ExitStatus::BadArguments;
+}
+
+}  // namespace corvane::cli

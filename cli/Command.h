@@ -1,0 +1,105 @@
+#pragma once
+// The command base of corvane-cli. A command declares its options and
+// arguments; the base parses them, refuses what it does not know (exit 2,
+// nothing sent) and writes the command's help from the same declarations.
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/ExitStatus.h"
+
+namespace corvane::cli {
+
+struct Option {
+  std::string name;       // "--mask"
+  std::string valueName;  // "MASK"; empty for a flag
+  std::string help;       // may hold line breaks
+};
+
+struct Positional {
+  std::string name;  // "FILE"
+  std::string help;
+  int min = 1;
+  int max = 1;  // -1: any number
+};
+
+// What the base parsed: options by name, then the positional arguments.
+class Arguments {
+ public:
+  bool Has(std::string_view option) const { return options_.count(std::string(option)) > 0; }
+  // The value of an option that takes one (the last given), or nothing.
+  std::optional<std::string> Value(std::string_view option) const;
+  const std::vector<std::string>& Positionals() const { return positionals_; }
+
+ private:
+  friend class Command;
+  std::map<std::string, std::vector<std::string>, std::less<>> options_;
+  std::vector<std::string> positionals_;
+};
+
+struct Streams {
+  std::ostream& out;  // results
+  std::ostream& err;  // messages and progress
+};
+
+class Command {
+ public:
+  virtual ~Command() = default;
+  const std::string& Name() const { return name_; }
+  const std::string& Summary() const { return summary_; }
+  // Usage line, description, arguments and options. invocation is what the
+  // user typed before the arguments, e.g. "corvane-cli discover".
+  std::string Help(const std::string& invocation) const;
+  // Parses the arguments after the command's name and runs the command;
+  // --help (or -h) prints the help instead.
+  virtual ExitStatus Run(const std::vector<std::string>& args, const std::string& invocation, Streams io);
+
+ protected:
+  Command(std::string name, std::string summary, std::string description)
+      : name_(std::move(name)), summary_(std::move(summary)), description_(std::move(description)) {}
+  virtual ExitStatus Execute(const Arguments& args, Streams io) = 0;
+
+  std::vector<Option> options_;
+  std::vector<Positional> positionals_;
+  // Set by Run: the invocation, for messages.
+  std::string invocation_;
+
+  // "corvane-cli discover: message" on stderr; returns status.
+  ExitStatus Fail(Streams io, ExitStatus status, const std::string& message) const;
+
+ private:
+  std::optional<Arguments> Parse(const std::vector<std::string>& args, std::string& error) const;
+  std::string name_, summary_, description_;
+};
+
+using CommandTable = std::vector<std::unique_ptr<Command>>;
+
+// A command whose first argument names one of its subcommands, as in
+// "config get DEVICE"; "config --help" lists them.
+class CommandGroup : public Command {
+ public:
+  ExitStatus Run(const std::vector<std::string>& args, const std::string& invocation, Streams io) override;
+
+ protected:
+  CommandGroup(std::string name, std::string summary, std::string description, CommandTable subcommands)
+      : Command(name, summary, description), intro_(std::move(description)), subcommands_(std::move(subcommands)) {}
+  ExitStatus Execute(const Arguments&, Streams) override { return ExitStatus::Done; }  // Run never calls it
+
+ private:
+  std::string intro_;
+  CommandTable subcommands_;
+};
+
+// Picks the command named by args[0] from table and runs it with the rest.
+// program is the invocation so far ("corvane-cli", or "corvane-cli config"
+// for a command with subcommands); intro is printed above the command list.
+ExitStatus Dispatch(const CommandTable& table, const std::vector<std::string>& args, const std::string& program,
+                    const std::string& intro, Streams io);
+// The list of commands with their one-line summaries.
+std::string CommandList(const CommandTable& table, const std::string& program, const std::string& intro);
+
+}  // namespace corvane::cli

@@ -1,0 +1,12 @@
+#include "cli/commands/Commands.h"
+
+namespace corvane::cli {
+
+CommandTable AllCommands() {
+  CommandTable table;
+  table.push_back(DiscoverCommand());
+  table.push_back(FirmwareInfoCommand());
+  return table;
+}
+
+}  // namespace corvane::cli

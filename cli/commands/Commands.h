@@ -1,0 +1,15 @@
+#pragma once
+// The commands of corvane-cli, one file each.
+#include <memory>
+
+#include "cli/Command.h"
+
+namespace corvane::cli {
+
+std::unique_ptr<Command> DiscoverCommand();
+std::unique_ptr<Command> FirmwareInfoCommand();
+
+// Every command, in the order --help lists them.
+CommandTable AllCommands();
+
+}  // namespace corvane::cli
