@@ -7,7 +7,18 @@ namespace corvane {
 
 TextInputRule::TextInputRule(QLineEdit* field, Filter filter)
     : QValidator(field), filter_(filter), before_(field->text()) {
-  connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+  connect(field, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+    // Some paths set the text without asking the validator (an accessibility
+    // client's text insertion): what the rule refuses is taken back here.
+    QString checked = text;
+    int pos = 0;
+    if (validate(checked, pos) == Invalid) {
+      field->setText(before_);
+      return;
+    }
+    before_ = checked;
+    if (checked != text) field->setText(checked);
+  });
 }
 
 QValidator::State TextInputRule::validate(QString& input, int&) const {

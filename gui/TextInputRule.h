@@ -4,8 +4,8 @@
 // shift every later field on the wire). The input limit binds typing only: a
 // longer text that the program put there stays whole, and typing may shorten
 // it but never lengthen it (QLineEdit::setMaxLength would cut it instead).
-// Pastes and input methods pass through the same rule. Only what an edit adds
-// is checked: the program's own text is never refused.
+// Pastes, input methods and accessibility clients pass through the same rule.
+// Only what an edit adds is checked: the program's own text is never refused.
 #include <QString>
 #include <QValidator>
 

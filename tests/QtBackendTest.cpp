@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -130,35 +131,47 @@ void Click(QWidget* w, QPoint at, Qt::KeyboardModifiers modifiers) {
   QApplication::sendEvent(w, &release);
 }
 
-// A field takes what is typed or pasted only when it can be sent as typed:
-// Latin-1 characters, never a tab.
+// A field takes what is typed, pasted or inserted by an accessibility client
+// only when it can be sent as typed: Latin-1 characters, never a tab, no more
+// than the limit.
 TEST(QtTyping, FieldsRefuseWhatCouldNotBeSentAsTyped) {
+  enum How { Keys, Paste, Accessible };
   struct Case {
     ControlKind kind;
-    bool paste;  // else typed key by key
+    How how;
     const char* input;
     std::string sent;
   };
   const Case cases[] = {
-      {ControlKind::Edit, false, "caf\u00e9", "caf\xe9"},
-      {ControlKind::Edit, false, "\u20ac5 \u041c\u0438\u0440", "5 "},  // euro sign, Cyrillic
-      {ControlKind::PasswordEdit, false, "p\u00e4ss\u20ac", "p\xe4ss"},
-      {ControlKind::Edit, false, "a\tb", "ab"},
-      {ControlKind::Edit, true, "ups-\u00e9", "ups-\xe9"},
-      {ControlKind::Edit, true, "x\ty", ""},  // the whole paste is refused
-      {ControlKind::PasswordEdit, true, "\u043f\u0430\u0440\u043e\u043b\u044c", ""},
-      {ControlKind::UpperEdit, false, "ab\u00e9\u00ff\u20ac", "AB\xc9\xff"},  // no capital y-diaeresis in Latin-1
-      {ControlKind::DigitsEdit, true, "1a2", ""},
-      {ControlKind::DigitsEdit, false, "1a2", "12"},
+      {ControlKind::Edit, Keys, "caf\u00e9", "caf\xe9"},
+      {ControlKind::Edit, Keys, "\u20ac5 \u041c\u0438\u0440", "5 "},  // euro sign, Cyrillic
+      {ControlKind::PasswordEdit, Keys, "p\u00e4ss\u20ac", "p\xe4ss"},
+      {ControlKind::Edit, Keys, "a\tb", "ab"},
+      {ControlKind::Edit, Keys, "0123456789abcdefXYZ", "0123456789abcdef"},
+      {ControlKind::Edit, Paste, "ups-\u00e9", "ups-\xe9"},
+      {ControlKind::Edit, Paste, "x\ty", ""},  // the whole paste is refused
+      {ControlKind::PasswordEdit, Paste, "\u043f\u0430\u0440\u043e\u043b\u044c", ""},
+      {ControlKind::Edit, Paste, "0123456789abcdefXYZ", ""},
+      {ControlKind::Edit, Accessible, "ups-\u00e9", "ups-\xe9"},
+      {ControlKind::Edit, Accessible, "x\ty", ""},
+      {ControlKind::Edit, Accessible, "\u20ac", ""},
+      {ControlKind::Edit, Accessible, "0123456789abcdefXYZ", ""},
+      {ControlKind::UpperEdit, Keys, "ab\u00e9\u00ff\u20ac", "AB\xc9\xff"},  // no capital y-diaeresis in Latin-1
+      {ControlKind::UpperEdit, Accessible, "ab", "AB"},
+      {ControlKind::DigitsEdit, Keys, "1a2", "12"},
+      {ControlKind::DigitsEdit, Paste, "1a2", ""},
   };
   for (const Case& c : cases) {
     QLineEdit field;
     QtEdit edit(1010, c.kind, &field);
     edit.SetLimitText(16);
     const QString input = QString::fromUtf8(c.input);
-    if (c.paste) field.insert(input);  // the path of a paste and of an input method
-    else Keys(&field, input);
-    EXPECT_EQ(edit.Text(), c.sent) << c.input << (c.paste ? " pasted" : " typed");
+    switch (c.how) {
+      case Keys: corvane::Keys(&field, input); break;
+      case Paste: field.insert(input); break;  // the path of a paste and of an input method
+      case Accessible: QAccessible::queryAccessibleInterface(&field)->editableTextInterface()->insertText(0, input);
+    }
+    EXPECT_EQ(edit.Text(), c.sent) << c.input << " how " << c.how;
   }
 }
 
@@ -321,6 +334,26 @@ TEST_F(QtMainWindowTest, CtrlClickDeselectsTheRowForTheCommandsToo) {
   EXPECT_EQ(modalsOpened, 0);
   EXPECT_EQ(dlg.devices.Count(), 2);
   EXPECT_EQ(tree->topLevelItemCount(), 2);
+}
+
+// The caption bar has a minimise box (and, the window being of fixed size, no
+// maximise box); five decorative icons stand beside the help texts.
+TEST_F(QtMainWindowTest, HasItsMinimiseBoxAndFiveIcons) {
+  ASSERT_TRUE(dlg.Create());
+  QDialog* view = View();
+  EXPECT_EQ(view->windowType(), Qt::Window);
+  EXPECT_TRUE(view->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(view->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  int icons = 0;
+  for (auto* l : view->findChildren<QLabel*>())
+    if (l->objectName().startsWith(QStringLiteral("icon")) && !l->pixmap().isNull() && !l->isHidden()) ++icons;
+  EXPECT_EQ(icons, 5);
+
+  CInputDlg input(ws, &dlg);
+  ASSERT_TRUE(input.Create());
+  auto* inputView = dynamic_cast<QDialog*>(input.View());
+  EXPECT_EQ(inputView->windowType(), Qt::Dialog);
+  EXPECT_FALSE(inputView->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 }
 
 // Keys typed into the real dialog come back as the bytes that go on the wire.
