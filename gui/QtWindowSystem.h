@@ -1,22 +1,22 @@
 #pragma once
-// The Qt Widgets backend of the window layer: one .ui file per template, a
-// generic host that maps control identifiers (object names "ctlNNNN") to
-// widgets and widget signals to the dialog's handlers.
-#include <QDialog>
-#include <QPixmap>
-#include <map>
+// The Qt Widgets backend of the window layer: dialog views built from the
+// .ui templates (QtDialogView), Qt's message boxes and file dialog, the
+// desktop's default handlers and the Qt event loop.
+#include <QString>
 #include <memory>
 
 #include "gui/QtEventLoop.h"
 #include "window/Dialog.h"
 
-namespace corvane {
+class QDialog;
+class QWidget;
 
-class QtDialogView;
+namespace corvane {
 
 class QtWindowSystem : public IWindowSystem {
  public:
   QtWindowSystem();
+  // nullptr for a template without a registered .ui.
   std::unique_ptr<IDialogView> CreateView(int templateId, CDialog& dialog, IDialogView* parent) override;
   void ShowView(IDialogView& view) override;
   int RunModal(IDialogView& view, CDialog& dialog) override;
@@ -28,9 +28,9 @@ class QtWindowSystem : public IWindowSystem {
   bool ShellOpen(const std::string& target) override;
   IEventLoop& Loop() override { return loop_; }
 
-  // Builds the bare widget of a template (for the template tests).
+  // The bare widget of a template, for the template tests; nullptr when the
+  // template has no .ui.
   static QDialog* BuildTemplate(int templateId, QWidget* parent);
-  static void BuildTemplateInto(int templateId, QDialog* dialog);
 
  private:
   QtEventLoop loop_;
@@ -38,12 +38,5 @@ class QtWindowSystem : public IWindowSystem {
 
 // A filter list of the window layer ("Name|pattern|...") as Qt's file dialog takes it.
 QString QtFileFilter(const std::string& filter);
-
-// The pictures of icon resources 128, 136, 137 and 138.
-QPixmap IconPicture(int resource, int size);
-
-// Latin-1 both ways: every wire byte round-trips; other characters become '?'.
-QString FromBytes(const std::string& bytes);
-std::string ToBytes(const QString& text);
 
 }  // namespace corvane

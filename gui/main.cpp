@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "app/CorvaneApp.h"
+#include "gui/Icons.h"
 #include "gui/QtWindowSystem.h"
 
 int main(int argc, char** argv) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -16,6 +20,8 @@
 #include "app/CorvaneDlg.h"
 #include "app/InputDlg.h"
 #include "gui/IpAddressEdit.h"
+#include "gui/QtEdit.h"
+#include "gui/QtText.h"
 #include "gui/QtWindowSystem.h"
 
 namespace corvane {
@@ -53,6 +59,7 @@ QString CaptionOf(QWidget* w) {
 TEST(QtTemplates, MatchTheControlsTheLogicUses) {
   for (const DialogTemplate& t : CorvaneTemplates()) {
     std::unique_ptr<QDialog> d(QtWindowSystem::BuildTemplate(t.id, nullptr));
+    ASSERT_TRUE(d) << "no .ui registered for template " << t.id;
     EXPECT_EQ(d->windowTitle().toStdString(), t.title);
     for (const ControlSpec& c : t.controls) {
       auto* w = d->findChild<QWidget*>(QStringLiteral("ctl%1").arg(c.id));
@@ -99,6 +106,114 @@ TEST(QtText, Latin1RoundTripsEveryByte) {
   EXPECT_EQ(ToBytes(QString::fromUtf8("caf\u00e9 \u20ac")), "caf\xe9 ?");
 }
 
+// What a keyboard sends: a key press and release per character.
+void Keys(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    const int key = c == QLatin1Char('\t') ? int(Qt::Key_Tab) : c.unicode() < 0x80 ? int(c.toUpper().unicode())
+                                                                                    : int(Qt::Key_unknown);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+void Backspace(QWidget* w) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+}
+
+void Click(QWidget* w, QPoint at, Qt::KeyboardModifiers modifiers) {
+  const QPointF local(at), global(w->mapToGlobal(at));
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, modifiers);
+  QApplication::sendEvent(w, &release);
+}
+
+// A field takes what is typed, pasted or inserted by an accessibility client
+// only when it can be sent as typed: Latin-1 characters, never a tab, no more
+// than the limit.
+TEST(QtTyping, FieldsRefuseWhatCouldNotBeSentAsTyped) {
+  enum How { Keys, Paste, Accessible };
+  struct Case {
+    ControlKind kind;
+    How how;
+    const char* input;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {ControlKind::Edit, Keys, "caf\u00e9", "caf\xe9"},
+      {ControlKind::Edit, Keys, "\u20ac5 \u041c\u0438\u0440", "5 "},  // euro sign, Cyrillic
+      {ControlKind::PasswordEdit, Keys, "p\u00e4ss\u20ac", "p\xe4ss"},
+      {ControlKind::Edit, Keys, "a\tb", "ab"},
+      {ControlKind::Edit, Keys, "0123456789abcdefXYZ", "0123456789abcdef"},
+      {ControlKind::Edit, Paste, "ups-\u00e9", "ups-\xe9"},
+      {ControlKind::Edit, Paste, "x\ty", ""},  // the whole paste is refused
+      {ControlKind::PasswordEdit, Paste, "\u043f\u0430\u0440\u043e\u043b\u044c", ""},
+      {ControlKind::Edit, Paste, "0123456789abcdefXYZ", ""},
+      {ControlKind::Edit, Accessible, "ups-\u00e9", "ups-\xe9"},
+      {ControlKind::Edit, Accessible, "x\ty", ""},
+      {ControlKind::Edit, Accessible, "\u20ac", ""},
+      {ControlKind::Edit, Accessible, "0123456789abcdefXYZ", ""},
+      {ControlKind::UpperEdit, Keys, "ab\u00e9\u00ff\u20ac", "AB\xc9\xff"},  // no capital y-diaeresis in Latin-1
+      {ControlKind::UpperEdit, Accessible, "ab", "AB"},
+      {ControlKind::DigitsEdit, Keys, "1a2", "12"},
+      {ControlKind::DigitsEdit, Paste, "1a2", ""},
+  };
+  for (const Case& c : cases) {
+    QLineEdit field;
+    QtEdit edit(1010, c.kind, &field);
+    edit.SetLimitText(16);
+    const QString input = QString::fromUtf8(c.input);
+    switch (c.how) {
+      case Keys: corvane::Keys(&field, input); break;
+      case Paste: field.insert(input); break;  // the path of a paste and of an input method
+      case Accessible: QAccessible::queryAccessibleInterface(&field)->editableTextInterface()->insertText(0, input);
+    }
+    EXPECT_EQ(edit.Text(), c.sent) << c.input << " how " << c.how;
+  }
+}
+
+// The input limit binds typing only: a longer text that the program sets
+// (a card's time server name, say) is shown and read back whole, whether the
+// limit came first or not; typing can shorten it but never lengthen it.
+TEST(QtTyping, TheInputLimitBindsTypingNotTheProgram) {
+  const std::string fromCard(60, 's');
+  for (bool limitFirst : {false, true}) {
+    QLineEdit field;
+    QtEdit edit(1010, ControlKind::Edit, &field);
+    if (limitFirst) edit.SetLimitText(51);
+    edit.SetText(fromCard);
+    if (!limitFirst) edit.SetLimitText(51);
+    EXPECT_EQ(edit.Text(), fromCard);
+    Keys(&field, QStringLiteral("x"));
+    EXPECT_EQ(edit.Text(), fromCard);
+    Backspace(&field);
+    Keys(&field, QStringLiteral("x"));
+    EXPECT_EQ(edit.Text(), std::string(59, 's'));
+    field.selectAll();
+    field.insert(QString(60, QLatin1Char('a')));  // a paste over everything
+    EXPECT_EQ(edit.Text(), std::string(59, 's'));
+    field.selectAll();
+    Keys(&field, QString(60, QLatin1Char('a')));
+    EXPECT_EQ(edit.Text(), std::string(51, 'a'));
+  }
+  // The headless backend's user types the same way.
+  test::Headless h;
+  CDialog dialog(h.windows, IDD_INPUT);
+  ASSERT_TRUE(dialog.Create());
+  auto& view = static_cast<HeadlessView&>(*dialog.View());
+  auto& field = view.Control(InputDlgIds::IDC_INPUT_ACCOUNT);
+  field.SetText(fromCard);
+  field.SetLimitText(51);
+  EXPECT_EQ(field.Text(), fromCard);
+  EXPECT_FALSE(view.Type(InputDlgIds::IDC_INPUT_ACCOUNT, "a\tb"));
+  EXPECT_EQ(field.Text(), fromCard);
+  EXPECT_TRUE(view.Type(InputDlgIds::IDC_INPUT_ACCOUNT, std::string(60, 'a')));
+  EXPECT_EQ(field.Text(), std::string(51, 'a'));
+}
+
 struct Probe : CDialog {
   Probe(IWindowSystem& ws, CDialog* parent = nullptr) : CDialog(ws, IDD_ABOUTBOX, parent) {}
   std::function<void(int)> onTimer;
@@ -143,16 +258,28 @@ TEST(QtLoop, TimerTicksContinueInsideAModalDialogOpenedByATick) {
                                             "first closed"}));
 }
 
-TEST(QtMainWindow, OpensWithItsColumnsAndMirrorsTheList) {
-  QtWindowSystem ws;
-  MainWindowOptions o;
-  o.tftpPort = 0;
+// The real main window on a made-up adapter; no TFTP port.
+struct QtMainWindowTest : ::testing::Test {
+  static MainWindowOptions Options(const std::string& dir) {
+    MainWindowOptions o;
+    o.tftpPort = 0;
+    o.settingsDirectory = dir;
+    o.adapters = [] { return std::vector<Adapter>{test::Ethernet("eth0", {{{198, 18, 0, 1}, 24}})}; };
+    return o;
+  }
+  QDialog* View() { return dynamic_cast<QDialog*>(dlg.View()); }
+  template <class T>
+  T* Widget(int id) {
+    return View()->findChild<T*>(QStringLiteral("ctl%1").arg(id));
+  }
   test::TempDir dir;
-  o.settingsDirectory = dir.Path();
-  o.adapters = [] { return std::vector<Adapter>{test::Ethernet("eth0", {{{198, 18, 0, 1}, 24}})}; };
-  CCorvaneDlg dlg(ws, o);
+  QtWindowSystem ws;
+  CCorvaneDlg dlg{ws, Options(dir.Path())};
+};
+
+TEST_F(QtMainWindowTest, OpensWithItsColumnsAndMirrorsTheList) {
   ASSERT_TRUE(dlg.Create());
-  auto* view = dynamic_cast<QDialog*>(dlg.View());
+  QDialog* view = View();
   ASSERT_TRUE(view);
   EXPECT_EQ(view->windowTitle().toStdString(), "QUIVA Configurator v2.0.24");
   auto* tree = view->findChild<QTreeWidget*>(QStringLiteral("ctl1000"));
@@ -178,6 +305,80 @@ TEST(QtMainWindow, OpensWithItsColumnsAndMirrorsTheList) {
   EXPECT_TRUE(tree->isEnabled());
 }
 
+// Ctrl+click takes the selection off the row: the model hears "no selection"
+// too, so Modify and Remove act on nothing instead of on a row that is not
+// highlighted.
+TEST_F(QtMainWindowTest, CtrlClickDeselectsTheRowForTheCommandsToo) {
+  ASSERT_TRUE(dlg.Create());
+  dlg.devices.AppendDiscovered("198.18.0.20");
+  dlg.devices.AppendDiscovered("198.18.0.21");
+  auto* tree = Widget<QTreeWidget>(MainWindowIds::IDC_LIST);
+  const QPoint row0 = tree->visualRect(tree->model()->index(0, 1)).center();
+  Click(tree->viewport(), row0, Qt::NoModifier);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dlg.devices.Selected(), 0);
+  Click(tree->viewport(), row0, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(tree->selectedItems().isEmpty());
+  EXPECT_EQ(dlg.devices.Selected(), -1);
+
+  int modalsOpened = 0;  // Modify would open the address dialog: close it
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) ++modalsOpened, modal->close();
+  });
+  closer.start(20);
+  Widget<QPushButton>(MainWindowIds::IDC_MODIFY)->click();
+  Widget<QPushButton>(MainWindowIds::IDC_REMOVE)->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(modalsOpened, 0);
+  EXPECT_EQ(dlg.devices.Count(), 2);
+  EXPECT_EQ(tree->topLevelItemCount(), 2);
+}
+
+// The caption bar has a minimise box (and, the window being of fixed size, no
+// maximise box); five decorative icons stand beside the help texts.
+TEST_F(QtMainWindowTest, HasItsMinimiseBoxAndFiveIcons) {
+  ASSERT_TRUE(dlg.Create());
+  QDialog* view = View();
+  EXPECT_EQ(view->windowType(), Qt::Window);
+  EXPECT_TRUE(view->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(view->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  int icons = 0;
+  for (auto* l : view->findChildren<QLabel*>())
+    if (l->objectName().startsWith(QStringLiteral("icon")) && !l->pixmap().isNull() && !l->isHidden()) ++icons;
+  EXPECT_EQ(icons, 5);
+
+  CInputDlg input(ws, &dlg);
+  ASSERT_TRUE(input.Create());
+  auto* inputView = dynamic_cast<QDialog*>(input.View());
+  EXPECT_EQ(inputView->windowType(), Qt::Dialog);
+  EXPECT_FALSE(inputView->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+}
+
+// Keys typed into the real dialog come back as the bytes that go on the wire.
+TEST(QtDialogs, WhatIsTypedIsWhatTheDialogHandsOn) {
+  QtWindowSystem ws;
+  CInputDlg input(ws, nullptr);
+  QTimer::singleShot(0, [] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_TRUE(d);
+    auto* address = d->findChild<IpAddressEdit*>(QStringLiteral("ctl1009"));
+    for (int i = 0; i < 4; ++i) {
+      address->octet(i)->selectAll();
+      Keys(address->octet(i), i == 3 ? QStringLiteral("7") : QStringLiteral("10"));
+    }
+    Keys(d->findChild<QLineEdit*>(QStringLiteral("ctl1010")), QString::fromUtf8("adm\u20acin\u00e9"));
+    Keys(d->findChild<QLineEdit*>(QStringLiteral("ctl1011")), QString::fromUtf8("\u0416p\u00e4ss"));
+    d->findChild<QPushButton*>(QStringLiteral("ctl1"))->click();
+  });
+  const auto r = input.Ask(AccountInput{});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->address, (IPv4Bytes{10, 10, 10, 7}));
+  EXPECT_EQ(r->account, "admin\xe9");
+  EXPECT_EQ(r->password, "p\xe4ss");
+}
+
 // Every dialog opens through the real backend with its pictures and limits;
 // with CORVANE_SHOTS set, each is saved there as a PNG to look at.
 TEST(QtDialogs, OpenWithTheirControlsAndCanBePictured) {
@@ -188,7 +389,6 @@ TEST(QtDialogs, OpenWithTheirControlsAndCanBePictured) {
   ASSERT_TRUE(input.Create());
   auto* view = dynamic_cast<QDialog*>(input.View());
   auto* account = view->findChild<QLineEdit*>(QStringLiteral("ctl1010"));
-  EXPECT_EQ(account->maxLength(), 16);
   EXPECT_EQ(account->text().toStdString(), "admin");
   EXPECT_TRUE(view->findChild<IpAddressEdit*>(QStringLiteral("ctl1009"))->isEnabled());
   CAboutDlg about(ws, nullptr);

@@ -141,6 +141,8 @@ bool HeadlessView::Type(int id, const std::string& text) {
   if (!Usable(id)) return false;
   auto& c = Control(id);
   if (c.Kind() == ControlKind::ReadOnlyEdit || c.Kind() == ControlKind::Static) return false;
+  // No field takes a tab: it would shift every later field on the wire.
+  if (text.find('\t') != std::string::npos) return false;
   std::string t = text;
   if (c.LimitText() > 0 && int(t.size()) > c.LimitText()) t.resize(c.LimitText());
   c.SetText(t);

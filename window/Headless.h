@@ -92,7 +92,9 @@ class HeadlessView : public IDialogView {
   // The scripted user. Each acts only on an enabled, visible control, as a
   // person could; returns false when the control did not take the action.
   bool Press(int id);
-  bool Type(int id, const std::string& text);  // replaces the text, cut to the limit
+  // Replaces the text, cut to the limit as typing is; a text the program set
+  // stays whole until then. A text with a tab is refused.
+  bool Type(int id, const std::string& text);
   bool TypeAddress(int id, std::array<std::optional<int>, 4> octets);
   bool Pick(int id, int item);                  // drop-down list choice
   bool ClickRow(int id, int row);               // select a list row

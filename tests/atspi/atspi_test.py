@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Drives the running Corvane window through the accessibility bus, as a
 screen-reader user would: finds the main window's buttons by name, reads the
-device list's column headers, opens "Add..." and meets the warning that an
-empty address gets."""
+device list's column headers, opens "Add...", inserts texts into the
+account field (only what can be sent as typed stays) and meets the warning
+that an empty address gets."""
 import sys
 import time
 
@@ -109,6 +110,15 @@ def main():
     for name in ("IP Address: octet 1", "Account:", "Password:"):
         if find(dialog, lambda a, n=name: a.name == n) is None:
             raise SystemExit(f"FAIL: the dialog has no field named {name!r}")
+    # Text inserted through the accessibility bus meets the typing rule:
+    # nothing outside Latin-1, no tab; the rest arrives as inserted.
+    account = find(dialog, lambda a: a.name == "Account:" and a.getRole() != pyatspi.ROLE_LABEL)
+    for inserted, expected in (("adm\u20acin", ""), ("ad\tmin", ""), ("adminé", "adminé")):
+        account.queryEditableText().insertText(0, inserted, len(inserted))
+        shown = account.queryText().getText(0, -1)
+        if shown != expected:
+            raise SystemExit(f"FAIL: inserting {inserted!r} into Account: left {shown!r}, not {expected!r}")
+        print(f"inserting {inserted!r} into Account: {shown!r}")
     ok = find(dialog, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "OK")
     # Clear the first octet so the address is incomplete, then confirm.
     octet = find(dialog, lambda a: a.name == "IP Address: octet 1")

@@ -1,0 +1,93 @@
+#include "gui/QtList.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include "gui/QtText.h"
+
+namespace corvane {
+
+QtList::QtList(int id, QTreeWidget* t) : QtControl(id, ControlKind::ListView, t), t_(t) {}
+
+void QtList::SetColumns(const std::vector<ListColumn>& cols) {
+  columns_ = cols;
+  QStringList headers;
+  for (const auto& c : cols) headers << FromBytes(c.header);
+  t_->setColumnCount(int(cols.size()));
+  t_->setHeaderLabels(headers);
+  for (int i = 0; i < int(cols.size()); ++i) {
+    t_->setColumnWidth(i, cols[i].width);
+    t_->headerItem()->setTextAlignment(i, Qt::AlignCenter);
+  }
+  t_->header()->setSectionsClickable(false);
+  t_->header()->setSectionsMovable(false);
+  t_->header()->setStretchLastSection(false);
+  t_->setSortingEnabled(false);
+}
+
+int QtList::RowCount() const { return t_->topLevelItemCount(); }
+
+void QtList::InsertRow(int index, const std::vector<std::string>& cells) {
+  QSignalBlocker block(t_);
+  auto* item = new QTreeWidgetItem();
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+  item->setCheckState(0, Qt::Unchecked);
+  for (int c = 0; c < int(cells.size()); ++c) {
+    item->setText(c, FromBytes(cells[c]));
+    item->setTextAlignment(c, Qt::AlignCenter);
+  }
+  t_->insertTopLevelItem(index, item);
+}
+
+void QtList::RemoveRow(int index) {
+  QSignalBlocker block(t_);
+  delete t_->takeTopLevelItem(index);
+}
+
+void QtList::RemoveAllRows() {
+  QSignalBlocker block(t_);
+  t_->clear();
+}
+
+void QtList::SetCell(int row, int col, const std::string& text) {
+  QSignalBlocker block(t_);
+  if (auto* item = t_->topLevelItem(row)) {
+    item->setText(col, FromBytes(text));
+    item->setTextAlignment(col, Qt::AlignCenter);
+  }
+}
+
+std::string QtList::Cell(int row, int col) const {
+  auto* item = t_->topLevelItem(row);
+  return item ? ToBytes(item->text(col)) : std::string();
+}
+
+void QtList::SetRowChecked(int row, bool on) {
+  QSignalBlocker block(t_);
+  if (auto* item = t_->topLevelItem(row)) item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+
+bool QtList::RowChecked(int row) const {
+  auto* item = t_->topLevelItem(row);
+  return item && item->checkState(0) == Qt::Checked;
+}
+
+void QtList::SetSelectedRow(int row) {
+  QSignalBlocker block(t_);
+  QSignalBlocker blockSel(t_->selectionModel());
+  auto* item = t_->topLevelItem(row);
+  t_->setCurrentItem(item);
+  t_->clearSelection();
+  if (item) {
+    item->setSelected(true);
+    t_->scrollToItem(item);
+  }
+  t_->viewport()->update();
+}
+
+int QtList::SelectedRow() const {
+  const auto sel = t_->selectedItems();
+  return sel.isEmpty() ? -1 : t_->indexOfTopLevelItem(sel.first());
+}
+
+}  // namespace corvane

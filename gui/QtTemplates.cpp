@@ -1,0 +1,45 @@
+#include "gui/QtTemplates.h"
+
+#include <QDialog>
+
+#include "app/Templates.h"
+#include "ui_AboutDlg.h"
+#include "ui_CorvaneDlg.h"
+#include "ui_InputDlg.h"
+
+namespace corvane {
+
+namespace {
+
+template <class Form>
+void Build(QDialog* dialog) {
+  Form form;
+  form.setupUi(dialog);
+}
+
+struct Registered {
+  int templateId;
+  void (*build)(QDialog*);
+};
+
+// One line per dialog. gui/ui/<Name>.ui becomes Ui::<Name> in "ui_<Name>.h";
+// a new dialog is its .ui file, that include above and one line here, e.g.
+//   {IDD_CONFIGURATION, Build<Ui::Configuration>},
+constexpr Registered kTemplates[] = {
+    {IDD_ABOUTBOX, Build<Ui::AboutDlg>},
+    {IDD_CORVANE_DIALOG, Build<Ui::CorvaneDlg>},
+    {IDD_INPUT, Build<Ui::InputDlg>},
+};
+
+}  // namespace
+
+bool BuildTemplate(int templateId, QDialog* dialog) {
+  for (const Registered& r : kTemplates) {
+    if (r.templateId != templateId) continue;
+    r.build(dialog);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace corvane
