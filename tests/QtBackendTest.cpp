@@ -310,17 +310,17 @@ TEST_F(QtMainWindowTest, OpensWithItsColumnsAndMirrorsTheList) {
 // highlighted.
 TEST_F(QtMainWindowTest, CtrlClickDeselectsTheRowForTheCommandsToo) {
   ASSERT_TRUE(dlg.Create());
-  dlg.devices.AppendDiscovered("198.18.0.20");
-  dlg.devices.AppendDiscovered("198.18.0.21");
+  dlg.Devices().AppendDiscovered("198.18.0.20");
+  dlg.Devices().AppendDiscovered("198.18.0.21");
   auto* tree = Widget<QTreeWidget>(MainWindowIds::IDC_LIST);
   const QPoint row0 = tree->visualRect(tree->model()->index(0, 1)).center();
   Click(tree->viewport(), row0, Qt::NoModifier);
   QCoreApplication::processEvents();
-  ASSERT_EQ(dlg.devices.Selected(), 0);
+  ASSERT_EQ(dlg.Devices().Selected(), 0);
   Click(tree->viewport(), row0, Qt::ControlModifier);
   QCoreApplication::processEvents();
   EXPECT_TRUE(tree->selectedItems().isEmpty());
-  EXPECT_EQ(dlg.devices.Selected(), -1);
+  EXPECT_EQ(dlg.Devices().Selected(), -1);
 
   int modalsOpened = 0;  // Modify would open the address dialog: close it
   QTimer closer;
@@ -332,7 +332,7 @@ TEST_F(QtMainWindowTest, CtrlClickDeselectsTheRowForTheCommandsToo) {
   Widget<QPushButton>(MainWindowIds::IDC_REMOVE)->click();
   QCoreApplication::processEvents();
   EXPECT_EQ(modalsOpened, 0);
-  EXPECT_EQ(dlg.devices.Count(), 2);
+  EXPECT_EQ(dlg.Devices().Count(), 2);
   EXPECT_EQ(tree->topLevelItemCount(), 2);
 }
 
