@@ -1,6 +1,7 @@
 #include "app/CorvaneDlg.h"
 
 #include "app/Templates.h"
+#include "app/TftpTexts.h"
 #include "platform/Files.h"
 
 namespace corvane {
@@ -260,6 +261,20 @@ void CCorvaneDlg::OnDiscoverReply(FieldReader& fields) {
 void CCorvaneDlg::OnUpgradeReply(FieldReader& fields) { controller.OnUpgradeReply(fields); }
 
 void CCorvaneDlg::OnErrorReply(FieldReader& fields) { controller.OnErrorReply(fields); }
+
+void CCorvaneDlg::OnTftpEffect(const TftpEffect& effect) {
+  switch (effect.kind) {
+    case TftpEffect::Accepted:
+      progressRequested = true;
+      break;
+    case TftpEffect::Completed:
+      controller.TransferCompleted();
+      break;
+    default:
+      if (const auto notice = TftpEffectNotice(effect)) MessageBox(notice->text, notice->title, notice->icon);
+      break;
+  }
+}
 
 std::optional<std::string> CCorvaneDlg::ServedPath(std::string_view name) {
   if (!transferFiles.firmwareName.empty() && name == transferFiles.firmwareName) return transferFiles.firmwarePath;

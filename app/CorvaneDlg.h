@@ -30,7 +30,7 @@ inline constexpr const char* kCheckSubnetFields = "Please check the Subnet and M
 
 struct MainWindowOptions {
   bool openTftp = true;
-  std::uint16_t tftpPort = 69;
+  std::uint16_t tftpPort = kTftpPort;
   // Where the adapters come from (the system's by default).
   std::function<std::vector<Adapter>()> adapters = ListAdapters;
   // The directory that holds Corvane.ini (the current one by default).
@@ -113,13 +113,7 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   void Cleared() override;
 
   // ITftpHost
-  void RequestProgress() override { progressRequested = true; }
-  void SetProgressPos(int) override {}
-  void CloseProgress() override {}
-  void TransferCompleted() override { controller.TransferCompleted(); }
-  int TftpMessage(const std::string& text, const std::string& title, MbIcon icon) override {
-    return MessageBox(text, title, icon);
-  }
+  void OnTftpEffect(const TftpEffect& effect) override;
   std::optional<std::string> ServedPath(std::string_view name) override;
 
  private:

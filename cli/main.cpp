@@ -156,7 +156,7 @@ int FirmwareInfo(const std::vector<std::string>& files, bool json) {
     if (!readable) status = 1;
     const bool qualifies = QualifiesAsFirmwareName(name);
     const FirmwareImageInfo info = qualifies ? ReadFirmwareImageInfo(path) : FirmwareImageInfo{};
-    const std::int32_t checksum = FirmwareChecksum(path);
+    const std::int32_t checksum = FirmwareChecksum(path).value_or(0);
     const long long blocks = size >= 0 ? size / 512 : -1;
     if (json) {
       std::cout << (i ? ",\n " : "\n ") << "{\"file\": " << cli::JsonString(path)
