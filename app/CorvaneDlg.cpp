@@ -1,6 +1,7 @@
 #include "app/CorvaneDlg.h"
 
 #include "app/Templates.h"
+#include "app/TftpTexts.h"
 #include "platform/Files.h"
 
 namespace corvane {
@@ -195,6 +196,20 @@ std::optional<IPv4Bytes> CCorvaneDlg::LocalAddress() {
   const int i = SelectedSubnet();
   if (i < 0 || i >= int(subnets_.size())) return std::nullopt;
   return subnets_[std::size_t(i)].address;
+}
+
+void CCorvaneDlg::OnTftpEffect(const TftpEffect& effect) {
+  switch (effect.kind) {
+    case TftpEffect::Accepted:
+      progressRequested_ = true;
+      break;
+    case TftpEffect::Completed:
+      operations_.TransferCompleted(effect.ip);
+      break;
+    default:
+      if (const auto notice = TftpEffectNotice(effect)) MessageBox(notice->text, notice->title, notice->icon);
+      break;
+  }
 }
 
 std::optional<std::string> CCorvaneDlg::ServedPath(std::string_view name) {

@@ -28,7 +28,7 @@ inline constexpr const char* kAboutMenuText = "&About Corvane...";
 
 struct MainWindowOptions {
   bool openTftp = true;
-  std::uint16_t tftpPort = 69;
+  std::uint16_t tftpPort = kTftpPort;
   // Where the adapters come from (the system's by default).
   std::function<std::vector<Adapter>()> adapters = ListAdapters;
   // The directory that holds Corvane.ini (the current one by default).
@@ -84,13 +84,7 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   void Cleared() override;
 
   // ITftpHost
-  void RequestProgress() override { progressRequested_ = true; }
-  void SetProgressPos(int) override {}
-  void CloseProgress() override {}
-  void TransferCompleted(std::uint32_t ip) override { operations_.TransferCompleted(ip); }
-  int TftpMessage(const std::string& text, const std::string& title, MbIcon icon) override {
-    return MessageBox(text, title, icon);
-  }
+  void OnTftpEffect(const TftpEffect& effect) override;
   std::optional<std::string> ServedPath(std::string_view name) override;
 
  private:

@@ -59,11 +59,7 @@ bool ParseIp(const std::string& text, std::uint32_t& ip) {
 }
 
 std::string Encode(const std::string& text) {
-  std::vector<std::uint8_t> buf(text.begin(), text.end());
-  buf.resize(text.size() + 2);
-  std::string out(4 * ((text.size() + 2) / 3), '\0');
-  Radix64Encode(buf.data(), text.size(), out.data());
-  return out;
+  return Radix64Encode(text);
 }
 
 // A made-up MAC address that names the card's IPv4 address.

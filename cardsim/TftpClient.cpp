@@ -72,7 +72,7 @@ void TftpClient::OnReadable() {
         SendRrq();
       }
       ++expected_;
-      if (r.length - 4 < 512) return Finish(true, "");
+      if (std::size_t(r.length - 4) < kTftpBlock) return Finish(true, "");
     } else {
       SendAck(block);  // a block we already have: say so again
     }

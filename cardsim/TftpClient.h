@@ -7,6 +7,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/UdpSocket.h"
+#include "platform/Wire.h"
 
 namespace corvane::sim {
 

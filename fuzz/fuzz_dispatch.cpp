@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/CorvaneDlg.h"
@@ -37,10 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     datagram.assign(reinterpret_cast<const char*>(data + 1), size - 1);
   } else {
     // A reply text of our choosing, encoded, so the handlers see real fields.
-    std::vector<std::uint8_t> text(data + 1, data + size);
-    text.resize(size + 2);
-    datagram.resize(4 * (size + 1) / 3 + 8);
-    datagram.resize(corvane::Radix64Encode(text.data(), size - 1, datagram.data()));
+    datagram = corvane::Radix64Encode(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   }
   w.dlg->Endpoint().Dispatcher().Dispatch(datagram.data(), datagram.size(), (data[0] & 2) ? 1 : 2);
   w.windows.messages.clear();

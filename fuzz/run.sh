@@ -7,14 +7,18 @@ build=${CORVANE_FUZZ_BUILD_DIR:-$top/build-fuzz}
 seconds=${CORVANE_FUZZ_SECONDS:-30}
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_FUZZ=ON \
   -DCORVANE_BUILD_GUI=OFF -DCORVANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_dispatch fuzz_settings_file fuzz_tftp_server fuzz_firmware_image
+targets="dispatch settings_file tftp_server firmware_image address"
+cmake --build "$build" -j"$(nproc)" --target $(printf "fuzz_%s " $targets)
 passed=0
 failed=0
-for t in dispatch settings_file tftp_server firmware_image; do
+for t in $targets; do
+  options=()
+  # Past libFuzzer's default of 4096 bytes: the split layout's version is at 16388.
+  [ "$t" = firmware_image ] && options+=(-max_len=17000)
   corpus=$(mktemp -d)
   [ -d "$top/fuzz/corpus/$t" ] && cp "$top/fuzz/corpus/$t"/* "$corpus"/ 2>/dev/null || true
   echo "fuzzing $t for ${seconds}s"
-  if (cd "$build" && "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=0 "$corpus" \
+  if (cd "$build" && "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=0 "${options[@]}" "$corpus" \
         >"$build/fuzz_$t.log" 2>&1); then
     passed=$((passed + 1))
     grep -E '^(Done|#[0-9]+ +DONE)' "$build/fuzz_$t.log" | tail -1 || true

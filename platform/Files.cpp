@@ -1,9 +1,10 @@
 #include "platform/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <vector>
 
 namespace corvane {
@@ -24,27 +25,40 @@ std::string BaseName(const std::string& path) {
 
 bool RawFile::Open(const std::string& path) {
   Close();
-  f_ = std::fopen(path.c_str(), "rb");
-  return f_ != nullptr;
+  // Non-blocking, so that opening a FIFO without a writer returns at once and
+  // fstat can refuse it; on a regular file the flag changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  size_ = std::int64_t(st.st_size);
+  return true;
 }
 
 void RawFile::Close() {
-  if (f_) std::fclose(f_);
-  f_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = -1;
 }
 
-std::int64_t RawFile::Size() const {
-  if (!f_) return -1;
-  const long cur = std::ftell(f_);
-  std::fseek(f_, 0, SEEK_END);
-  const long size = std::ftell(f_);
-  std::fseek(f_, cur, SEEK_SET);
-  return size;
-}
-
-std::size_t RawFile::ReadAt(std::int64_t offset, void* buffer, std::size_t n) {
-  if (!f_ || offset < 0 || std::fseek(f_, long(offset), SEEK_SET) != 0) return 0;
-  return std::fread(buffer, 1, n, f_);
+std::int64_t RawFile::ReadAt(std::int64_t offset, void* buffer, std::size_t n) {
+  if (fd_ < 0 || offset < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd_, out + got, n - got, off_t(offset + std::int64_t(got)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;  // end of file
+    got += std::size_t(r);
+  }
+  return std::int64_t(got);
 }
 
 }  // namespace corvane

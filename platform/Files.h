@@ -1,7 +1,6 @@
 #pragma once
 // Files as the program needs them: whole paths, raw bytes with seek and size.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace corvane {
@@ -9,22 +8,29 @@ namespace corvane {
 std::string CurrentDirectory();
 std::string BaseName(const std::string& path);
 
-// A file read as raw bytes; closes itself.
+// A regular file read as raw bytes; closes itself. Anything else (a FIFO, a
+// directory, a device, also reached through a symlink) is refused at Open, so
+// no read can hang or run without end. The size is taken once, at Open.
 class RawFile {
  public:
   RawFile() = default;
   ~RawFile() { Close(); }
   RawFile(const RawFile&) = delete;
   RawFile& operator=(const RawFile&) = delete;
+  // False when the file cannot be opened, is not a regular file, or its size
+  // cannot be had.
   bool Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return f_ != nullptr; }
-  std::int64_t Size() const;
-  // Reads up to n bytes at offset; returns the count read (0 at or past the end).
-  std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t n);
+  bool IsOpen() const { return fd_ >= 0; }
+  // The size taken at Open; -1 when closed.
+  std::int64_t Size() const { return size_; }
+  // Reads up to n bytes at offset without moving any file position: the count
+  // read, fewer than n only at the end of the file; -1 on a read error.
+  std::int64_t ReadAt(std::int64_t offset, void* buffer, std::size_t n);
 
  private:
-  std::FILE* f_ = nullptr;
+  int fd_ = -1;
+  std::int64_t size_ = -1;
 };
 
 }  // namespace corvane

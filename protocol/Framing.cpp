@@ -38,10 +38,9 @@ RequestBuilder& RequestBuilder::Bytes(const std::uint8_t* data, std::size_t n) {
   return *this;
 }
 
-std::string_view RequestBuilder::Encode() {
+std::string RequestBuilder::Encode() const {
   if (overflow_) return {};
-  const std::size_t n = Radix64Encode(text_, length_, encoded_);
-  return {encoded_, n};
+  return Radix64Encode(Text());
 }
 
 bool FieldReader::Next(std::string_view& field) {

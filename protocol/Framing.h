@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "protocol/DeviceEndpoint.h"
+#include "platform/Wire.h"
 
 namespace corvane {
 
 inline constexpr std::string_view kRequestTag = "Corvane";
 inline constexpr std::string_view kReplyTag = "OmrikWebConfig";
-inline constexpr std::uint16_t kDevicePort = 3456;
 inline constexpr std::size_t kMaxDatagram = 512;                       // encoded characters
 inline constexpr std::size_t kMaxRequestText = kMaxDatagram / 4 * 3;  // 384 bytes of text
 
@@ -28,13 +29,12 @@ class RequestBuilder {
   bool Overflowed() const { return overflow_; }
   std::string_view Text() const { return {reinterpret_cast<const char*>(text_), length_}; }
   // Encodes the text; returns the encoded characters (empty when overflowed).
-  std::string_view Encode();
+  std::string Encode() const;
 
  private:
   void Append(const void* data, std::size_t n);
-  std::uint8_t text_[kMaxRequestText + 2] = {};  // two bytes of room for the encoder's fill
+  std::uint8_t text_[kMaxRequestText] = {};
   std::size_t length_ = 0;
-  char encoded_[kMaxDatagram] = {};
   bool overflow_ = false;
 };
 

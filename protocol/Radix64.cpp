@@ -14,17 +14,18 @@ constexpr std::array<std::int8_t, 256> MakeIndex() {
 constexpr auto kIndex = MakeIndex();
 }  // namespace
 
-std::size_t Radix64Encode(std::uint8_t* input, std::size_t n, char* output) {
+std::string Radix64Encode(std::string_view bytes) {
+  const std::size_t n = bytes.size();
   const std::size_t groups = (n + 2) / 3;
-  for (std::size_t i = n; i < groups * 3; ++i) input[i] = 0;
+  std::string out(groups * 4, '\0');
   for (std::size_t g = 0; g < groups; ++g) {
-    const std::uint32_t v = input[3 * g] | (std::uint32_t(input[3 * g + 1]) << 8) | (std::uint32_t(input[3 * g + 2]) << 16);
-    output[4 * g] = kRadix64Alphabet[v & 63];
-    output[4 * g + 1] = kRadix64Alphabet[(v >> 6) & 63];
-    output[4 * g + 2] = kRadix64Alphabet[(v >> 12) & 63];
-    output[4 * g + 3] = kRadix64Alphabet[v >> 18];
+    // Bytes past the input count as zero; nothing past it is read or written.
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 3 && 3 * g + k < n; ++k)
+      v |= std::uint32_t(static_cast<unsigned char>(bytes[3 * g + k])) << (8 * k);
+    for (std::size_t k = 0; k < 4; ++k) out[4 * g + k] = kRadix64Alphabet[(v >> (6 * k)) & 63];
   }
-  return groups * 4;
+  return out;
 }
 
 std::size_t Radix64Decode(const char* text, std::size_t m, std::uint8_t* output) {

@@ -3,14 +3,16 @@
 // bits first, no padding.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace corvane {
 
 inline constexpr char kRadix64Alphabet[] = "./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-// Writes 4 * ((n + 2) / 3) characters and returns that count. The input must
-// have room for two bytes beyond n: the last group is completed with zeros there.
-std::size_t Radix64Encode(std::uint8_t* input, std::size_t n, char* output);
+// 4 * ((n + 2) / 3) characters for n bytes: the last group is completed with
+// zero bits, so it always ends on a whole group of four.
+std::string Radix64Encode(std::string_view bytes);
 
 // Writes 3 * (m / 4) bytes and returns that count; 0 when m is not a multiple
 // of 4 or a character is outside the alphabet (groups before it are written).

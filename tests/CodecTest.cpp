@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "TestSupport.h"
 #include "protocol/Address.h"
 #include "protocol/Framing.h"
@@ -28,6 +30,28 @@ TEST(Radix64, DecodeFailures) {
   EXPECT_EQ(Radix64Decode("V7qMV", 5, out), 0u);   // not a multiple of 4
   EXPECT_EQ(Radix64Decode("V7q+", 4, out), 0u);    // '+' is not in the alphabet
   EXPECT_EQ(Radix64Decode("V7qMV7q=", 8, out), 0u);  // fails after a good group
+}
+
+// Vectors made by passlib's h64, which shares our alphabet and byte order but
+// writes no zero fill: a short last group there is completed with "." here.
+TEST(Radix64, AgreesWithAnIndependentEncoder) {
+  std::ifstream in(std::string(CORVANE_TEST_DATA) + "/radix64_vectors.txt");
+  ASSERT_TRUE(in) << "tests/data/radix64_vectors.txt";
+  bool any = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto space = line.find(' ');
+    ASSERT_NE(space, std::string::npos) << line;
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < space; i += 2) bytes += char(std::stoi(line.substr(i, 2), nullptr, 16));
+    std::string expected = line.substr(space + 1);
+    expected.append((4 - expected.size() % 4) % 4, '.');
+    EXPECT_EQ(Encode(bytes), expected) << line.substr(0, space);
+    const std::string decoded = Decode(expected);
+    EXPECT_EQ(decoded, bytes + std::string(decoded.size() - bytes.size(), '\0')) << expected;
+    any = true;
+  }
+  EXPECT_TRUE(any);
 }
 
 TEST(Radix64, EveryByteRoundTrips) {

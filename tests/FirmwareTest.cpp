@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "TestSupport.h"
+#include "platform/Files.h"
 #include "upgrade/Crc32.h"
 #include "upgrade/FirmwareImage.h"
 
@@ -89,10 +93,54 @@ TEST(FirmwareChecksum, IsTheSignedCrc32OfTheWholeFile) {
   EXPECT_EQ(FirmwareChecksum(dir.File("nine")), -873187034);
   std::ofstream(dir.File("abc"), std::ios::binary) << "abc";
   EXPECT_EQ(FirmwareChecksum(dir.File("abc")), 0x352441C2);  // below 2^31: positive
-  std::string big(5000, '\x5a');  // more than one 1024-byte piece
+  std::string big(200000, '\0');  // more than one piece read
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = char(i * 31 + (i >> 9));
   std::ofstream(dir.File("big"), std::ios::binary) << big;
-  EXPECT_EQ(std::uint32_t(FirmwareChecksum(dir.File("big"))), Crc32(big.data(), big.size()));
-  EXPECT_EQ(FirmwareChecksum(dir.File("missing")), 0);
+  EXPECT_EQ(FirmwareChecksum(dir.File("big")), std::int32_t(Crc32(big.data(), big.size())));
+  // An empty file's checksum is 0, and it is a checksum: failure looks otherwise.
+  std::ofstream(dir.File("empty"), std::ios::binary).flush();
+  EXPECT_EQ(FirmwareChecksum(dir.File("empty")), std::optional<std::int32_t>(0));
+  EXPECT_EQ(FirmwareChecksum(dir.File("missing")), std::nullopt);
+}
+
+// A FIFO would hang the open, /dev/zero the reading, a directory gives a
+// nonsense size: only regular files are read, by every reader.
+TEST(NotRegularFiles, AreNeitherCheckedNorReadNorOpened) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo.bin").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("dir.bin"));
+  std::filesystem::create_symlink("/dev/zero", dir.File("zero.bin"));
+  std::filesystem::create_symlink(dir.File("dir.bin"), dir.File("dirlink.bin"));
+  std::ofstream(dir.File("plain"), std::ios::binary) << "abc";
+  std::filesystem::create_symlink(dir.File("plain"), dir.File("link.bin"));
+  struct Case {
+    const char* name;
+    bool regular;
+  } cases[] = {{"fifo.bin", false}, {"dir.bin", false}, {"zero.bin", false}, {"dirlink.bin", false},
+               {"missing.bin", false}, {"link.bin", true}};
+  for (const auto& c : cases) {
+    const std::string path = dir.File(c.name);
+    RawFile f;
+    EXPECT_EQ(f.Open(path), c.regular) << c.name;
+    EXPECT_EQ(f.Size(), c.regular ? 3 : -1) << c.name;
+    EXPECT_EQ(FirmwareChecksum(path).has_value(), c.regular) << c.name;
+    EXPECT_EQ(ReadFirmwareImageInfo(path).layout.has_value(), c.regular) << c.name;
+  }
+}
+
+TEST(RawFile, ReadsAtAnOffsetUpToTheEnd) {
+  test::TempDir dir;
+  std::ofstream(dir.File("f"), std::ios::binary) << "0123456789";
+  RawFile f;
+  ASSERT_TRUE(f.Open(dir.File("f")));
+  char buf[8] = {};
+  EXPECT_EQ(f.ReadAt(7, buf, 8), 3);
+  EXPECT_EQ(std::string(buf, 3), "789");
+  EXPECT_EQ(f.ReadAt(10, buf, 8), 0);
+  EXPECT_EQ(f.ReadAt(2, buf, 4), 4);  // no position moved by the read before
+  EXPECT_EQ(std::string(buf, 4), "2345");
+  f.Close();
+  EXPECT_EQ(f.ReadAt(0, buf, 1), -1);
 }
 
 }  // namespace

@@ -14,11 +14,7 @@
 namespace corvane::test {
 
 inline std::string Encode(std::string text) {
-  std::vector<std::uint8_t> buf(text.begin(), text.end());
-  buf.resize(text.size() + 2);
-  std::string out(4 * ((text.size() + 2) / 3), '\0');
-  Radix64Encode(buf.data(), text.size(), out.data());
-  return out;
+  return Radix64Encode(text);
 }
 
 inline std::string Decode(const std::string& enc) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "app/TftpTexts.h"
 #include "platform/PosixEventLoop.h"
 #include "protocol/Address.h"
 #include "tftp/TFTPSocket.h"
@@ -17,14 +18,11 @@ volatile std::sig_atomic_t stop = 0;
 
 struct Host : corvane::ITftpHost {
   std::map<std::string, std::string, std::less<>> files;
-  void RequestProgress() override {}
-  void SetProgressPos(int) override {}
-  void CloseProgress() override {}
-  void TransferCompleted(std::uint32_t) override { std::printf("completed\n"), std::fflush(stdout); }
-  int TftpMessage(const std::string& text, const std::string& title, corvane::MbIcon) override {
-    std::printf("message: %s: %s\n", title.c_str(), text.c_str());
+  void OnTftpEffect(const corvane::TftpEffect& e) override {
+    if (e.kind == corvane::TftpEffect::Completed) std::printf("completed %s\n", corvane::IPv4ToText(e.ip).c_str());
+    if (const auto notice = corvane::TftpEffectNotice(e))
+      std::printf("message: %s: %s\n", notice->title.c_str(), notice->text.c_str());
     std::fflush(stdout);
-    return corvane::IDOK;
   }
   std::optional<std::string> ServedPath(std::string_view name) override {
     auto it = files.find(name);

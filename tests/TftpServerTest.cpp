@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "TestSupport.h"
+#include "tftp/TFTPSocket.h"
 #include "tftp/TftpServer.h"
 
 namespace corvane {
@@ -11,7 +18,8 @@ constexpr std::uint32_t kCard = 0xC612000A;  // 198.18.0.10
 
 struct MemoryFile : ITftpFile {
   std::string content;
-  std::int64_t fakeSize = -1;  // pretend to be larger than the content
+  std::int64_t fakeSize = -1;  // pretend to be larger than the content; -2: the size cannot be had
+  std::int64_t failFrom = -1;  // reads at or past this offset fail
   bool openable = true;
   int opens = 0;
   bool isOpen = false;
@@ -21,12 +29,16 @@ struct MemoryFile : ITftpFile {
     return isOpen = true;
   }
   void Close() override { isOpen = false; }
-  std::int64_t Size() override { return fakeSize >= 0 ? fakeSize : std::int64_t(content.size()); }
-  std::size_t ReadAt(std::int64_t off, std::uint8_t* buf, std::size_t n) override {
+  std::int64_t Size() override {
+    if (fakeSize == -2) return -1;
+    return fakeSize >= 0 ? fakeSize : std::int64_t(content.size());
+  }
+  std::int64_t ReadAt(std::int64_t off, std::uint8_t* buf, std::size_t n) override {
+    if (failFrom >= 0 && off >= failFrom) return -1;
     if (off >= std::int64_t(content.size())) return 0;
     const std::size_t got = std::min(n, content.size() - std::size_t(off));
     std::memcpy(buf, content.data() + off, got);
-    return got;
+    return std::int64_t(got);
   }
 };
 
@@ -39,12 +51,14 @@ struct Sent {
   std::size_t DataSize() const { return bytes.size() - 4; }
 };
 
-struct Fixture : ::testing::Test, ITftpSender {
-  MemoryFile file;
-  TftpServer server{file, [](std::string_view name) -> std::optional<std::string> {
-                      if (name == "fw.bin") return "/data/fw.bin";
-                      if (name == "snmp.ini") return "/data/snmp.ini";
-                      return std::nullopt;
+template <typename File>
+struct ServerFixture : ::testing::Test, ITftpSender {
+  File file;
+  std::map<std::string, std::string, std::less<>> paths{{"fw.bin", "/data/fw.bin"}, {"snmp.ini", "/data/snmp.ini"}};
+  TftpServer server{file, [this](std::string_view name) -> std::optional<std::string> {
+                      const auto it = paths.find(name);
+                      if (it == paths.end()) return std::nullopt;
+                      return it->second;
                     }};
   std::vector<Sent> sent;
   TftpEffects effects;
@@ -70,7 +84,30 @@ struct Fixture : ::testing::Test, ITftpSender {
     return n;
   }
   std::string Refusal(int code) const { return std::string("\0\5\0", 3) + char(code) + '\0'; }
+  // Acknowledges every block as it comes until the server stops sending.
+  std::string FetchAll(std::uint32_t ip = kCard) {
+    std::string got;
+    for (std::size_t seen = 0; seen < sent.size();) {
+      const Sent s = sent[seen++];
+      if (s.ip != ip || s.Opcode() != 3) continue;
+      got += s.bytes.substr(4);
+      Ack(s.Block(), ip);
+    }
+    return got;
+  }
 };
+
+// The engine over a file in memory, which can fail on demand.
+using Fixture = ServerFixture<MemoryFile>;
+// The engine over real files, as the socket serves them.
+using RealFiles = ServerFixture<RawTftpFile>;
+
+// The effects as (kind, ip) pairs, the way a host tells the cards apart.
+std::vector<std::pair<TftpEffect::Kind, std::uint32_t>> Named(const TftpEffects& effects) {
+  std::vector<std::pair<TftpEffect::Kind, std::uint32_t>> out;
+  for (const auto& e : effects) out.emplace_back(e.kind, e.ip);
+  return out;
+}
 
 TEST_F(Fixture, FilesAreSentIn512ByteBlocksEndingWithAShortOne) {
   struct Case {
@@ -81,24 +118,32 @@ TEST_F(Fixture, FilesAreSentIn512ByteBlocksEndingWithAShortOne) {
   for (const auto& c : cases) {
     sent.clear();
     effects.clear();
-    file.content.assign(c.size, 'x');
+    file.content.clear();
+    for (std::size_t i = 0; i < c.size; ++i) file.content += char(i * 7 + i / 512);
     server.Authorize(kCard, "fw.bin");
     Rrq("fw.bin");
     EXPECT_EQ(server.BlockCount(), c.blockCount);
+    std::string got;
     for (std::size_t b = 1; b <= c.blocks.size(); ++b) {
       ASSERT_EQ(sent.size(), b) << c.size;
       EXPECT_EQ(sent.back().Opcode(), 3);
       EXPECT_EQ(sent.back().Block(), int(b));
+      EXPECT_EQ(sent.back().ip, kCard);
       EXPECT_EQ(sent.back().port, 2000);
       EXPECT_EQ(sent.back().DataSize(), c.blocks[b - 1]);
+      got += sent.back().bytes.substr(4);
       Ack(int(b));
     }
+    EXPECT_EQ(got, file.content);
     EXPECT_EQ(sent.size(), c.blocks.size());
     EXPECT_TRUE(server.Sessions().empty());
     EXPECT_FALSE(file.isOpen);
+    ASSERT_EQ(effects.front().kind, TftpEffect::Accepted);
+    EXPECT_EQ(effects.front().ip, kCard);
+    EXPECT_EQ(effects.front().name, "fw.bin");
     EXPECT_EQ(Count(TftpEffect::Completed), 1);
-    EXPECT_EQ(Count(TftpEffect::RequestProgress), 1);
     EXPECT_EQ(effects.back().kind, TftpEffect::Completed);
+    EXPECT_EQ(effects.back().ip, kCard);
   }
 }
 
@@ -129,10 +174,11 @@ TEST_F(Fixture, RefusalsGoToTheCardsProtocolPortAndNameIsTestedFirst) {
       continue;
     }
     ASSERT_EQ(sent.size(), 1u) << c.code;
-    EXPECT_EQ(sent[0].port, kCardProtocolPort);
+    EXPECT_EQ(sent[0].port, kDevicePort);
     EXPECT_EQ(sent[0].bytes, Refusal(c.code));
   }
   EXPECT_TRUE(server.Sessions().empty());
+  EXPECT_TRUE(effects.empty());
   EXPECT_EQ(file.opens, 0);
 }
 
@@ -159,7 +205,7 @@ TEST_F(Fixture, RepeatedRequestsAndStaleAcksChangeNothing) {
   EXPECT_EQ(server.Sessions()[0].block, 5);
 }
 
-TEST_F(Fixture, ASilentClientGetsTheBlockFiveTimesAndIsDroppedAfterFifteenSeconds) {
+TEST_F(Fixture, ASilentClientGetsTheBlockFiveTimesAndIsAbandonedAfterFifteenSeconds) {
   file.content.assign(2000, 'q');
   server.Authorize(kCard, "fw.bin");
   Rrq("fw.bin");
@@ -172,11 +218,10 @@ TEST_F(Fixture, ASilentClientGetsTheBlockFiveTimesAndIsDroppedAfterFifteenSecond
   Tick();
   EXPECT_TRUE(server.Sessions().empty());
   EXPECT_FALSE(file.isOpen);
-  EXPECT_EQ(Count(TftpEffect::CloseProgress), 1);
-  ASSERT_EQ(effects.back().kind, TftpEffect::Message);
-  EXPECT_EQ(effects.back().text,
-            "The file transfer to 198.18.0.10 was interrupted: the SNMP/Web device stopped responding.");
-  EXPECT_EQ(effects.back().icon, MbIcon::Warning);
+  EXPECT_EQ(sent.size(), 6u);  // abandoned without a word to the client
+  ASSERT_EQ(effects.back().kind, TftpEffect::Abandoned);
+  EXPECT_EQ(effects.back().ip, kCard);
+  EXPECT_EQ(effects.back().reason, TftpAbandon::ClientSilent);
   EXPECT_EQ(Count(TftpEffect::Completed), 0);
   // The authorisation ended with the transfer.
   sent.clear();
@@ -191,9 +236,10 @@ TEST_F(Fixture, TenClientsShareTheFileAndTheEleventhIsTurnedAway) {
   EXPECT_EQ(server.Sessions().size(), 10u);
   EXPECT_EQ(sent.size(), 10u);
   EXPECT_EQ(file.opens, 1);
-  ASSERT_EQ(effects.back().kind, TftpEffect::Message);
-  EXPECT_EQ(effects.back().text, "Too many TFTP connections.");
+  ASSERT_EQ(effects.back().kind, TftpEffect::TooManyConnections);
+  EXPECT_EQ(effects.back().ip, kCard + 10);
   // The first completes; the second keeps its own place.
+  effects.clear();
   Ack(1, kCard);
   Ack(1, kCard + 1);
   Ack(2, kCard);
@@ -202,6 +248,11 @@ TEST_F(Fixture, TenClientsShareTheFileAndTheEleventhIsTurnedAway) {
   EXPECT_EQ(server.Sessions()[0].address, kCard + 1);
   EXPECT_EQ(server.Sessions()[0].block, 2);
   EXPECT_TRUE(file.isOpen);
+  using K = TftpEffect::Kind;
+  EXPECT_EQ(Named(effects), (std::vector<std::pair<K, std::uint32_t>>{{K::Progress, kCard},
+                                                                      {K::Progress, kCard + 1},
+                                                                      {K::Progress, kCard},
+                                                                      {K::Completed, kCard}}));
 }
 
 TEST_F(Fixture, TheOtherChosenNameWaitsWhileAFileIsOpen) {
@@ -214,31 +265,44 @@ TEST_F(Fixture, TheOtherChosenNameWaitsWhileAFileIsOpen) {
   EXPECT_EQ(server.Sessions().size(), 1u);
 }
 
-TEST_F(Fixture, FilesTooLargeForSixteenBitBlocksAreRefused) {
-  file.content = "x";
-  file.fakeSize = 65535LL * 512;
-  server.Authorize(kCard, "fw.bin");
-  Rrq("fw.bin");
-  EXPECT_EQ(sent.at(0).bytes, Refusal(3));
-  EXPECT_EQ(effects.back().text, "The file is too large to transfer by TFTP.");
-  EXPECT_FALSE(file.isOpen);
-  EXPECT_TRUE(server.Sessions().empty());
+TEST_F(Fixture, FilesThatCannotBeServedAreReportedByKind) {
+  struct Case {
+    const char* what;
+    bool openable;
+    std::int64_t fakeSize;
+    TftpEffect::Kind kind;
+    int refusal;  // 0: no reply at all
+  } cases[] = {
+      {"cannot be opened", false, -1, TftpEffect::CannotOpen, 0},
+      {"its size cannot be had", true, -2, TftpEffect::CannotOpen, 0},
+      {"65,535 blocks", true, 65535LL * 512, TftpEffect::FileTooLarge, 3},
+  };
+  for (const auto& c : cases) {
+    sent.clear();
+    effects.clear();
+    file.content = "x";
+    file.openable = c.openable;
+    file.fakeSize = c.fakeSize;
+    server.Authorize(kCard, "fw.bin");
+    Rrq("fw.bin");
+    ASSERT_EQ(effects.size(), 1u) << c.what;
+    EXPECT_EQ(effects[0].kind, c.kind) << c.what;
+    EXPECT_EQ(effects[0].ip, kCard);
+    EXPECT_EQ(effects[0].name, "fw.bin");
+    if (c.refusal) EXPECT_EQ(sent.at(0).bytes, Refusal(c.refusal)) << c.what;
+    else EXPECT_TRUE(sent.empty()) << c.what;
+    EXPECT_FALSE(file.isOpen);
+    EXPECT_TRUE(server.Sessions().empty());
+  }
+  file.openable = true;
+  file.content.assign(512, 'x');
   file.fakeSize = 65535LL * 512 - 1;  // the largest that fits: last block 65535
   sent.clear();
   Rrq("fw.bin");
   EXPECT_EQ(sent.at(0).Opcode(), 3);
 }
 
-TEST_F(Fixture, AFileThatCannotBeOpenedIsReportedAndTheClientGetsNothing) {
-  file.openable = false;
-  server.Authorize(kCard, "fw.bin");
-  Rrq("fw.bin");
-  EXPECT_TRUE(sent.empty());
-  EXPECT_TRUE(server.Sessions().empty());
-  EXPECT_EQ(effects.back().text, "Can't open the file.");
-}
-
-TEST_F(Fixture, ProgressFollowsTheAcknowledgedBlocks) {
+TEST_F(Fixture, ProgressNamesTheCardAndTheBlockSent) {
   file.content.assign(1600, 'p');
   server.Authorize(kCard, "fw.bin");
   Rrq("fw.bin");
@@ -246,8 +310,97 @@ TEST_F(Fixture, ProgressFollowsTheAcknowledgedBlocks) {
   Ack(2);
   std::vector<int> positions;
   for (const auto& e : effects)
-    if (e.kind == TftpEffect::ProgressPos) positions.push_back(e.value);
+    if (e.kind == TftpEffect::Progress && e.ip == kCard) positions.push_back(e.block);
   EXPECT_EQ(positions, (std::vector<int>{2, 3}));
+}
+
+// A block that cannot be read is no end of file: the transfer ends with an
+// ERROR where the client waits for DATA, and is abandoned, never completed.
+TEST_F(Fixture, AReadErrorAbandonsTheTransferWithAnError) {
+  struct Case {
+    const char* what;
+    std::int64_t failFrom;  // reads from here fail
+    std::size_t shrinkTo;   // or the file is cut to this after open
+    int acks;               // blocks acknowledged before the failure shows
+    int ticks;
+  } cases[] = {
+      {"the first block", 0, 0, 0, 0},
+      {"block 3, after an acknowledgement", 1024, 0, 2, 0},
+      {"block 2, on a resend", -1, 0, 1, 30},
+      {"the file cut short after open", -1, 700, 1, 0},
+  };
+  for (const auto& c : cases) {
+    sent.clear();
+    effects.clear();
+    file.content.assign(2000, 'r');
+    file.failFrom = c.failFrom;
+    server.Authorize(kCard, "fw.bin");
+    Rrq("fw.bin");
+    if (c.shrinkTo) file.content.resize(c.shrinkTo);
+    for (int b = 1; b <= c.acks; ++b) Ack(b);
+    if (c.ticks) file.failFrom = 0;  // the resend fails
+    Tick(c.ticks);
+    ASSERT_FALSE(sent.empty()) << c.what;
+    EXPECT_EQ(sent.back().bytes, std::string("\0\5\0\0\0", 5)) << c.what;
+    EXPECT_EQ(sent.back().ip, kCard);
+    EXPECT_EQ(sent.back().port, 2000) << c.what;
+    ASSERT_EQ(effects.back().kind, TftpEffect::Abandoned) << c.what;
+    EXPECT_EQ(effects.back().ip, kCard);
+    EXPECT_EQ(effects.back().reason, TftpAbandon::ReadError);
+    EXPECT_EQ(Count(TftpEffect::Completed), 0) << c.what;
+    EXPECT_TRUE(server.Sessions().empty());
+    EXPECT_FALSE(file.isOpen);
+    EXPECT_FALSE(server.IsAuthorized(kCard, "fw.bin"));
+    file.failFrom = -1;
+  }
+}
+
+TEST_F(Fixture, AFileThatGrowsIsServedOnlyToItsSizeAtOpen) {
+  file.content.assign(1000, 'a');
+  server.Authorize(kCard, "fw.bin");
+  Rrq("fw.bin");
+  file.content.append(3000, 'b');
+  EXPECT_EQ(FetchAll(), std::string(1000, 'a'));
+  EXPECT_EQ(Count(TftpEffect::Completed), 1);
+}
+
+// The same rules over real files, opened as the socket opens them.
+TEST_F(RealFiles, OnlyRegularFilesAreServedAndOnlyAsLargeAsAtOpen) {
+  test::TempDir dir;
+  const std::string fw = dir.File("fw.bin");
+  std::ofstream(fw, std::ios::binary) << std::string(1300, 'f');
+  server.Authorize(kCard, "fw.bin");
+  paths["fw.bin"] = fw;
+  Rrq("fw.bin");
+  std::ofstream(fw, std::ios::binary | std::ios::app) << std::string(5000, 'g');
+  EXPECT_EQ(FetchAll(), std::string(1300, 'f'));
+  EXPECT_EQ(Count(TftpEffect::Completed), 1);
+
+  // Cut short while it is served: an ERROR, not a short file passed as whole.
+  sent.clear();
+  effects.clear();
+  server.Authorize(kCard, "fw.bin");
+  Rrq("fw.bin");
+  ASSERT_EQ(::truncate(fw.c_str(), 600), 0);
+  Ack(1);
+  EXPECT_EQ(sent.back().Opcode(), 5);
+  EXPECT_EQ(effects.back().kind, TftpEffect::Abandoned);
+  EXPECT_EQ(effects.back().reason, TftpAbandon::ReadError);
+
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("dir"));
+  std::filesystem::create_symlink("/dev/zero", dir.File("zero.bin"));
+  for (const char* name : {"fifo", "dir", "zero.bin", "missing"}) {
+    sent.clear();
+    effects.clear();
+    paths["fw.bin"] = dir.File(name);
+    server.Authorize(kCard, "fw.bin");
+    Rrq("fw.bin");  // returns at once, also for a FIFO nobody writes to
+    EXPECT_TRUE(sent.empty()) << name;
+    ASSERT_EQ(effects.size(), 1u) << name;
+    EXPECT_EQ(effects[0].kind, TftpEffect::CannotOpen) << name;
+    EXPECT_TRUE(server.Sessions().empty());
+  }
 }
 
 }  // namespace

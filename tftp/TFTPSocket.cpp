@@ -44,15 +44,7 @@ void CTFTPSocket::OnRetransmitTick() {
 }
 
 void CTFTPSocket::Apply(const TftpEffects& effects) {
-  for (const auto& e : effects) {
-    switch (e.kind) {
-      case TftpEffect::RequestProgress: host_.RequestProgress(); break;
-      case TftpEffect::ProgressPos: host_.SetProgressPos(e.value); break;
-      case TftpEffect::CloseProgress: host_.CloseProgress(); break;
-      case TftpEffect::Completed: host_.TransferCompleted(std::uint32_t(e.value)); break;
-      case TftpEffect::Message: host_.TftpMessage(e.text, e.title, e.icon); break;
-    }
-  }
+  for (const auto& e : effects) host_.OnTftpEffect(e);
 }
 
 }  // namespace corvane

@@ -13,20 +13,19 @@ namespace corvane {
 class ITftpHost {
  public:
   virtual ~ITftpHost() = default;
-  virtual void RequestProgress() = 0;
-  virtual void SetProgressPos(int block) = 0;  // only while the progress window is open
-  virtual void CloseProgress() = 0;            // with the OK result, when open
-  virtual void TransferCompleted(std::uint32_t ip) = 0;
-  virtual int TftpMessage(const std::string& text, const std::string& title, MbIcon icon) = 0;
+  // Each effect as the engine hands it back, once its table and file are
+  // consistent (a host may run a modal loop here).
+  virtual void OnTftpEffect(const TftpEffect& effect) = 0;
   virtual std::optional<std::string> ServedPath(std::string_view name) = 0;
 };
 
+// The served file: a regular file only, read with positional reads.
 class RawTftpFile : public ITftpFile {
  public:
   bool Open(const std::string& path) override { return file_.Open(path); }
   void Close() override { file_.Close(); }
   std::int64_t Size() override { return file_.Size(); }
-  std::size_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t n) override {
+  std::int64_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t n) override {
     return file_.ReadAt(offset, buffer, n);
   }
 

@@ -1,8 +1,7 @@
 #include "tftp/TftpServer.h"
 
+#include <algorithm>
 #include <cstring>
-
-#include "platform/UdpSocket.h"
 
 namespace corvane {
 
@@ -24,7 +23,7 @@ void TftpServer::OnDatagram(const std::uint8_t* data, std::size_t length, std::u
 
 void TftpServer::Refuse(std::uint32_t ip, std::uint16_t code, ITftpSender& out) {
   const std::uint8_t refusal[5] = {0, 5, std::uint8_t(code >> 8), std::uint8_t(code), 0};
-  out.Send(ip, kCardProtocolPort, refusal, sizeof refusal);
+  out.Send(ip, kDevicePort, refusal, sizeof refusal);
 }
 
 void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std::uint32_t ip,
@@ -44,7 +43,7 @@ void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std
   for (const auto& s : sessions_)
     if (s.address == ip) return;  // its running transfer goes on; a lost block comes again
   if (int(sessions_.size()) >= kTftpMaxSessions) {
-    effects.push_back(TftpEffect::Box("Too many TFTP connections.", "Warning", MbIcon::None));
+    effects.push_back(TftpEffect::Of(TftpEffect::TooManyConnections, ip, name));
     return;
   }
   // One open file serves every transfer: never the other file under this name.
@@ -56,27 +55,29 @@ void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std
   sessions_.push_back(session);
 
   if (!FileOpen()) {
-    if (file_.Open(*path)) {
-      const std::int64_t size = file_.Size();
-      if (size < 0 || size >= kTftpMaxFileSize) {
-        file_.Close();
-        sessions_.pop_back();
-        Refuse(ip, 3, out);
-        effects.push_back(
-            TftpEffect::Box("The file is too large to transfer by TFTP.", "Warning", MbIcon::Warning));
+    if (!file_.Open(*path)) {
+      sessions_.pop_back();
+      effects.push_back(TftpEffect::Of(TftpEffect::CannotOpen, ip, name));
+      return;
+    }
+    const std::int64_t size = file_.Size();
+    if (size < 0 || size >= kTftpMaxFileSize) {
+      file_.Close();
+      sessions_.pop_back();
+      if (size < 0) {  // a size that cannot be had is a file that cannot be opened
+        effects.push_back(TftpEffect::Of(TftpEffect::CannotOpen, ip, name));
         return;
       }
-      openName_ = name;
-      blockCount_ = std::uint16_t(size / std::int64_t(kTftpBlock));
+      Refuse(ip, 3, out);
+      effects.push_back(TftpEffect::Of(TftpEffect::FileTooLarge, ip, name));
+      return;
     }
+    openName_ = name;
+    openSize_ = size;
+    blockCount_ = std::uint16_t(size / std::int64_t(kTftpBlock));
   }
-  if (!FileOpen()) {
-    sessions_.pop_back();
-    effects.push_back(TftpEffect::Box("Can't open the file.", "Warning", MbIcon::None));
-    return;
-  }
-  effects.push_back(TftpEffect::Of(TftpEffect::RequestProgress));
-  SendBlock(sessions_.back(), out);
+  effects.push_back(TftpEffect::Of(TftpEffect::Accepted, ip, name));
+  if (!SendBlock(sessions_.back(), out)) AbandonOnReadError(sessions_.back(), out, effects);
 }
 
 void TftpServer::OnAck(const std::uint8_t* data, std::size_t length, std::uint32_t ip, ITftpSender& out,
@@ -88,29 +89,45 @@ void TftpServer::OnAck(const std::uint8_t* data, std::size_t length, std::uint32
     if (x.address == ip) s = &x;
   if (!s || s->block != acked) return;  // a duplicate never causes a resend
   if (s->final) {
-    RemoveSession(ip);
-    CloseFileIfIdle();
-    Revoke(ip);
-    effects.push_back(TftpEffect::Of(TftpEffect::CloseProgress));
-    effects.push_back(TftpEffect::Of(TftpEffect::Completed, int(ip)));
+    End(ip);
+    effects.push_back(TftpEffect::Of(TftpEffect::Completed, ip));
     return;
   }
   ++s->block;
-  SendBlock(*s, out);
-  effects.push_back(TftpEffect::Of(TftpEffect::ProgressPos, s->block));
+  if (!SendBlock(*s, out)) return AbandonOnReadError(*s, out, effects);
+  effects.push_back(TftpEffect::ProgressOf(ip, s->block));
   s->countdown = kTftpRetransmitTicks;
   s->retries = 0;
 }
 
-void TftpServer::SendBlock(TftpSession& s, ITftpSender& out) {
-  if (!FileOpen()) return;
-  const std::size_t n = file_.ReadAt(std::int64_t(s.block - 1) * std::int64_t(kTftpBlock), packet_ + 4, kTftpBlock);
-  if (n < kTftpBlock) s.final = true;
+bool TftpServer::SendBlock(TftpSession& s, ITftpSender& out) {
+  if (!FileOpen()) return true;
+  const std::int64_t offset = std::int64_t(s.block - 1) * std::int64_t(kTftpBlock);
+  const std::size_t want = offset >= openSize_ ? 0 : std::size_t(std::min<std::int64_t>(openSize_ - offset, kTftpBlock));
+  // Exactly the bytes the file had at open: fewer is a read error, not the end.
+  if (want > 0 && file_.ReadAt(offset, packet_ + 4, want) != std::int64_t(want)) return false;
+  if (want < kTftpBlock) s.final = true;
   packet_[0] = 0;
   packet_[1] = 3;
   packet_[2] = std::uint8_t((s.block >> 8) & 0xFF);
   packet_[3] = std::uint8_t(s.block & 0xFF);
-  out.Send(s.address, s.port, packet_, 4 + n);
+  out.Send(s.address, s.port, packet_, 4 + want);
+  return true;
+}
+
+void TftpServer::AbandonOnReadError(const TftpSession& s, ITftpSender& out, TftpEffects& effects) {
+  // Tell the client where it waits for DATA, so it does not take what it has for the file.
+  const std::uint32_t ip = s.address;
+  const std::uint8_t error[5] = {0, 5, 0, 0, 0};
+  out.Send(ip, s.port, error, sizeof error);
+  End(ip);
+  effects.push_back(TftpEffect::AbandonedOf(ip, TftpAbandon::ReadError));
+}
+
+void TftpServer::End(std::uint32_t ip) {
+  RemoveSession(ip);
+  CloseFileIfIdle();
+  Revoke(ip);
 }
 
 void TftpServer::RemoveSession(std::uint32_t ip) {
@@ -126,6 +143,7 @@ void TftpServer::CloseFileIfIdle() {
   if (sessions_.empty() && FileOpen()) {
     file_.Close();
     openName_.clear();
+    openSize_ = 0;
   }
 }
 
@@ -137,16 +155,11 @@ void TftpServer::OnRetransmitTick(ITftpSender& out, TftpEffects& effects) {
     s.countdown = kTftpRetransmitTicks;
     if (s.retries >= kTftpMaxSends) {
       const std::uint32_t ip = s.address;
-      RemoveSession(ip);
-      CloseFileIfIdle();
-      Revoke(ip);
-      effects.push_back(TftpEffect::Of(TftpEffect::CloseProgress));
-      effects.push_back(TftpEffect::Box("The file transfer to " + IPv4ToText(ip) +
-                             " was interrupted: the SNMP/Web device stopped responding.",
-                         "Warning", MbIcon::Warning));
-      return;
+      End(ip);
+      effects.push_back(TftpEffect::AbandonedOf(ip, TftpAbandon::ClientSilent));
+      return;  // later transfers are visited at the next tick
     }
-    SendBlock(s, out);
+    if (!SendBlock(s, out)) return AbandonOnReadError(s, out, effects);
   }
 }
 

@@ -4,15 +4,18 @@
 // Theory of operation: cards fetch the two chosen files with read requests
 // ("octet" only, 512-byte blocks, lock-step). A client is its IPv4 address;
 // at most 10 run at once and all read one shared open file, opened for the
-// first accepted transfer and closed when the last one ends. Everything
-// leaves from the server's own port; refusals go to the card's protocol
-// port 3456. The retransmission tick (100 ms) resends a block every 30 ticks
-// without an acknowledgement and abandons the transfer at the fifth expiry.
+// first accepted transfer and closed when the last one ends. The file is
+// served up to the size it had at open, whatever happens to it later.
+// Everything leaves from the server's own port; refusals go to the card's
+// protocol port 3456. The retransmission tick (100 ms) resends a block every
+// 30 ticks without an acknowledgement and abandons the transfer at the fifth
+// expiry. A block that cannot be read abandons its transfer at once, with an
+// ERROR to the client: a file cut short is never passed off as complete.
 // Only an address that was told to fetch a name is served that name.
 //
 // The engine takes datagrams and ticks; it sends through ITftpSender and
-// hands back effects (progress, completion, messages), which the caller
-// carries out once the table and the file are consistent again.
+// hands back effects (kinds and data, no texts), which the caller carries out
+// once the table and the file are consistent again.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,18 +24,16 @@
 #include <string>
 #include <vector>
 
-#include "window/Dialog.h"
+#include "platform/Wire.h"
 
 namespace corvane {
 
-inline constexpr std::size_t kTftpBlock = 512;
 inline constexpr std::size_t kTftpMaxRequest = 256;
 inline constexpr int kTftpMaxSessions = 10;
 inline constexpr int kTftpRetransmitTicks = 30;
 inline constexpr int kTftpMaxSends = 5;
-inline constexpr std::uint16_t kCardProtocolPort = 3456;
 // 65,535 blocks or more would wrap the 16-bit block number.
-inline constexpr std::int64_t kTftpMaxFileSize = 65535LL * 512;
+inline constexpr std::int64_t kTftpMaxFileSize = 65535LL * std::int64_t(kTftpBlock);
 
 struct TftpSession {
   std::uint32_t address = 0;
@@ -43,15 +44,43 @@ struct TftpSession {
   int retries = 0;
 };
 
-struct TftpEffect {
-  enum Kind { RequestProgress, ProgressPos, CloseProgress, Completed, Message } kind;
-  int value = 0;
-  std::string text, title;
-  MbIcon icon = MbIcon::None;
+enum class TftpAbandon {
+  ClientSilent,  // no matching acknowledgement after five sends
+  ReadError,     // the file could not be read up to its size at open
+};
 
-  static TftpEffect Of(Kind kind, int value = 0) { return TftpEffect{kind, value, {}, {}, MbIcon::None}; }
-  static TftpEffect Box(std::string text, std::string title, MbIcon icon) {
-    return TftpEffect{Message, 0, std::move(text), std::move(title), icon};
+struct TftpEffect {
+  enum Kind {
+    Accepted,            // a read request became a transfer: ip, name
+    Progress,            // a block other than the final one was acknowledged: ip, block (the one now sent)
+    Completed,           // the final block was acknowledged: ip
+    Abandoned,           // the transfer ended without the whole file: ip, reason
+    TooManyConnections,  // ten transfers run already; the client got no reply: ip, name
+    CannotOpen,          // the file could not be opened as a regular file; no reply: ip, name
+    FileTooLarge,        // too many blocks for TFTP; refused with code 3: ip, name
+  };
+  Kind kind = Accepted;
+  std::uint32_t ip = 0;
+  std::string name;
+  int block = 0;
+  TftpAbandon reason = TftpAbandon::ClientSilent;
+
+  static TftpEffect Of(Kind kind, std::uint32_t ip, std::string name = {}) {
+    TftpEffect e;
+    e.kind = kind;
+    e.ip = ip;
+    e.name = std::move(name);
+    return e;
+  }
+  static TftpEffect ProgressOf(std::uint32_t ip, int block) {
+    TftpEffect e = Of(Progress, ip);
+    e.block = block;
+    return e;
+  }
+  static TftpEffect AbandonedOf(std::uint32_t ip, TftpAbandon reason) {
+    TftpEffect e = Of(Abandoned, ip);
+    e.reason = reason;
+    return e;
   }
 };
 using TftpEffects = std::vector<TftpEffect>;
@@ -67,8 +96,11 @@ class ITftpFile {
   virtual ~ITftpFile() = default;
   virtual bool Open(const std::string& path) = 0;
   virtual void Close() = 0;
+  // The size at open; below 0 when it cannot be had.
   virtual std::int64_t Size() = 0;
-  virtual std::size_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t n) = 0;
+  // Up to n bytes at offset: the count read (short only at the end of the
+  // file), or below 0 on a read error.
+  virtual std::int64_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t n) = 0;
 };
 
 class TftpServer {
@@ -93,8 +125,11 @@ class TftpServer {
                      ITftpSender& out, TftpEffects& effects);
   void OnAck(const std::uint8_t* data, std::size_t length, std::uint32_t ip, ITftpSender& out,
              TftpEffects& effects);
-  void SendBlock(TftpSession& s, ITftpSender& out);
+  // False when the block could not be read: the transfer must be abandoned.
+  bool SendBlock(TftpSession& s, ITftpSender& out);
   void Refuse(std::uint32_t ip, std::uint16_t code, ITftpSender& out);
+  void End(std::uint32_t ip);
+  void AbandonOnReadError(const TftpSession& s, ITftpSender& out, TftpEffects& effects);
   void RemoveSession(std::uint32_t ip);
   void CloseFileIfIdle();
 
@@ -102,6 +137,7 @@ class TftpServer {
   std::function<std::optional<std::string>(std::string_view)> resolve_;
   std::vector<TftpSession> sessions_;
   std::string openName_;  // the chosen name the open file serves; empty: none open
+  std::int64_t openSize_ = 0;  // its size at open: never served past it
   std::uint16_t blockCount_ = 0;
   std::map<std::uint32_t, std::set<std::string, std::less<>>> allowed_;
   std::uint8_t packet_[4 + kTftpBlock] = {};

@@ -1,7 +1,9 @@
 #include "upgrade/Crc32.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
+
+#include "platform/Files.h"
 
 namespace corvane {
 
@@ -36,14 +38,19 @@ std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t n) {
   return ~c;
 }
 
-std::int32_t FirmwareChecksum(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
+std::optional<std::int32_t> FirmwareChecksum(const std::string& path) {
+  RawFile f;
+  if (!f.Open(path)) return std::nullopt;
   std::uint32_t crc = 0;
-  unsigned char buf[1024];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) crc = Crc32Update(crc, buf, n);
-  std::fclose(f);
+  unsigned char buf[1 << 16];
+  // The whole file as it was at open; a read error or a file cut short
+  // meanwhile is no checksum at all.
+  for (std::int64_t at = 0; at < f.Size();) {
+    const std::size_t want = std::size_t(std::min<std::int64_t>(f.Size() - at, std::int64_t(sizeof buf)));
+    if (f.ReadAt(at, buf, want) != std::int64_t(want)) return std::nullopt;
+    crc = Crc32Update(crc, buf, want);
+    at += std::int64_t(want);
+  }
   return std::int32_t(crc);
 }
 

@@ -3,6 +3,7 @@
 // zlib, Ethernet and PNG.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace corvane {
@@ -11,7 +12,8 @@ std::uint32_t Crc32Update(std::uint32_t crc, const void* data, std::size_t n);  
 inline std::uint32_t Crc32(const void* data, std::size_t n) { return Crc32Update(0, data, n); }
 
 // The firmware checksum as the Upgrade command announces it: the CRC-32 of the
-// whole file as a signed 32-bit number; 0 when the file cannot be opened.
-std::int32_t FirmwareChecksum(const std::string& path);
+// whole file as a signed 32-bit number. Nothing when the file is not a regular
+// file, cannot be opened or fails to read: 0 is a valid checksum too.
+std::optional<std::int32_t> FirmwareChecksum(const std::string& path);
 
 }  // namespace corvane

@@ -1,6 +1,5 @@
 #include "upgrade/FirmwareImage.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <vector>
 
@@ -72,7 +71,15 @@ FirmwareImageInfo ReadFirmwareImageInfo(const std::string& path) {
   if (path.empty()) return {};
   RawFile f;
   if (!f.Open(path)) return {};
-  return Read([&f](std::size_t at, std::uint8_t* buf, std::size_t n) { return f.ReadAt(std::int64_t(at), buf, n); });
+  bool failed = false;
+  FirmwareImageInfo info = Read([&f, &failed](std::size_t at, std::uint8_t* buf, std::size_t n) -> std::size_t {
+    const std::int64_t got = f.ReadAt(std::int64_t(at), buf, n);
+    if (got < 0) failed = true;
+    return got < 0 ? 0 : std::size_t(got);
+  });
+  // A file that fails to read was not read: no text, not "not a correct file".
+  if (failed) return {};
+  return info;
 }
 
 FirmwareImageInfo ReadFirmwareImageInfo(const std::uint8_t* data, std::size_t size) {

@@ -1,9 +1,11 @@
 // firmware-info: what the upgrade dialogs would show of a firmware file.
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
 #include "platform/Files.h"
+#include "platform/Wire.h"
 #include "upgrade/Crc32.h"
 #include "upgrade/FirmwareImage.h"
 
@@ -34,20 +36,26 @@ class FirmwareInfo : public Command {
       if (!readable) status = ExitStatus::Failed;
       const bool qualifies = QualifiesAsFirmwareName(name);
       const FirmwareImageInfo info = qualifies ? ReadFirmwareImageInfo(path) : FirmwareImageInfo{};
-      const std::int32_t checksum = FirmwareChecksum(path);
-      const long long blocks = size >= 0 ? size / 512 : -1;
+      // A file that cannot be read has no checksum (never a 0 that looks real).
+      std::optional<std::int32_t> checksum;
+      if (readable) checksum = FirmwareChecksum(path);
+      if (!checksum) status = ExitStatus::Failed;
+      const std::int32_t crc = checksum.value_or(0);
+      const long long blocks = size >= 0 ? size / std::int64_t(kTftpBlock) : -1;
       if (json) {
+        nlohmann::ordered_json checksumJson;  // null when the file cannot be read
+        if (checksum) checksumJson = crc;
         all.push_back({{"file", path},
                        {"readable", readable},
                        {"qualifies", qualifies},
                        {"information", Latin1ToUtf8(info.text)},
                        {"size", size},
                        {"blockCount", blocks},
-                       {"checksum", checksum}});
+                       {"checksum", checksumJson}});
         continue;
       }
       io.out << path << "\n";
-      if (!readable) {
+      if (!readable || !checksum) {
         io.out << "  cannot be read\n";
         continue;
       }
@@ -55,7 +63,7 @@ class FirmwareInfo : public Command {
       if (qualifies) io.out << "  File Information: " << Printable(info.text) << "\n";
       else io.out << "  not read: the name does not contain \".bin\"\n";
       io.out << "  Size: " << size << " bytes\n  Blocks: " << blocks << " of 512 bytes (" << blocks + 1
-             << " DATA packets)\n  Checksum: " << checksum << "\n";
+             << " DATA packets)\n  Checksum: " << crc << "\n";
     }
     // A path is the user's own text (UTF-8 as a rule); bytes that are not
     // UTF-8 become U+FFFD rather than failing the whole report.

@@ -75,6 +75,11 @@ expect "not an upgrade file" $Done "This is not a correct upgrade file!!!" -- "$
 expect "checksum" $Done "Checksum: -873187034" -- "$cli" firmware-info "$work/nine.bin"
 expect "capital name not read" $Done 'not read: the name does not contain ".bin"' -- "$cli" firmware-info "$work/NMC.BIN"
 expect "missing file" $Failed "cannot be read" -- "$cli" firmware-info "$work/none.bin"
+# Only regular files are read: nothing hangs on a FIFO or on /dev/zero.
+mkdir "$work/dir.bin"; mkfifo "$work/fifo.bin"; ln -s /dev/zero "$work/zero.bin"
+for f in dir fifo zero; do
+  expect "$f is not a regular file" $Failed "cannot be read" -- timeout 10 "$cli" firmware-info "$work/$f.bin"
+done
 expect "json" $Done '"checksum": -873187034' -- "$cli" firmware-info --json "$work/nine.bin"
 expect "a file named like an option" $Done "Checksum: -873187034" -- \
   bash -c "cd '$work' && cp nine.bin ./--nine.bin && '$cli' firmware-info -- --nine.bin"
@@ -88,7 +93,7 @@ want = [{"file": f"{work}/nine.bin", "readable": True, "qualifies": True,
          "information": "This is not a correct upgrade file!!!", "size": 9, "blockCount": 0, "checksum": -873187034},
         {"file": f"{work}/nmc.bin", "readable": True, "qualifies": True,
          "information": "Product: QUIVA NMC, Ver: 01.07", "size": 1064, "blockCount": 2},
-        {"file": f"{work}/none.bin", "readable": False, "size": -1}]
+        {"file": f"{work}/none.bin", "readable": False, "size": -1, "checksum": None}]
 for g, w in zip(got, want):
     for k, v in w.items():
         if g.get(k) != v:
