@@ -22,7 +22,7 @@ CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
   devices.SetObserver(this);
   OpenEndpoint();
   if (options_.openTftp) {
-    tftpSocketReady = tftp_.Open(options_.tftpPort);
+    tftpSocketReady = options_.tftpFd ? tftp_.Adopt(*options_.tftpFd) : tftp_.Open(options_.tftpPort);
     if (!tftpSocketReady) MessageBox("Can't open TFTP port, network fail!", "Error");
   }
   settingsDirectory = options_.settingsDirectory ? *options_.settingsDirectory : CurrentDirectory();
