@@ -194,6 +194,8 @@ void SaveTransferFiles(const std::string& settingsDirectory, const TransferFiles
     }
   }
 
+  // A file we may not write is left as it is, as a failed truncation would leave it.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return;
   // Renaming over a file with several names would split them.
   if (exists && existing.st_nlink > 1) return RewriteInPlace(target, existing, content);
   if (ReplaceByRename(target, exists ? &existing : nullptr, content) == Replaced::DirectoryClosed && exists)

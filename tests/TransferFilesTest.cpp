@@ -266,6 +266,13 @@ TEST(TransferFiles, SavesSafelyBesideTheRealFileKeepingItsModeOwnerAndLinks) {
          ::chmod(x.start.c_str(), 0555);
        },
        [&](Fixture& x) { EXPECT_EQ(ReadAll(x.ini), old); }, record},
+      {"a read-only file in a writable directory stays",
+       [&](Fixture& x) {
+         WriteAll(x.ini, old);
+         Give(x.ini);
+         ::chmod(x.ini.c_str(), 0444);
+       },
+       [&](Fixture& x) { EXPECT_EQ(ReadAll(x.ini), old); }, record},
       {"a hard-linked file stays one file",
        [&](Fixture& x) {
          WriteAll(x.ini, old);
