@@ -24,7 +24,7 @@ CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
   devices_.SetObserver(this);
   OpenEndpoint();
   if (options_.openTftp) {
-    tftpSocketReady_ = tftp_.Open(options_.tftpPort);
+    tftpSocketReady_ = options_.tftpFd ? tftp_.Adopt(*options_.tftpFd) : tftp_.Open(options_.tftpPort);
     if (!tftpSocketReady_) MessageBox("Can't open TFTP port, network fail!", "Error");
   }
   settingsDirectory_ = options_.settingsDirectory ? *options_.settingsDirectory : CurrentDirectory();

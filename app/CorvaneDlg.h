@@ -29,6 +29,8 @@ inline constexpr const char* kAboutMenuText = "&About Corvane...";
 struct MainWindowOptions {
   bool openTftp = true;
   std::uint16_t tftpPort = kTftpPort;
+  // A bound socket handed over (by the port-69 launcher): served instead of binding tftpPort.
+  std::optional<int> tftpFd;
   // Where the adapters come from (the system's by default).
   std::function<std::vector<Adapter>()> adapters = ListAdapters;
   // The directory that holds Corvane.ini (the current one by default).

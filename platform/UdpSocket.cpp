@@ -29,6 +29,20 @@ bool UdpSocket::Open(std::uint16_t port, std::uint32_t ip) {
   return true;
 }
 
+bool UdpSocket::Adopt(int fd) {
+  Close();
+  if (fd < 0) return false;
+  fd_ = fd;
+  const int status = ::fcntl(fd_, F_GETFL);
+  const int descriptor = ::fcntl(fd_, F_GETFD);
+  if (status < 0 || descriptor < 0 || ::fcntl(fd_, F_SETFL, status | O_NONBLOCK) != 0 ||
+      ::fcntl(fd_, F_SETFD, descriptor | FD_CLOEXEC) != 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
 bool UdpSocket::SetBroadcast(bool on) {
   int v = on ? 1 : 0;
   return fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &v, sizeof v) == 0;
@@ -110,32 +124,48 @@ SendResult UdpSocket::SendFrom(const void* data, std::size_t length, std::uint32
 }
 
 RecvResult UdpSocket::Receive(void* buffer, std::size_t capacity) {
-  RecvResult r;
-  if (fd_ < 0) return r;
-  sockaddr_in sa{};
-  iovec iov{buffer, capacity};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-  msghdr msg{};
-  msg.msg_name = &sa;
-  msg.msg_namelen = sizeof sa;
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
-  const ssize_t n = ::recvmsg(fd_, &msg, 0);
-  if (n < 0) return r;
-  r.length = n;
-  r.truncated = (msg.msg_flags & MSG_TRUNC) != 0;
-  r.ip = ntohl(sa.sin_addr.s_addr);
-  r.port = ntohs(sa.sin_port);
-  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-    if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
-      in_pktinfo pi{};
-      std::memcpy(&pi, CMSG_DATA(c), sizeof pi);
-      r.localIp = ntohl(pi.ipi_addr.s_addr);
+  for (;;) {
+    RecvResult r;
+    if (fd_ < 0) return r;
+    // An inherited socket may be a dual-stack IPv6 one: IPv4 senders then
+    // come as mapped addresses, and IPv6 senders are no cards.
+    sockaddr_storage from{};
+    iovec iov{buffer, capacity};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr msg{};
+    msg.msg_name = &from;
+    msg.msg_namelen = sizeof from;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd_, &msg, 0);
+    if (n < 0) return r;
+    r.length = n;
+    r.truncated = (msg.msg_flags & MSG_TRUNC) != 0;
+    if (from.ss_family == AF_INET) {
+      sockaddr_in sa{};
+      std::memcpy(&sa, &from, sizeof sa);
+      r.ip = ntohl(sa.sin_addr.s_addr);
+      r.port = ntohs(sa.sin_port);
+    } else {
+      sockaddr_in6 sa{};
+      std::memcpy(&sa, &from, sizeof sa);
+      if (from.ss_family != AF_INET6 || !IN6_IS_ADDR_V4MAPPED(&sa.sin6_addr)) continue;
+      std::uint32_t mapped = 0;
+      std::memcpy(&mapped, &sa.sin6_addr.s6_addr[12], sizeof mapped);
+      r.ip = ntohl(mapped);
+      r.port = ntohs(sa.sin6_port);
     }
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+        in_pktinfo pi{};
+        std::memcpy(&pi, CMSG_DATA(c), sizeof pi);
+        r.localIp = ntohl(pi.ipi_addr.s_addr);
+      }
+    }
+    return r;
   }
-  return r;
 }
 
 bool ResolveIPv4(const std::string& host, std::uint32_t& ip) {

@@ -28,6 +28,10 @@ class UdpSocket {
 
   // Creates the socket and binds it to ip:port (0 = any address / system-chosen port).
   bool Open(std::uint16_t port, std::uint32_t ip = 0);
+  // Takes over a bound socket made elsewhere (an inherited one, IPv4 or
+  // dual-stack IPv6), made non-blocking and close-on-exec; it is closed with
+  // this object. Sends and receives stay IPv4.
+  bool Adopt(int fd);
   bool SetBroadcast(bool on);
   void SetBufferSizes(int receiveBytes, int sendBytes);
   // Ask for each datagram's destination address (a simulator playing many hosts).

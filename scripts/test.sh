@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: unit and Qt tests,
-# the test LAN end-to-end tests (as root), the accessibility test, the core
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets
-# for a bounded time.
+# Installs what is missing, checks that includes keep to the layers, builds
+# with warnings as errors, and runs every test: unit and Qt tests, the test
+# LAN end-to-end tests and the port-69 launcher test (as root), the
+# accessibility test, the core under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANE_BUILD_DIR:-$top/build}
@@ -15,16 +16,20 @@ record() { if [ "$1" = 0 ]; then passed=$((passed + 1)); else failed=$((failed +
 step "dependencies"
 "$top/scripts/install-deps.sh" || exit 1
 
-step "build"
-CORVANE_BUILD_DIR=$build "$top/scripts/build.sh" || exit 1
+step "layers: includes keep to the layer order"
+python3 "$top/scripts/check_layers.py"; record $?
 
-step "tests (unit, Qt, test LAN, accessibility)"
-(cd "$build" && ctest --output-on-failure -j2 -LE "lan|atspi"); record $?
-(cd "$build" && ctest --output-on-failure -L "lan|atspi"); record $?
+step "build (warnings are errors)"
+CORVANE_BUILD_DIR=$build "$top/scripts/build.sh" -DCORVANE_WERROR=ON || exit 1
+
+step "tests (unit, Qt, layers check, test LAN, launcher, accessibility)"
+(cd "$build" && ctest --output-on-failure -j2 -LE "lan|atspi|launcher"); record $?
+(cd "$build" && ctest --output-on-failure -L "lan|atspi|launcher"); record $?
 
 step "sanitizers: the core and its tests with ASan and UBSan"
 san=$build-sanitize
-cmake -S "$top" -B "$san" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_GUI=OFF >/dev/null &&
+cmake -S "$top" -B "$san" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_GUI=OFF \
+  -DCORVANE_WERROR=ON >/dev/null &&
   cmake --build "$san" -j"$(nproc)" --target corvane_tests corvane-cli corvane-cardsim &&
   (cd "$san" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2 -L unit)
 record $?

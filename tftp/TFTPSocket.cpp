@@ -7,8 +7,11 @@ CTFTPSocket::CTFTPSocket(IEventLoop& loop, ITftpHost& host)
 
 CTFTPSocket::~CTFTPSocket() { Close(); }
 
-bool CTFTPSocket::Open(std::uint16_t port) {
-  if (!socket_.Open(port)) return false;
+bool CTFTPSocket::Open(std::uint16_t port) { return socket_.Open(port) && Serve(); }
+
+bool CTFTPSocket::Adopt(int fd) { return socket_.Adopt(fd) && Serve(); }
+
+bool CTFTPSocket::Serve() {
   socket_.SetBufferSizes(1 << 20, 1 << 20);
   watch_ = loop_.Watch(socket_.Fd(), true, false, [this](bool readable, bool) {
     if (readable) OnReceive();

@@ -38,6 +38,8 @@ class CTFTPSocket : private ITftpSender {
   CTFTPSocket(IEventLoop& loop, ITftpHost& host);
   ~CTFTPSocket();
   bool Open(std::uint16_t port);
+  // Serves on a socket bound elsewhere (inherited from the port-69 launcher).
+  bool Adopt(int fd);
   void Close();
   bool IsOpen() const { return socket_.IsOpen(); }
 
@@ -46,6 +48,7 @@ class CTFTPSocket : private ITftpSender {
   TftpServer& Server() { return server_; }
 
  private:
+  bool Serve();
   void Send(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t length) override;
   void Apply(const TftpEffects& effects);
 
