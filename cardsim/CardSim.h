@@ -13,6 +13,7 @@
 #include "cardsim/TftpClient.h"
 #include "platform/EventLoop.h"
 #include "platform/UdpSocket.h"
+#include "platform/Wire.h"
 
 namespace corvane::sim {
 
@@ -60,7 +61,7 @@ class Simulator {
   std::FILE* log_;
   UdpSocket socket_;
   IEventLoop::Handle watch_ = 0;
-  std::uint16_t tftpPort_ = 69;
+  std::uint16_t tftpPort_ = kTftpPort;
   std::vector<std::unique_ptr<Card>> cards_;
   std::map<std::uint32_t, Card*> byIp_;
   std::uint64_t requests_ = 0, repliesSent_ = 0;

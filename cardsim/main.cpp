@@ -44,7 +44,7 @@ volatile std::sig_atomic_t stop = 0;
 int main(int argc, char** argv) {
   using namespace corvane;
   std::string config, logPath, bind = "0.0.0.0", fetch;
-  int port = 3456, tftpPort = 69, seconds = 0;
+  int port = kDevicePort, tftpPort = kTftpPort, seconds = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string {
