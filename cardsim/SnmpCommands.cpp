@@ -149,7 +149,8 @@ std::optional<json> SnmpRequestFields(const std::string& command, const std::str
   SetUsmRequest r;
   if (!ParseSetUsm(text, r).empty()) return std::nullopt;
   json fields = json::array();
-  for (std::size_t i = 0; i < r.row.size(); ++i) fields.push_back(i == 3 ? std::string("(password)") : LogText(r.row[i]));
+  for (std::size_t i = 0; i < r.row.size(); ++i)
+    fields.push_back(i == 3 ? std::string("(password)") : LogText(r.row[i]));
   fields.push_back(std::to_string(r.index));
   fields.push_back(LogText(r.name));
   fields.push_back(std::to_string(r.level));
