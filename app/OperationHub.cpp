@@ -31,6 +31,7 @@ void OperationHub::OnControllerTick() {
   // A sweep in progress holds the busy state; its countdown starts after the
   // last send.
   if (discovery_.Sweeping()) controller_.HoldCountdown(2);
+  snmp_.OnTick();
   controller_.OnControllerTick();
 }
 
@@ -74,7 +75,7 @@ void OperationHub::OnConfigureReply(FieldReader& fields, std::uint32_t sender) {
 void OperationHub::OnSetConfigureReply(FieldReader& fields, std::uint32_t) { controller_.OnSetConfigureReply(fields); }
 void OperationHub::OnUpgradeReply(FieldReader& fields, std::uint32_t) { controller_.OnUpgradeReply(fields); }
 void OperationHub::OnUsmReply(FieldReader& fields, std::uint32_t sender) { snmp_.OnUsmReply(fields, sender); }
-void OperationHub::OnSetUsmReply(FieldReader& fields, std::uint32_t) { controller_.OnSetUsmReply(fields); }
+void OperationHub::OnSetUsmReply(FieldReader& fields, std::uint32_t sender) { snmp_.OnSetUsmReply(fields, sender); }
 void OperationHub::OnErrorReply(FieldReader& fields, std::uint32_t) { controller_.OnErrorReply(fields); }
 
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include "app/Templates.h"
 
+#include "settings/SNMPv3Template.h"
+
 namespace corvane {
 
 std::vector<DialogTemplate> CorvaneTemplates() {
@@ -40,6 +42,7 @@ std::vector<DialogTemplate> CorvaneTemplates() {
        {
            {IDOK, K::DefPushButton, "OK"},
        }},
+      SNMPv3Template(),
   };
 }
 
@@ -69,6 +72,8 @@ std::vector<const char*> StaticTexts(int templateId) {
               "Default: admin"};
     case IDD_ABOUTBOX:
       return {"Corvane", "Finds, configures and upgrades the network cards of power equipment on a LAN."};
+    case IDD_SNMPV3:
+      return SNMPv3StaticTexts();
     default:
       return {};
   }

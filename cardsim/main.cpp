@@ -35,6 +35,19 @@ are added to the card side's interface).
                     once (as after an Upgrade command) and the simulator
                     exits when the fetch has ended
   --help            show this text
+
+SNMPv3: a card's "snmp" object holds its user table: "engineId" (text,
+default the card's address as 8 hex digits), "users" (up to 8 names),
+"levels" (up to 8 numbers 0 to 3, two bits each in the reply), "context"
+(default "public"; null: the SNMPv3 reply has no context field) and
+"answer" (the word SetSNMPv3 is answered with, default "OK"; null: no
+answer). SetSNMPv3 is read by position: the user form is three tab-ended
+fields and exactly 34 bytes (a key, a tab, a key, a tab); anything else gets
+"Error" 1. Each is logged as {"event": "setUsm", "form": "user", "index",
+"name", "level", "authKey", "privKey"} with the keys in hex, or with "form":
+"context" and "contextName", and applied to the table. ResetSNMPv3 brings
+back the described table, is logged as {"event": "resetUsm"} and is not
+answered.
 )";
 
 volatile std::sig_atomic_t stop = 0;

@@ -3,9 +3,11 @@
 #include <QDialog>
 
 #include "app/Templates.h"
+#include "settings/SNMPv3Template.h"
 #include "ui_AboutDlg.h"
 #include "ui_CorvaneDlg.h"
 #include "ui_InputDlg.h"
+#include "ui_SNMPv3Dlg.h"
 
 namespace corvane {
 
@@ -29,6 +31,7 @@ constexpr Registered kTemplates[] = {
     {IDD_ABOUTBOX, Build<Ui::AboutDlg>},
     {IDD_CORVANE_DIALOG, Build<Ui::CorvaneDlg>},
     {IDD_INPUT, Build<Ui::InputDlg>},
+    {IDD_SNMPV3, Build<Ui::SNMPv3Dlg>},
 };
 
 }  // namespace

@@ -52,6 +52,7 @@ enum class ControllerAction {
   RowUnanswered,       // a batch row timed out: the next row on the next tick
   UpdateOk,            // busy off, report Outcome::UpdateOk
   UsmUpdateOk,         // busy off, report Outcome::UsmUpdateOk
+  UsmUpdateReported,   // report Outcome::UsmUpdateOk; another exchange's wait goes on
   Stop,                // countdown 0 (the next tick ends busy silently)
 };
 

@@ -23,6 +23,7 @@
 #include "gui/QtEdit.h"
 #include "gui/QtText.h"
 #include "gui/QtWindowSystem.h"
+#include "settings/SNMPv3Template.h"
 
 namespace corvane {
 namespace {
@@ -38,6 +39,8 @@ bool KindMatches(QWidget* w, ControlKind kind) {
              !qobject_cast<QLineEdit*>(w)->isReadOnly();
     case ControlKind::PasswordEdit:
       return qobject_cast<QLineEdit*>(w) && qobject_cast<QLineEdit*>(w)->echoMode() == QLineEdit::Password;
+    case ControlKind::ReadOnlyEdit:
+      return qobject_cast<QLineEdit*>(w) && qobject_cast<QLineEdit*>(w)->isReadOnly();
     case ControlKind::Static: return qobject_cast<QLabel*>(w);
     case ControlKind::GroupBox: return qobject_cast<QGroupBox*>(w);
     case ControlKind::ComboList: return qobject_cast<QComboBox*>(w) && !qobject_cast<QComboBox*>(w)->isEditable();
@@ -256,6 +259,95 @@ TEST(QtLoop, TimerTicksContinueInsideAModalDialogOpenedByATick) {
   main.DoModal();
   EXPECT_EQ(seen, (std::vector<std::string>{"first opens", "second opens over first", "both open", "second closed",
                                             "first closed"}));
+}
+
+// The SNMPv3 dialog opens over a modal dialog that is still open, both from
+// timer ticks of the real Qt loop: a stand-in for the Configuration dialog
+// from a tick of its own timer, dialog 135 from a tick of timer 1 after the
+// card's reply (SNMPv3... pressed inside the stand-in). Esc there sends the
+// context update and leaves the user in the stand-in. With CORVANE_SHOTS
+// set, the dialog is saved there as snmpv3-dialog.png.
+TEST(QtNesting, TheSnmpDialogOpensFromATickOverTheOpenDialog) {
+  test::TempDir dir;
+  QtWindowSystem ws;
+  MainWindowOptions o;
+  o.openTftp = false;
+  o.settingsDirectory = dir.Path();
+  // No subnet: requests go straight to the card's address, here loopback.
+  o.adapters = [] { return std::vector<Adapter>{}; };
+  CCorvaneDlg main(ws, o);
+  ASSERT_TRUE(main.Create());
+  const int row = main.Devices().AppendEntered("127.000.000.001", "admin", "secret");
+  const CapturedCard card = *CapturedCard::Capture(main.Devices(), row);
+  Probe standIn(ws, &main);
+  std::vector<std::string> seen;
+
+  IEventLoop::Handle opener = 0;
+  opener = ws.Loop().StartTimer(50, [&] {
+    ws.Loop().StopTimer(opener);
+    ws.Loop().Post([&] {
+      main.Operations().Snmp().Start(card);
+      const std::string reply = test::Encode(
+          "OmrikWebConfig\tSNMPv3\t8000A1B2\t36\t2\tadmin\toperator\tmonitor\tguest\tnms\tbackup\t\t\tctx\t");
+      main.Endpoint().Dispatcher().Dispatch(reply.data(), reply.size(), 0x7F000001);
+      seen.push_back(main.Controller().State() == OperationState::UsmReceived ? "reply taken" : "reply lost");
+    });
+    seen.push_back("stand-in opens");
+    standIn.DoModal();
+    seen.push_back("stand-in closed");
+    ws.Loop().Quit(0);
+  });
+
+  int phase = 0;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QWidget* top = QApplication::activeModalWidget();
+    auto* standInView = dynamic_cast<QDialog*>(standIn.View());
+    if (!top) return;
+    auto field = [top](int id) { return top->findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(id)); };
+    if (phase == 0 && top->windowTitle() == QStringLiteral("SNMPv3 USM")) {
+      seen.push_back(standInView && standInView->isVisible() ? "dialog 135 over the open stand-in" : "not nested");
+      const int r3 = UsmRowId(2, UsmColumn::Name);
+      seen.push_back((field(r3)->text() + QLatin1Char('|') + field(r3 + 1)->text() + QLatin1Char('|') +
+                      field(r3 + 2)->text() + QLatin1Char('|') + field(r3 + 3)->text())
+                         .toStdString());
+      auto* index = top->findChild<QComboBox*>(QStringLiteral("ctl1082"));
+      index->setCurrentIndex(2);
+      emit index->activated(2);  // the user picks "3"
+      phase = 1;
+    } else if (phase == 1 && top->windowTitle() == QStringLiteral("SNMPv3 USM")) {
+      Keys(field(SNMPv3Ids::IDC_USM_AUTH_PASSWORD), QStringLiteral("authpass26"));
+      Keys(field(SNMPv3Ids::IDC_USM_PRIV_PASSWORD), QStringLiteral("privpass"));
+      seen.push_back(field(SNMPv3Ids::IDC_USM_USER_NAME)->text().toStdString());
+      const QString shots = qEnvironmentVariable("CORVANE_SHOTS");
+      top->activateWindow();
+      QApplication::processEvents();
+      if (!shots.isEmpty()) top->grab().save(shots + QStringLiteral("/snmpv3-dialog.png"));
+      field(SNMPv3Ids::IDC_USM_CONTEXT)->selectAll();
+      Keys(field(SNMPv3Ids::IDC_USM_CONTEXT), QStringLiteral("public"));
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(top, &esc);
+      phase = 2;
+    } else if (phase == 2 && top == standInView) {
+      seen.push_back("back in the stand-in");
+      standIn.EndDialog(IDOK);
+      phase = 3;
+    }
+  });
+  watcher.start(20);
+  QTimer guard;  // never hang the suite
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (QWidget* top = QApplication::activeModalWidget()) top->close();
+    ws.Loop().Quit(1);
+  });
+  guard.start(15000);
+  EXPECT_EQ(ws.Loop().Run(), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"stand-in opens", "reply taken", "dialog 135 over the open stand-in",
+                                            "monitor|Auth, Priv|********|********", "monitor",
+                                            "back in the stand-in", "stand-in closed"}));
+  EXPECT_EQ(main.Controller().State(), OperationState::AwaitSetUsm);
+  EXPECT_EQ(main.Operations().Snmp().Table().contextName, "public");
 }
 
 // The real main window on a made-up adapter; no TFTP port.

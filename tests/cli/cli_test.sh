@@ -60,6 +60,31 @@ if unshare -n true 2>/dev/null; then
   expect "good values accepted" $Failed "no usable IPv4 address" -- \
     isolated "$cli" discover --network 198.18.0.0 --mask 255.255.255.0
   expect "foreign local address" $Failed "no usable IPv4 address" -- isolated "$cli" discover --local 198.18.250.250
+  # snmpv3: values refused before anything is sent, with the SNMPv3 dialog's limits.
+  snmp() { isolated env CORVANE_PASSWORD=pw "$@"; }
+  expect "snmpv3 lists its commands" $Done "^  set-context " -- "$cli" snmpv3 --help
+  expect "snmpv3 get needs DEVICE" $BadArguments "needs DEVICE" -- snmp "$cli" snmpv3 get
+  expect "snmpv3 bad device" $BadArguments "is not an IPv4 address" -- snmp "$cli" snmpv3 get admin@198.18.0
+  for bad in 0 9 1x; do
+    expect "snmpv3 index $bad" $BadArguments "--index $bad is not 1 to 8" -- \
+      snmp "$cli" snmpv3 set-user 198.18.0.10 --index "$bad" --name a --level noauth
+  done
+  expect "snmpv3 long name" $BadArguments "longer than 8 characters" -- \
+    snmp "$cli" snmpv3 set-user 198.18.0.10 --index 1 --name abcdefghi --level noauth
+  expect "snmpv3 empty name" $BadArguments "--name is empty" -- \
+    snmp "$cli" snmpv3 set-user 198.18.0.10 --index 1 --name "" --level noauth
+  expect "snmpv3 level" $BadArguments "--level high is not noauth, auth or priv" -- \
+    snmp "$cli" snmpv3 set-user 198.18.0.10 --index 1 --name a --level high
+  expect "snmpv3 long auth password" $BadArguments "auth password is longer than 16" -- \
+    snmp CORVANE_AUTH_PASSWORD=0123456789abcdefX "$cli" snmpv3 set-user 198.18.0.10 --index 1 --name a --level auth
+  expect "snmpv3 short priv password" $BadArguments "The length of Priv Password of should >=8 bytes." -- \
+    snmp CORVANE_AUTH_PASSWORD=12345678 CORVANE_PRIV_PASSWORD=1234567 "$cli" snmpv3 set-user 198.18.0.10 \
+    --index 1 --name a --level priv
+  expect "snmpv3 no priv password" $BadArguments "no priv password" -- \
+    snmp CORVANE_AUTH_PASSWORD=12345678 "$cli" snmpv3 set-user 198.18.0.10 --index 1 --name a --level priv </dev/null
+  expect "snmpv3 long context" $BadArguments "longer than 8 characters" -- \
+    snmp "$cli" snmpv3 set-context 198.18.0.10 contextname
+  expect "snmpv3 reset needs --yes" $BadArguments "only with --yes" -- snmp "$cli" snmpv3 reset 198.18.0.10
 else
   echo "SKIP: the discover checks need a network namespace of their own (unshare -n)"
 fi
