@@ -35,6 +35,7 @@ are added to the card side's interface).
                     once (as after an Upgrade command) and the simulator
                     exits when the fetch has ended
   --help            show this text
+  --version         print the version and exit
 )";
 
 volatile std::sig_atomic_t stop = 0;
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
     };
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "corvane-cardsim " << CORVANE_VERSION << "\n";
       return 0;
     } else if (a == "--config") config = next();
     else if (a == "--log") logPath = next();
