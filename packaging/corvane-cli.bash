@@ -33,13 +33,16 @@ _corvane_cli() {
 
   # Walk the words before the cursor: command words extend the path, an
   # option that takes a value swallows the next word, "--" ends the options.
-  local cmd=$root i=1 w positionals=0 after=0 pending=""
+  # "help COMMAND" names one command and nothing more.
+  local cmd=$root i=1 w positionals=0 after=0 pending="" helping=0
   for ((i = 1; i < ${#words[@]} - 1; i++)); do
     w=${words[i]}
     if [[ -n $pending ]]; then
       pending=""
-    elif ((after)) || [[ $w != -* ]]; then
-      if ((positionals == 0)) && [[ -n ${commands["$cmd $w"]-} ]]; then
+    elif ((i == 1)) && [[ $w == help ]]; then
+      helping=1
+    elif ((after || helping)) || [[ $w != -* ]]; then
+      if ((positionals == 0 && !helping)) && [[ -n ${commands["$cmd $w"]-} ]]; then
         cmd="$cmd $w"
       else
         positionals=$((positionals + 1))
@@ -53,7 +56,15 @@ _corvane_cli() {
 
   local -a candidates=()
   local files=0 key
-  if [[ -n $pending ]]; then
+  if ((helping)); then
+    if ((positionals == 0)); then
+      for key in "${!commands[@]}"; do
+        [[ $key == "$root "* && $key != "$root "*" "* ]] && candidates+=("${key##* }")
+      done
+    fi
+    COMPREPLY=($(compgen -W "${candidates[*]}" -- "$cur"))
+    return 0
+  elif [[ -n $pending ]]; then
     value=${values["$cmd $pending"]}
   elif ((!after)) && [[ $cur == --*=* ]]; then
     value=${values["$cmd ${cur%%=*}"]-}

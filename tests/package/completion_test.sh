@@ -74,10 +74,13 @@ expect "$cli" "corvane-cli firmware-info n" "nmc.bin notes.txt"
 expect "$cli" "corvane-cli firmware-info --json nmc.bin n" "nmc.bin notes.txt"
 expect "$cli" "corvane-cli firmware-info -- --o" "--odd.bin"
 expect "$cli" "corvane-cli firmware-info --" "--help --json"
+expect "$cli" "corvane-cli help d" "discover"
+expect "$cli" "corvane-cli help discover " ""
 
 fake=$work/fake-cli
 expect "$fake" "corvane-cli " "config firmware-info help"
 expect "$fake" "corvane-cli config " "get set"
+expect "$fake" "corvane-cli help " "config firmware-info"
 expect "$fake" "corvane-cli config --" "--help"
 expect "$fake" "corvane-cli config get --" "--help --json --password-file"
 expect "$fake" "corvane-cli config get --password-file n" "nmc.bin notes.txt"
