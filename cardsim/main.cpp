@@ -35,6 +35,7 @@ are added to the card side's interface).
                     once (as after an Upgrade command) and the simulator
                     exits when the fetch has ended
   --help            show this text
+  --version         print the version and exit
 
 SNMPv3: a card's "snmp" object holds its user table: "engineId" (text,
 default the card's address as 8 hex digits), "users" (up to 8 names),
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
     };
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "corvane-cardsim " << CORVANE_VERSION << "\n";
       return 0;
     } else if (a == "--config") config = next();
     else if (a == "--log") logPath = next();

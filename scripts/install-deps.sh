@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils dbus-x11 at-spi2-core python3-pyatspi
   tftp-hpa atftp curl
   python3-pysnmp4
+  dpkg-dev lintian desktop-file-utils pandoc librsvg2-bin man-db file
 )
 
 missing=()

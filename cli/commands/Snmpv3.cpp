@@ -267,10 +267,10 @@ class Snmpv3 : public CommandGroup {
                      "SNMPv3 user's passwords from $CORVANE_AUTH_PASSWORD / --auth-password-file\n"
                      "and $CORVANE_PRIV_PASSWORD / --priv-password-file, or prompts; never from\n"
                      "the command line.",
-                     Subcommands()) {}
+                     MakeSubcommands()) {}
 
  private:
-  static CommandTable Subcommands() {
+  static CommandTable MakeSubcommands() {
     CommandTable t;
     t.push_back(std::make_unique<Get>());
     t.push_back(std::make_unique<SetUser>());

@@ -37,6 +37,7 @@ expect "help COMMAND" $Done "^  --mask MASK " -- "$cli" help discover
 expect "version" $Done "^corvane-cli [0-9]+\.[0-9]+\.[0-9]+$" -- "$cli" --version
 expect "no arguments" $BadArguments "^Usage: corvane-cli COMMAND" -- "$cli"
 expect "unknown command" $BadArguments "unknown command frobnicate" -- "$cli" frobnicate
+expect "unknown option before a command" $BadArguments "^corvane-cli: unknown option --colour \(see corvane-cli --help\)" -- "$cli" --colour
 expect "firmware-info needs a file" $BadArguments "needs FILE" -- "$cli" firmware-info
 expect "firmware-info unknown option" $BadArguments "unknown option --csv" -- "$cli" firmware-info --csv x.bin
 
