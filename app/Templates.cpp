@@ -1,5 +1,7 @@
 #include "app/Templates.h"
 
+#include "settings/ConfigurationTemplate.h"
+
 namespace corvane {
 
 std::vector<DialogTemplate> CorvaneTemplates() {
@@ -40,6 +42,7 @@ std::vector<DialogTemplate> CorvaneTemplates() {
        {
            {IDOK, K::DefPushButton, "OK"},
        }},
+      ConfigurationTemplate(),
   };
 }
 
@@ -67,6 +70,8 @@ std::vector<const char*> StaticTexts(int templateId) {
     case IDD_INPUT:
       return {"SNMP Device Address", "IP Address:", "Account:", "Password:", "Administrator Account",
               "Default: admin"};
+    case IDD_CONFIGURATION:
+      return ConfigurationStaticTexts();
     case IDD_ABOUTBOX:
       return {"Corvane", "Finds, configures and upgrades the network cards of power equipment on a LAN."};
     default:

@@ -123,6 +123,7 @@ std::string Simulator::Load(const json& d) {
       c->model = "QUIVA NMC";
       c->host = "card-" + IPv4ToText(c->ip);
       if (auto e = ReadCard(j, *c); !e.empty()) return e;
+      if (auto e = ReadCardConfig(j, *c); !e.empty()) return e;
       if (auto e = add(std::move(c)); !e.empty()) return e;
     }
   }
@@ -140,6 +141,7 @@ std::string Simulator::Load(const json& d) {
         if (c->version.empty()) c->version = "1.0";
         if (c->model.empty()) c->model = "QUIVA NMC";
         c->host = Text(g, "hostPrefix", "card-") + std::to_string(i + 1);
+        if (auto e = ReadCardConfig(g, *c); !e.empty()) return e;
         if (auto e = add(std::move(c)); !e.empty()) return e;
       }
     }
@@ -244,6 +246,7 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
       Reply(card, std::string(kReplyTag) + "\tError\t2\t", fromIp, fromPort);
       continue;
     }
+    if (HandleConfigCommand(card, command, fields, fromIp, fromPort)) continue;
     if (command == "Upgrade" && fields.size() >= 3) {
       Reply(card, std::string(kReplyTag) + "\tUpgrade\tOK\t", fromIp, fromPort);
       const bool hasChecksum = fields.size() >= 4;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cardsim/ConfigCommands.h"
 #include "cardsim/TftpClient.h"
 #include "platform/EventLoop.h"
 #include "platform/UdpSocket.h"
@@ -34,6 +35,7 @@ struct Card {
   CardFaults faults;
   int replies = 0;
   std::unique_ptr<TftpClient> fetch;
+  CardConfig config;
 };
 
 class Simulator {
@@ -52,6 +54,9 @@ class Simulator {
   void OnReadable();
   void Handle(const std::string& text, std::uint32_t fromIp, std::uint16_t fromPort, std::uint32_t toIp);
   void Reply(Card& card, const std::string& text, std::uint32_t ip, std::uint16_t port);
+  // Configure, SetConfigure and Reset (ConfigCommands.cpp); false for other commands.
+  bool HandleConfigCommand(Card& card, const std::string& command, const std::vector<std::string>& fields,
+                           std::uint32_t ip, std::uint16_t port);
   void StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t serverPort, const std::string& file,
                   bool hasChecksum, long checksum);
   void Log(nlohmann::json entry);

@@ -3,7 +3,9 @@
 #include <QDialog>
 
 #include "app/Templates.h"
+#include "settings/ConfigurationTemplate.h"
 #include "ui_AboutDlg.h"
+#include "ui_ConfigurationDlg.h"
 #include "ui_CorvaneDlg.h"
 #include "ui_InputDlg.h"
 
@@ -29,6 +31,7 @@ constexpr Registered kTemplates[] = {
     {IDD_ABOUTBOX, Build<Ui::AboutDlg>},
     {IDD_CORVANE_DIALOG, Build<Ui::CorvaneDlg>},
     {IDD_INPUT, Build<Ui::InputDlg>},
+    {IDD_CONFIGURATION, Build<Ui::ConfigurationDlg>},
 };
 
 }  // namespace

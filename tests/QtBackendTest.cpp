@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QButtonGroup>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -34,10 +36,12 @@ bool KindMatches(QWidget* w, ControlKind kind) {
     case ControlKind::DefPushButton:
       return qobject_cast<QPushButton*>(w) && qobject_cast<QPushButton*>(w)->isDefault();
     case ControlKind::Edit:
-      return qobject_cast<QLineEdit*>(w) && qobject_cast<QLineEdit*>(w)->echoMode() == QLineEdit::Normal &&
-             !qobject_cast<QLineEdit*>(w)->isReadOnly();
     case ControlKind::PasswordEdit:
-      return qobject_cast<QLineEdit*>(w) && qobject_cast<QLineEdit*>(w)->echoMode() == QLineEdit::Password;
+    case ControlKind::ReadOnlyEdit:
+    case ControlKind::UpperEdit:
+    case ControlKind::DigitsEdit:
+      return qobject_cast<QLineEdit*>(w) && EditKind(qobject_cast<QLineEdit*>(w)) == kind;
+    case ControlKind::RadioButton: return qobject_cast<QRadioButton*>(w);
     case ControlKind::Static: return qobject_cast<QLabel*>(w);
     case ControlKind::GroupBox: return qobject_cast<QGroupBox*>(w);
     case ControlKind::ComboList: return qobject_cast<QComboBox*>(w) && !qobject_cast<QComboBox*>(w)->isEditable();
@@ -55,12 +59,14 @@ QString CaptionOf(QWidget* w) {
 }
 
 // Every control the logic touches is in the .ui template with its kind and
-// caption, and every static text of the template is shown.
+// caption, radio buttons in the groups the logic expects, and every static
+// text of the template is shown.
 TEST(QtTemplates, MatchTheControlsTheLogicUses) {
   for (const DialogTemplate& t : CorvaneTemplates()) {
     std::unique_ptr<QDialog> d(QtWindowSystem::BuildTemplate(t.id, nullptr));
     ASSERT_TRUE(d) << "no .ui registered for template " << t.id;
     EXPECT_EQ(d->windowTitle().toStdString(), t.title);
+    std::map<int, QButtonGroup*> groups;  // the template's group -> the .ui's
     for (const ControlSpec& c : t.controls) {
       auto* w = d->findChild<QWidget*>(QStringLiteral("ctl%1").arg(c.id));
       ASSERT_TRUE(w) << "template " << t.id << " lacks control " << c.id;
@@ -69,6 +75,16 @@ TEST(QtTemplates, MatchTheControlsTheLogicUses) {
         EXPECT_EQ(CaptionOf(w).toStdString(), c.caption) << t.id << "/" << c.id;
       }
       EXPECT_FALSE(w->accessibleName().isEmpty() && CaptionOf(w).isEmpty()) << t.id << "/" << c.id << " has no name";
+      if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+        QButtonGroup* g = radio->group();
+        ASSERT_TRUE(g) << t.id << "/" << c.id << " is in no button group";
+        EXPECT_TRUE(g->exclusive());
+        if (!groups.count(c.group)) {
+          for (const auto& [other, known] : groups) EXPECT_NE(known, g) << t.id << "/" << c.id << " shares a group";
+          groups[c.group] = g;
+        }
+        EXPECT_EQ(groups[c.group], g) << t.id << "/" << c.id << " is in another group";
+      }
     }
     QStringList shown;
     for (auto* l : d->findChildren<QLabel*>()) shown << l->text();
