@@ -25,6 +25,7 @@
 #include "gui/QtEdit.h"
 #include "gui/QtText.h"
 #include "gui/QtWindowSystem.h"
+#include "settings/ConfigurationOperation.h"
 
 namespace corvane {
 namespace {
@@ -414,6 +415,112 @@ TEST(QtDialogs, OpenWithTheirControlsAndCanBePictured) {
     view->grab().save(shots + QStringLiteral("/input.png"));
     dynamic_cast<QDialog*>(about.View())->grab().save(shots + QStringLiteral("/about.png"));
   }
+}
+
+// The configuration operation on the real Qt loop, with a fake endpoint:
+// its controller timer's tick opens the real dialog 131.
+struct QtConfiguration : IControllerHost, IDeviceEndpoint, ITransferGate {
+  QtWindowSystem ws;
+  CAboutDlg owner{ws, nullptr};
+  OperationController c{*this};
+  DeviceList rows;
+  OperationContext ctx{c, rows, *this, *this};
+  SnmpOperation snmp{ctx, owner};
+  ConfigurationOperation op{ctx, owner, snmp};
+  IEventLoop::Handle timer = 0;
+  std::vector<std::string> sent;  // the decoded requests
+
+  void EnableCommands(bool) override {}
+  void StartControllerTimer() override {
+    StopControllerTimer();
+    timer = ws.Loop().StartTimer(50, [this] { c.OnControllerTick(); });
+  }
+  void StopControllerTimer() override {
+    if (timer) ws.Loop().StopTimer(timer);
+    timer = 0;
+  }
+  void Report(Outcome) override {}
+  void RunStep(OperationState s) override {
+    if (s == OperationState::ConfigReceived) op.Step();
+  }
+  void RowUnanswered(TransferBatch) override {}
+  bool SendToDevice(std::string_view encoded, const std::string&, Peer) override {
+    const std::string text = test::Decode(std::string(encoded));
+    sent.push_back(text.substr(0, text.find('\0')));
+    return true;
+  }
+  bool SendStraightToDevice(std::string_view, const std::string&, Peer) override { return false; }
+  void ExpectFrom(Peer, std::uint32_t) override {}
+  void Forget(Peer) override {}
+  void Authorize(std::uint32_t, const std::string&) override {}
+  void Revoke(std::uint32_t) override {}
+};
+
+// Opened by a tick of the controller's timer, the real dialog shows the
+// card's values (a time server longer than its input limit whole), takes
+// typing, and OK writes what it shows. With CORVANE_SHOTS set it is saved
+// there as configuration.png.
+TEST(QtDialogs, ConfigurationOpensFromATickWithTheCardsValues) {
+  QtConfiguration q;
+  q.rows.AppendEntered("010.000.000.001", "admin", "pw");
+  q.rows.SetText(0, ColVersion, "2.0.24");
+  q.rows.SetText(0, ColModel, "QUIVA UPS 3000");
+  const std::string longServer(60, 's');
+  const std::string reply = "ups contact\tups-lab\track 4\t10.0.0.1\t255.0.0.0\t10.0.0.254\t10.0.0.53\t0\t1\t0\t"
+                            "8080\t23\t1\t27\t" + longServer + "\t\t11\t02\t28\t23\t59\t07\t3\tfe80::1\t64\t"
+                            "fe80::fe\t2001:db8::53\t0\t";
+  ASSERT_TRUE(q.op.Start(0));
+  FieldReader fields(reply);
+  q.op.OnConfigureReply(fields, 0x0A000001);
+
+  bool seen = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || d->windowTitle() != QStringLiteral("Configuration")) return;
+    user.stop();
+    seen = true;
+    EXPECT_EQ(q.c.State(), OperationState::Idle);
+    const auto edit = [&](int id) { return d->findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(id)); };
+    const auto button = [&](int id) { return d->findChild<QAbstractButton*>(QStringLiteral("ctl%1").arg(id)); };
+    using enum ConfigurationIds::Id;
+    EXPECT_EQ(edit(IDC_HOST_NAME)->text(), QStringLiteral("ups-lab"));
+    EXPECT_EQ(edit(IDC_DATE)->text(), QStringLiteral("02/28/2011"));
+    EXPECT_EQ(edit(IDC_IPV6_ADDRESS)->text(), QStringLiteral("fe80::1"));
+    EXPECT_EQ(edit(IDC_TIME_SERVER1)->text().toStdString(), longServer);
+    Keys(edit(IDC_TIME_SERVER1), QStringLiteral("x"));  // already past the limit: typing cannot lengthen it
+    EXPECT_EQ(edit(IDC_TIME_SERVER1)->text().toStdString(), longServer);
+    EXPECT_TRUE(button(IDC_DHCP_DISABLE)->isChecked());
+    EXPECT_TRUE(button(IDC_MANUAL)->isChecked());
+    EXPECT_TRUE(button(IDC_ADMIN_ANY)->isChecked());
+    EXPECT_EQ(d->findChild<QComboBox*>(QStringLiteral("ctl1036"))->currentText(),
+              QStringLiteral("GMT+12 Auckland,Wellington"));
+    auto* ip = d->findChild<IpAddressEdit*>(QStringLiteral("ctl1029"));
+    EXPECT_EQ(ip->octet(0)->text(), QStringLiteral("10"));
+    EXPECT_FALSE(button(IDC_RESET_DEFAULT)->isHidden());
+    EXPECT_FALSE(button(IDC_SNMPV3)->isHidden());
+    edit(IDC_HOST_NAME)->selectAll();
+    Keys(edit(IDC_HOST_NAME), QStringLiteral("ups-lab-2\tmore-than-sixteen"));
+    EXPECT_EQ(edit(IDC_HOST_NAME)->text(), QStringLiteral("ups-lab-2more-th"));
+    button(IDC_HTTP_DISABLE)->click();
+    const QString shots = qEnvironmentVariable("CORVANE_SHOTS");
+    if (!shots.isEmpty()) d->grab().save(shots + QStringLiteral("/configuration.png"));
+    button(IDC_CFG_OK)->click();
+  });
+  user.start(20);
+  QEventLoop wait;
+  QTimer done;
+  QObject::connect(&done, &QTimer::timeout, [&] {
+    if (q.sent.size() >= 2) wait.quit();
+  });
+  done.start(20);
+  QTimer::singleShot(10000, &wait, &QEventLoop::quit);  // never hang the suite
+  wait.exec();
+  EXPECT_TRUE(seen);
+  ASSERT_EQ(q.sent.size(), 2u);
+  EXPECT_EQ(q.sent[1], "Corvane\tSetConfigure\t010.000.000.001\t\tadmin\tpw\tups contact\tups-lab-2more-th\track 4\t"
+                       "10.0.0.1\t255.0.0.0\t10.0.0.254\t10.0.0.53\t0\t0\t0\t8080\t23\t1\t27\t" + longServer +
+                       "\t\t11\t2\t28\t23\t59\t7\t1\tfe80::1\t64\tfe80::fe\t2001:db8::53\t0\t");
 }
 
 }  // namespace
