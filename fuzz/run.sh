@@ -7,10 +7,11 @@ build=${CORVANE_FUZZ_BUILD_DIR:-$top/build-fuzz}
 seconds=${CORVANE_FUZZ_SECONDS:-30}
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_FUZZ=ON \
   -DCORVANE_BUILD_GUI=OFF -DCORVANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_dispatch fuzz_settings_file fuzz_tftp_server fuzz_firmware_image
+cmake --build "$build" -j"$(nproc)" --target fuzz_dispatch fuzz_settings_file fuzz_tftp_server fuzz_firmware_image \
+  fuzz_configure_reply
 passed=0
 failed=0
-for t in dispatch settings_file tftp_server firmware_image; do
+for t in dispatch settings_file tftp_server firmware_image configure_reply; do
   corpus=$(mktemp -d)
   [ -d "$top/fuzz/corpus/$t" ] && cp "$top/fuzz/corpus/$t"/* "$corpus"/ 2>/dev/null || true
   echo "fuzzing $t for ${seconds}s"

@@ -1,6 +1,8 @@
 #include "settings/ConfigurationDlg.h"
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <tuple>
 
 namespace corvane {
@@ -26,7 +28,11 @@ std::string IPv6Text(const IPv6Bytes& bytes) {
 // A class of users is "Allow Any" when either of its two bits is set.
 int LimitValue(std::int32_t limits, int shift) { return (limits >> shift) & 3 ? 1 : 0; }
 
-}  // namespace
+// The date or time text read as three numbers: a part that is missing (no
+// separator before it) or holds no digits is nothing.
+struct ThreeParts {
+  std::optional<long> part[3];
+};
 
 ThreeParts SplitParts(std::string_view text, char separator) {
   ThreeParts out;
@@ -51,6 +57,8 @@ ThreeParts SplitParts(std::string_view text, char separator) {
   }
   return out;
 }
+
+}  // namespace
 
 CConfiguration::CConfiguration(IWindowSystem& ws, CDialog* parent) : CDialogOf(ws, IDD_CONFIGURATION, parent) {}
 

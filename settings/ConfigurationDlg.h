@@ -5,9 +5,7 @@
 // stored while a check refuses, and the dialog then stays open with the
 // user's entries.
 #include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "protocol/DeviceConfig.h"
 #include "settings/ConfigurationTemplate.h"
@@ -52,12 +50,5 @@ class CConfiguration : public CDialogOf<ConfigurationIds::Id> {
   DeviceConfig* record_ = nullptr;
   std::string version_, model_;
 };
-
-// The date or time text of the dialog read as three numbers: a part that is
-// missing (no separator before it) or holds no digits is nothing.
-struct ThreeParts {
-  std::optional<long> part[3];
-};
-ThreeParts SplitParts(std::string_view text, char separator);
 
 }  // namespace corvane

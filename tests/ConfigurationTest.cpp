@@ -344,6 +344,8 @@ TEST_F(ConfigurationTest, OkRefusesWithTheFirstFailingCheck) {
     std::string message, title;
   } cases[] = {
       {"IP blank", blank(IDC_IP_ADDRESS, 3), "Fields of IP Address can't be empty!", "Warning"},
+      {"IP blank with DHCP on", both([](HeadlessView& v) { v.Press(IDC_DHCP_ENABLE); }, blank(IDC_IP_ADDRESS, 0)),
+       "Fields of IP Address can't be empty!", "Warning"},
       {"mask blank", blank(IDC_SUBNET_MASK, 0), "Fields of Subnet Mask can't be empty!", "Warning"},
       {"gateway and DNS blank", both(blank(IDC_GATEWAY, 1), blank(IDC_DNS, 2)), "Fields of Gateway IP can't be empty!",
        "Warning"},
