@@ -73,7 +73,7 @@ def main():
     wait_for("the end of the discovery", lambda: True if discover.getState().contains(
         pyatspi.STATE_ENABLED) else None, seconds=30)
     if LATE in rows(table):
-        raise SystemExit(f"FAIL: {LATE} answered before the dialog could open; the test cannot show the mend")
+        raise SystemExit(f"FAIL: {LATE} answered before the dialog could open; the test cannot show that the write keeps to its card")
     print("discovered:", rows(table))
 
     # The discovered row is selected; its account goes in through Modify.
