@@ -72,7 +72,9 @@ void OperationHub::OnDiscoverReply(FieldReader& fields, std::uint32_t) { discove
 void OperationHub::OnConfigureReply(FieldReader& fields, std::uint32_t sender) {
   configuration_.OnConfigureReply(fields, sender);
 }
-void OperationHub::OnSetConfigureReply(FieldReader& fields, std::uint32_t) { controller_.OnSetConfigureReply(fields); }
+void OperationHub::OnSetConfigureReply(FieldReader& fields, std::uint32_t sender) {
+  configuration_.OnSetConfigureReply(fields, sender);
+}
 void OperationHub::OnUpgradeReply(FieldReader& fields, std::uint32_t) { controller_.OnUpgradeReply(fields); }
 void OperationHub::OnUsmReply(FieldReader& fields, std::uint32_t sender) { snmp_.OnUsmReply(fields, sender); }
 void OperationHub::OnSetUsmReply(FieldReader& fields, std::uint32_t sender) { snmp_.OnSetUsmReply(fields, sender); }

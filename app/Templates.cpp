@@ -1,6 +1,7 @@
 #include "app/Templates.h"
 
 #include "settings/SNMPv3Template.h"
+#include "settings/ConfigurationTemplate.h"
 
 namespace corvane {
 
@@ -43,6 +44,7 @@ std::vector<DialogTemplate> CorvaneTemplates() {
            {IDOK, K::DefPushButton, "OK"},
        }},
       SNMPv3Template(),
+      ConfigurationTemplate(),
   };
 }
 
@@ -70,6 +72,8 @@ std::vector<const char*> StaticTexts(int templateId) {
     case IDD_INPUT:
       return {"SNMP Device Address", "IP Address:", "Account:", "Password:", "Administrator Account",
               "Default: admin"};
+    case IDD_CONFIGURATION:
+      return ConfigurationStaticTexts();
     case IDD_ABOUTBOX:
       return {"Corvane", "Finds, configures and upgrades the network cards of power equipment on a LAN."};
     case IDD_SNMPV3:

@@ -120,6 +120,7 @@ std::string Simulator::Load(const json& d) {
       c->host = "card-" + IPv4ToText(c->ip);
       if (auto e = ReadCard(j, *c); !e.empty()) return e;
       if (auto e = ReadCardSnmp(j, *c); !e.empty()) return e;
+      if (auto e = ReadCardConfig(j, *c); !e.empty()) return e;
       if (auto e = add(std::move(c)); !e.empty()) return e;
     }
   }
@@ -138,6 +139,7 @@ std::string Simulator::Load(const json& d) {
         if (c->model.empty()) c->model = "QUIVA NMC";
         c->host = Text(g, "hostPrefix", "card-") + std::to_string(i + 1);
         if (auto e = ReadCardSnmp(g, *c); !e.empty()) return e;
+        if (auto e = ReadCardConfig(g, *c); !e.empty()) return e;
         if (auto e = add(std::move(c)); !e.empty()) return e;
       }
     }
@@ -247,6 +249,7 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
       continue;
     }
     if (HandleSnmpCommand(card, command, text, fromIp, fromPort)) continue;
+    if (HandleConfigCommand(card, command, fields, fromIp, fromPort)) continue;
     if (command == "Upgrade" && fields.size() >= 3) {
       Reply(card, std::string(kReplyTag) + "\tUpgrade\tOK\t", fromIp, fromPort);
       const bool hasChecksum = fields.size() >= 4;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cardsim/SnmpCommands.h"
+#include "cardsim/ConfigCommands.h"
 #include "cardsim/TftpClient.h"
 #include "platform/EventLoop.h"
 #include "platform/UdpSocket.h"
@@ -37,6 +38,7 @@ struct Card {
   int replies = 0;
   std::unique_ptr<TftpClient> fetch;
   CardSnmp snmp;
+  CardConfig config;
 };
 
 class Simulator {
@@ -58,6 +60,9 @@ class Simulator {
   // SNMPv3, SetSNMPv3 and ResetSNMPv3 (SnmpCommands.cpp); false for other commands.
   bool HandleSnmpCommand(Card& card, const std::string& command, const std::string& text, std::uint32_t ip,
                          std::uint16_t port);
+  // Configure, SetConfigure and Reset (ConfigCommands.cpp); false for other commands.
+  bool HandleConfigCommand(Card& card, const std::string& command, const std::vector<std::string>& fields,
+                           std::uint32_t ip, std::uint16_t port);
   void StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t serverPort, const std::string& file,
                   bool hasChecksum, long checksum);
   void Log(nlohmann::json entry);

@@ -25,6 +25,20 @@ are added to the card side's interface).
                     faults: silent, noHostField, dropEvery, delayMs, error,
                     malformed, neverFetch, tftp: {dropEveryNthData,
                     stopAckAfter, duplicateAcks, repeatRrqAfter}
+                    config: the card's system configuration, by the names
+                    of the Configure reply's fields (systemContact,
+                    hostName, ... dhcpv6Client): a number is the value
+                    (the year in full), a text goes on the wire as it is;
+                    defaults: the card's host, address and prefix, the
+                    rest plain. "fields": 22, 23 or 28 (default 28) is
+                    how many the reply carries; "answer": the word
+                    SetConfigure is answered with (default "OK"; null:
+                    no answer); "answerFromNewAddress": true moves the
+                    card to the address SetConfigure gives and answers
+                    from there (that address must be this host's too).
+                    SetConfigure is logged field by field and applied
+                    (22, 23 or 28 fields, else "Error" 1); Reset brings
+                    back the described configuration.
   --log FILE        write every request and fetch as JSON Lines (- for stdout)
   --bind ADDR       the address to listen on (default 0.0.0.0)
   --port N          the device protocol port (default 3456)

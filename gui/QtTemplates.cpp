@@ -4,7 +4,9 @@
 
 #include "app/Templates.h"
 #include "settings/SNMPv3Template.h"
+#include "settings/ConfigurationTemplate.h"
 #include "ui_AboutDlg.h"
+#include "ui_ConfigurationDlg.h"
 #include "ui_CorvaneDlg.h"
 #include "ui_InputDlg.h"
 #include "ui_SNMPv3Dlg.h"
@@ -32,6 +34,7 @@ constexpr Registered kTemplates[] = {
     {IDD_CORVANE_DIALOG, Build<Ui::CorvaneDlg>},
     {IDD_INPUT, Build<Ui::InputDlg>},
     {IDD_SNMPV3, Build<Ui::SNMPv3Dlg>},
+    {IDD_CONFIGURATION, Build<Ui::ConfigurationDlg>},
 };
 
 }  // namespace

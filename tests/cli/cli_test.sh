@@ -86,6 +86,35 @@ if unshare -n true 2>/dev/null; then
   expect "snmpv3 long context" $BadArguments "longer than 8 characters" -- \
     snmp "$cli" snmpv3 set-context 198.18.0.10 contextname
   expect "snmpv3 reset needs --yes" $BadArguments "only with --yes" -- snmp "$cli" snmpv3 reset 198.18.0.10
+  # config: values refused before a password is asked or anything is sent.
+  tab=$(printf 'a\tb')
+  while IFS='|' read -r value pattern; do
+    expect "config set $value" $BadArguments "$pattern" -- isolated "$cli" config set admin@198.18.0.10 "$value"
+  done <<EOF_CASES
+frob=1|unknown field frob
+hostName|hostName is not FIELD=VALUE
+hostName=$tab|hostName holds a tab
+hostName=seventeen-chars-x|hostName is longer than 16 characters
+timeServer1=$(printf 's%.0s' $(seq 52))|timeServer1 is longer than 51 characters
+systemContact=caf€|outside Latin-1
+ipAddress=198.18.0|ipAddress is not an IPv4 address
+dhcpClient=2|dhcpClient is 0 or 1
+timeMode=01|timeMode is 0 or 1
+timeZone=28|timeZone is the index of a time zone
+userLimits=2|userLimits is a sum of 1
+ipv6PrefixLength=6x|takes digits only
+month=May|month is not a whole number
+hasIPv6=1|unknown field hasIPv6
+EOF_CASES
+  expect "config set twice" $BadArguments "hostName is given twice" -- \
+    isolated "$cli" config set 198.18.0.10 hostName=a hostName=b
+  expect "config set date and day" $BadArguments "not both" -- isolated "$cli" config set 198.18.0.10 date=1/2/2011 day=3
+  expect "config set nothing" $BadArguments "needs FIELD=VALUE" -- isolated "$cli" config set 198.18.0.10
+  expect "config reset unconfirmed" $BadArguments "confirm with --yes" -- isolated "$cli" config reset 198.18.0.10
+  expect "config bad device" $BadArguments "is not an IPv4 address" -- isolated "$cli" config get admin@198.18.0
+  expect "config no password" $BadArguments "no password" -- \
+    env -u CORVANE_PASSWORD unshare -n "$cli" config get 198.18.0.10 </dev/null
+  expect "config help lists the names" $Done "ipv6PrefixLength" -- "$cli" config set --help
 else
   echo "SKIP: the discover checks need a network namespace of their own (unshare -n)"
 fi
