@@ -47,6 +47,8 @@ std::optional<ReportClock::time_point> ParseTime(const std::string& text) {
   if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
                   &tm.tm_min, &tm.tm_sec, &milli, &z) != 8 || z != 'Z')
     return std::nullopt;
+  // The clock counts nanoseconds from 1970: it ends in 2262.
+  if (tm.tm_year < 1970 || tm.tm_year > 2199) return std::nullopt;
   tm.tm_year -= 1900;
   tm.tm_mon -= 1;
   const std::time_t seconds = ::timegm(&tm);
@@ -113,7 +115,7 @@ std::optional<CardReport> ReadCard(const Fields& f, std::string& error) {
     if (text->empty()) continue;
     *out = ParseTime(*text);
     if (!*out) {
-      error = std::string("the ") + name + " time " + *text + " is not YYYY-MM-DDThh:mm:ss.mmmZ";
+      error = std::string("the ") + name + " time " + *text + " is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)";
       return std::nullopt;
     }
   }

@@ -131,14 +131,16 @@ TEST(Report, AnythingTheWriterWouldNotWriteIsRefusedWithItsPlace) {
       {ReportFormat::Csv, head + "198.18.0.1,,done,2,,,,\n", "line 2: an error number for a card that was not refused"},
       {ReportFormat::Csv, head + "198.18.0.1,,done,,f,4294967296,,\n", "line 2: the checksum 4294967296 is not a 32-bit number"},
       {ReportFormat::Csv, head + "198.18.0.1,,done,,,,2024-13-01T00:00:00.000Z,\n",
-       "line 2: the start time 2024-13-01T00:00:00.000Z is not YYYY-MM-DDThh:mm:ss.mmmZ"},
+       "line 2: the start time 2024-13-01T00:00:00.000Z is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)"},
+      {ReportFormat::Csv, head + "198.18.0.1,,done,,,,,6024-05-01T12:35:09.789Z\n",  // past the clock's end
+       "line 2: the end time 6024-05-01T12:35:09.789Z is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)"},
       {ReportFormat::Csv, head + "198.18.0.1,,done,,,\n", "line 2: 6 fields where the header has 8"},
       {ReportFormat::Csv, head + "198.18.0.1,,done,,,,,\n198.18.0,,done,,,,,\n",
        "line 3: 198.18.0 is not an IPv4 address (four numbers 0 to 255)"},
       {ReportFormat::Json, "{}", "not a JSON array of cards"},
       {ReportFormat::Json, "[{\"address\": 5}]", "card 1: not an object of texts and numbers as a report writes them"},
       {ReportFormat::Json, R"([{"address": "198.18.0.1", "outcome": "done"}, {"address": "198.18.0.2", "outcome": "done", "end": "yesterday"}])",
-       "card 2: the end time yesterday is not YYYY-MM-DDThh:mm:ss.mmmZ"},
+       "card 2: the end time yesterday is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)"},
   };
   for (const auto& [format, text, message] : cases) {
     std::string error;
