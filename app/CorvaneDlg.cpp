@@ -1,5 +1,6 @@
 #include "app/CorvaneDlg.h"
 
+#include "app/DeviceFile.h"
 #include "app/Templates.h"
 #include "app/TftpTexts.h"
 #include "platform/Files.h"
@@ -16,6 +17,7 @@ constexpr MainWindowIds::Id kTransferButtons[] = {IDC_UPGRADE, IDC_BATCH_UPGRADE
 CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
     : CDialogOf(ws, IDD_CORVANE_DIALOG),
       options_(std::move(options)),
+      devices_(options_.deviceCapacity),
       operations_(*this, *this, devices_, endpoint_, tftp_),
       endpoint_(ws.Loop(), operations_),
       tftp_(ws.Loop(), *this),
@@ -39,7 +41,7 @@ CCorvaneDlg::~CCorvaneDlg() {
 }
 
 void CCorvaneDlg::OpenEndpoint() {
-  switch (endpoint_.Open()) {
+  switch (endpoint_.Open(options_.endpointAddress ? ToHostOrder(*options_.endpointAddress) : 0)) {
     case CUDPSocket::OpenResult::Ok:
       endpointReady_ = true;
       break;
@@ -125,6 +127,12 @@ void CCorvaneDlg::OnCommand(int id) {
     case IDM_ABOUTBOX:
       ShowAbout();
       break;
+    case IDM_IMPORT_DEVICES:
+      ImportDeviceList();
+      break;
+    case IDM_EXPORT_DEVICES:
+      ExportDeviceList();
+      break;
     case IDC_CONFIGURATION:
       if (devices_.Count() > 0 && devices_.Selected() >= 0) operations_.Configuration().Start(devices_.Selected());
       break;
@@ -139,6 +147,38 @@ void CCorvaneDlg::OnCommand(int id) {
 }
 
 void CCorvaneDlg::ShowAbout() { aboutDlg_.DoModal(); }
+
+void CCorvaneDlg::ImportDeviceList() {
+  if (!SystemMenuItemEnabled(IDM_IMPORT_DEVICES)) return;
+  if (devices_.Count() >= devices_.Capacity()) {  // as Add: no dialog then
+    MessageBox(kTooManyDevices, "Warning");
+    return;
+  }
+  const auto path = Windows().OpenFile(View(), kDeviceFileFilter, std::string());
+  if (!path) return;
+  std::string error;
+  const auto entries = ReadDeviceFile(*path, error);
+  if (!entries) {
+    MessageBox(error, "Error");
+    return;
+  }
+  const ImportResult result = ImportDevices(devices_, *entries);
+  if (result.duplicates > 0) MessageBox(kSameAddress, "Error");
+  if (result.full) MessageBox(kTooManyDevices, "Warning");
+}
+
+void CCorvaneDlg::ExportDeviceList() {
+  const auto path = Windows().SaveFile(View(), kDeviceFileFilter, std::string());
+  if (!path) return;
+  int skipped = 0;
+  const auto entries = DeviceFileEntries(devices_, &skipped);
+  std::string error;
+  if (!WriteDeviceFile(*path, entries, error)) {
+    MessageBox(error, "Error");
+    return;
+  }
+  if (skipped > 0) MessageBox(RowsLeftOut(skipped), "Warning");
+}
 
 void CCorvaneDlg::OnSelChange(int id) {
   if (id == IDC_LOCAL_ADDRESS) OnSubnetChanged();

@@ -24,7 +24,11 @@ inline constexpr int kControllerTimer = 1;
 inline constexpr int kRetransmitTimer = 2;
 inline constexpr int kProgressTimer = 3;
 inline constexpr int IDM_ABOUTBOX = 0x0010;
+inline constexpr int IDM_IMPORT_DEVICES = 0x0020;
+inline constexpr int IDM_EXPORT_DEVICES = 0x0030;
 inline constexpr const char* kAboutMenuText = "&About Corvane...";
+inline constexpr const char* kImportMenuText = "Import Device List...";
+inline constexpr const char* kExportMenuText = "Export Device List...";
 
 struct MainWindowOptions {
   bool openTftp = true;
@@ -35,6 +39,12 @@ struct MainWindowOptions {
   std::function<std::vector<Adapter>()> adapters = ListAdapters;
   // The directory that holds Corvane.ini (the current one by default).
   std::optional<std::string> settingsDirectory;
+  // Rows the device list keeps (the command line's discovery takes more).
+  int deviceCapacity = kMaxDevices;
+  // A local address for the protocol endpoint: every request then leaves
+  // from it, the limited broadcast by its interface, and replies come to it.
+  // Any address by default.
+  std::optional<IPv4Bytes> endpointAddress;
 };
 
 class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
@@ -59,7 +69,11 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   const OperationController& Controller() { return operations_.Controller(); }
   const DiscoverySweep* Sweep() { return operations_.Discovery().Sweep(); }
   bool Busy() const { return busy_; }
-  std::vector<std::pair<int, std::string>> SystemMenuItems() const override { return {{IDM_ABOUTBOX, kAboutMenuText}}; }
+  std::vector<std::pair<int, std::string>> SystemMenuItems() const override {
+    return {{IDM_ABOUTBOX, kAboutMenuText}, {IDM_IMPORT_DEVICES, kImportMenuText}, {IDM_EXPORT_DEVICES, kExportMenuText}};
+  }
+  // Import adds rows as Add does, so it is off while Add is.
+  bool SystemMenuItemEnabled(int command) const override { return command != IDM_IMPORT_DEVICES || !busy_; }
 
   // Commands.
   void StartDiscovery();
@@ -99,6 +113,8 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   void LoadSubnets();
   void OpenWebPage();
   void ShowAbout();
+  void ImportDeviceList();
+  void ExportDeviceList();
   std::optional<AccountInput> AskAccount(const AccountInput& start) { return inputDlg_.Ask(start); }
 
   MainWindowOptions options_;

@@ -47,7 +47,7 @@ void DeviceList::SetChecked(int row, bool on) {
 }
 
 int DeviceList::Append(DeviceEntry entry) {
-  if (Count() >= kMaxDevices) return -1;
+  if (Count() >= capacity_) return -1;
   rows_.push_back(std::move(entry));
   const int row = Count() - 1;
   if (observer_) observer_->RowInserted(row, rows_[row]);
@@ -121,14 +121,14 @@ IPv4Bytes SplitAddressText(std::string_view text) {
 }
 
 void AddDevice(DeviceList& list, const InputStep& input, const MessageStep& message) {
-  if (list.Count() >= kMaxDevices) {
+  if (list.Count() >= list.Capacity()) {
     message(kTooManyDevices, "Warning");
     return;
   }
   const auto result = input(AccountInput{});
   if (!result) return;
   // Discovery may have filled the list while the dialog was open.
-  if (list.Count() >= kMaxDevices) {
+  if (list.Count() >= list.Capacity()) {
     message(kTooManyDevices, "Warning");
     return;
   }

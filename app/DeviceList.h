@@ -48,6 +48,9 @@ class IDeviceListObserver {
 
 class DeviceList : public IDeviceRows {
  public:
+  // The window keeps 256 rows; the command line's discovery may keep more.
+  explicit DeviceList(int capacity = kMaxDevices) : capacity_(capacity) {}
+  int Capacity() const { return capacity_; }
   void SetObserver(IDeviceListObserver* observer) { observer_ = observer; }
 
   int Count() const override { return int(rows_.size()); }
@@ -73,6 +76,7 @@ class DeviceList : public IDeviceRows {
  private:
   int Append(DeviceEntry entry);
   bool Valid(int row) const { return row >= 0 && row < Count(); }
+  int capacity_;
   std::vector<DeviceEntry> rows_;
   int selected_ = -1;
   IDeviceListObserver* observer_ = nullptr;

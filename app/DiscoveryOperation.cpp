@@ -58,7 +58,7 @@ void DiscoveryOperation::OnDiscoverReply(FieldReader& fields) {
   const bool hasHost = fields.Next(host);
   int row = devices_.FindByIp(ip);
   if (row < 0) {
-    if (devices_.Count() >= kMaxDevices) {
+    if (devices_.Count() >= devices_.Capacity()) {
       if (!toldListFull_) {
         toldListFull_ = true;
         window_.MessageBox(kTooManyDevices, "Warning");

@@ -34,6 +34,11 @@ std::optional<std::string> Arguments::Value(std::string_view option) const {
   return it->second.back();
 }
 
+std::vector<std::string> Arguments::Values(std::string_view option) const {
+  const auto it = options_.find(option);
+  return it == options_.end() ? std::vector<std::string>() : it->second;
+}
+
 std::string Command::Help(const std::string& invocation) const {
   std::string out = "Usage: " + invocation;
   if (!options_.empty()) out += " [OPTIONS]";

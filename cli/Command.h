@@ -33,6 +33,8 @@ class Arguments {
   bool Has(std::string_view option) const { return options_.count(std::string(option)) > 0; }
   // The value of an option that takes one (the last given), or nothing.
   std::optional<std::string> Value(std::string_view option) const;
+  // Every value given to an option, in order.
+  std::vector<std::string> Values(std::string_view option) const;
   const std::vector<std::string>& Positionals() const { return positionals_; }
 
  private:

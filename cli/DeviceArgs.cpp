@@ -1,25 +1,8 @@
 #include "cli/DeviceArgs.h"
 
-namespace corvane::cli {
+#include "app/DeviceFile.h"
 
-std::optional<IPv4Bytes> ParseDottedQuad(std::string_view text) {
-  IPv4Bytes out{};
-  for (int part = 0; part < 4; ++part) {
-    const auto dot = text.find('.');
-    if ((dot == std::string_view::npos) != (part == 3)) return std::nullopt;
-    const std::string_view piece = text.substr(0, dot);
-    if (piece.empty() || piece.size() > 3) return std::nullopt;
-    int v = 0;
-    for (char c : piece) {
-      if (c < '0' || c > '9') return std::nullopt;
-      v = v * 10 + (c - '0');
-    }
-    if (v > 255) return std::nullopt;
-    out[std::size_t(part)] = std::uint8_t(v);
-    if (dot != std::string_view::npos) text = text.substr(dot + 1);
-  }
-  return out;
-}
+namespace corvane::cli {
 
 std::optional<IPv4Bytes> ParseNetmask(std::string_view text, std::string& error) {
   const auto mask = ParseDottedQuad(text);
@@ -46,31 +29,18 @@ std::optional<DeviceArg> ParseDevice(std::string_view text, std::string& error) 
     d.account = std::string(text.substr(0, at));
     address = text.substr(at + 1);
   }
-  const auto bytes = ParseDottedQuad(address);
-  if (!bytes) {
-    error = std::string(text) + ": " + std::string(address) + " is not an IPv4 address (four numbers 0 to 255)";
+  std::string why;
+  const auto bytes = ParseCardAddress(address, why);
+  if (!bytes || !CheckAccount(d.account, why)) {
+    error = std::string(text) + ": " + why;
     return std::nullopt;
-  }
-  if (*bytes == IPv4Bytes{}) {
-    error = std::string(text) + ": 0.0.0.0 is not a card's address";
-    return std::nullopt;
-  }
-  if (d.account.size() > kMaxAccount) {
-    error = std::string(text) + ": the account is longer than " + std::to_string(kMaxAccount) + " characters";
-    return std::nullopt;
-  }
-  for (unsigned char c : d.account) {
-    if (c < 0x20 || c == 0x7F) {  // a tab would shift every later field on the wire
-      error = std::string(text) + ": the account holds a control character";
-      return std::nullopt;
-    }
   }
   d.address = *bytes;
   return d;
 }
 
 int AppendDeviceRow(DeviceList& list, const DeviceArg& device, const std::string& password, std::string& error) {
-  if (list.Count() >= kMaxDevices) {
+  if (list.Count() >= list.Capacity()) {
     error = kTooManyDevices;
     return -1;
   }
@@ -83,7 +53,10 @@ int AppendDeviceRow(DeviceList& list, const DeviceArg& device, const std::string
     error = kSameAddress;
     return -1;
   }
-  return list.AppendEntered(row, device.account, password);
+  const int appended = list.AppendEntered(row, device.account, password);
+  if (appended >= 0 && !device.hostName.empty()) list.SetText(appended, ColHostName, device.hostName);
+  if (appended >= 0 && !device.mac.empty()) list.SetText(appended, ColMac, device.mac);
+  return appended;
 }
 
 }  // namespace corvane::cli

@@ -12,24 +12,26 @@
 namespace corvane::cli {
 
 // Exactly four dot-separated decimal numbers of 1 to 3 digits, each 0 to 255.
-std::optional<IPv4Bytes> ParseDottedQuad(std::string_view text);
+using corvane::ParseDottedQuad;
 // A dotted quad whose one bits are contiguous from the left, at least 8 of
 // them (the sweep never varies the first byte); error says why not.
 std::optional<IPv4Bytes> ParseNetmask(std::string_view text, std::string& error);
 
-// DEVICE: ADDRESS or ACCOUNT@ADDRESS (split at the last @).
+// DEVICE: ADDRESS or ACCOUNT@ADDRESS (split at the last @); a card of a
+// device file (cli/DeviceFile.h) may bring its host name and MAC too.
 struct DeviceArg {
   IPv4Bytes address{};
   std::string account;
+  std::string hostName, mac;  // wire bytes; the MAC goes into requests as a discovered row's does
   // The address as a hand-added row holds it: "%03d.%03d.%03d.%03d".
   std::string RowText() const { return FormatIPv4Padded(address); }
 };
 std::optional<DeviceArg> ParseDevice(std::string_view text, std::string& error);
 
 // Appends the card as the Add button does (a hand-added row with its account
-// and password, selected); the row, or -1 with the window's message in error
-// when the list is full or already holds the address (or the password is
-// longer than a row keeps).
+// and password, selected; the host name and MAC when it has them); the row,
+// or -1 with the window's message in error when the list is full or already
+// holds the address (or the password is longer than a row keeps).
 int AppendDeviceRow(DeviceList& list, const DeviceArg& device, const std::string& password, std::string& error);
 
 }  // namespace corvane::cli

@@ -7,46 +7,6 @@
 namespace corvane::cli {
 
 namespace {
-void AppendLatin1(std::string& out, unsigned char c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-}  // namespace
-
-std::string Latin1ToUtf8(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) AppendLatin1(out, c);
-  return out;
-}
-
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      AppendLatin1(out, c);
-    }
-  }
-  return out;
-}
-
-std::string CsvField(const std::string& bytes) {
-  std::string t = Printable(bytes);
-  if (!t.empty() && (t[0] == '=' || t[0] == '+' || t[0] == '-' || t[0] == '@')) t.insert(0, 1, '\'');
-  if (t.find_first_of(",\"") == std::string::npos) return t;
-  std::string out = "\"";
-  for (char c : t) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
-namespace {
 std::size_t Width(const std::string& utf8) {
   std::size_t n = 0;
   for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
@@ -81,37 +41,59 @@ std::string Table(const std::vector<std::string>& headers, const std::vector<std
 
 namespace {
 constexpr int kShown[] = {ColAddress, ColHostName, ColVersion, ColModel, ColMac};
+
+// The local address of row r, when the list comes with them.
+const std::string* LocalOf(const std::vector<std::string>* local, int r) {
+  return local && std::size_t(r) < local->size() ? &(*local)[std::size_t(r)] : nullptr;
 }
 
-std::string DeviceListJson(const DeviceList& d) {
+std::string Json(const DeviceList& d, const std::vector<std::string>* local) {
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   for (int r = 0; r < d.Count(); ++r) {
-    rows.push_back({{"ip", Latin1ToUtf8(d.Text(r, ColAddress))},
-                    {"hostName", Latin1ToUtf8(d.Text(r, ColHostName))},
-                    {"version", Latin1ToUtf8(d.Text(r, ColVersion))},
-                    {"model", Latin1ToUtf8(d.Text(r, ColModel))},
-                    {"mac", Latin1ToUtf8(d.Text(r, ColMac))}});
+    nlohmann::ordered_json row;
+    if (const std::string* l = LocalOf(local, r)) row["local"] = *l;
+    row["ip"] = Latin1ToUtf8(d.Text(r, ColAddress));
+    row["hostName"] = Latin1ToUtf8(d.Text(r, ColHostName));
+    row["version"] = Latin1ToUtf8(d.Text(r, ColVersion));
+    row["model"] = Latin1ToUtf8(d.Text(r, ColModel));
+    row["mac"] = Latin1ToUtf8(d.Text(r, ColMac));
+    rows.push_back(row);
   }
   return rows.dump(2) + "\n";
 }
 
-std::string DeviceListCsv(const DeviceList& d) {
-  std::string out = "IP Address,Host Name,Version,Model/Product,Mac Address\r\n";
+std::string Csv(const DeviceList& d, const std::vector<std::string>* local) {
+  std::string out = local ? "Local Address," : "";
+  out += "IP Address,Host Name,Version,Model/Product,Mac Address\r\n";
   for (int r = 0; r < d.Count(); ++r) {
+    if (const std::string* l = LocalOf(local, r)) out += CsvField(*l) + ",";
     for (int i = 0; i < 5; ++i) out += (i ? "," : "") + CsvField(d.Text(r, kShown[i]));
     out += "\r\n";
   }
   return out;
 }
 
-std::string DeviceListTable(const DeviceList& d) {
+std::string PlainTable(const DeviceList& d, const std::vector<std::string>* local) {
+  std::vector<std::string> headers = {"IP Address", "Host Name", "Version", "Model/Product", "Mac Address"};
+  if (local) headers.insert(headers.begin(), "Local Address");
   std::vector<std::vector<std::string>> rows;
   for (int r = 0; r < d.Count(); ++r) {
     std::vector<std::string> row;
+    if (const std::string* l = LocalOf(local, r)) row.push_back(*l);
     for (int c : kShown) row.push_back(d.Text(r, c));
     rows.push_back(row);
   }
-  return Table({"IP Address", "Host Name", "Version", "Model/Product", "Mac Address"}, rows);
+  return Table(headers, rows);
+}
+}  // namespace
+
+std::string DeviceListJson(const DeviceList& d) { return Json(d, nullptr); }
+std::string DeviceListCsv(const DeviceList& d) { return Csv(d, nullptr); }
+std::string DeviceListTable(const DeviceList& d) { return PlainTable(d, nullptr); }
+std::string DeviceListJson(const DeviceList& d, const std::vector<std::string>& local) { return Json(d, &local); }
+std::string DeviceListCsv(const DeviceList& d, const std::vector<std::string>& local) { return Csv(d, &local); }
+std::string DeviceListTable(const DeviceList& d, const std::vector<std::string>& local) {
+  return PlainTable(d, &local);
 }
 
 }  // namespace corvane::cli

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Csv.h"
 #include "app/DeviceList.h"
 
 namespace corvane::cli {
@@ -14,13 +15,16 @@ namespace corvane::cli {
 std::string DeviceListJson(const DeviceList& d);
 std::string DeviceListCsv(const DeviceList& d);
 std::string DeviceListTable(const DeviceList& d);
+// The same with a first column "Local Address": row r answered on local[r].
+std::string DeviceListJson(const DeviceList& d, const std::vector<std::string>& local);
+std::string DeviceListCsv(const DeviceList& d, const std::vector<std::string>& local);
+std::string DeviceListTable(const DeviceList& d, const std::vector<std::string>& local);
 
-std::string Latin1ToUtf8(const std::string& bytes);
-// Latin-1 as UTF-8 with C0 controls, DEL and C1 (0x80-0x9F) written as "\x1b".
-std::string Printable(const std::string& bytes);
-// One CSV cell: Printable, a leading ' before = + - @ (formula guard), quoted
-// when it holds a comma or a quote.
-std::string CsvField(const std::string& bytes);
+// The text helpers, shared with the window's device file (app/Csv.h).
+using corvane::CsvField;
+using corvane::Latin1ToUtf8;
+using corvane::Printable;
+
 // A plain table with a header row, columns as wide as their widest cell;
 // cells are wire bytes and go through Printable.
 std::string Table(const std::vector<std::string>& headers, const std::vector<std::vector<std::string>>& rows);

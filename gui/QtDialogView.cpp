@@ -60,6 +60,7 @@ void QtDialogView::AddSystemMenu() {
     QMenu menu(this);
     for (const auto& [id, text] : items) {
       QAction* a = menu.addAction(FromBytes(text));
+      a->setEnabled(dialog_.SystemMenuItemEnabled(id));
       connect(a, &QAction::triggered, this, [this, id = id] { Deliver([this, id] { dialog_.OnCommand(id); }); });
     }
     menu.exec(mapToGlobal(at));

@@ -24,6 +24,15 @@ QString QtFileFilter(const std::string& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+QString QtDefaultSuffix(const std::string& filter) {
+  const QStringList parts = FromBytes(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+  if (parts.size() < 2) return {};
+  const QString first = parts[1].section(QLatin1Char(';'), 0, 0).trimmed();
+  if (!first.startsWith(QStringLiteral("*.")) || first.size() < 3) return {};
+  const QString suffix = first.mid(2);
+  return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString() : suffix;
+}
+
 QtWindowSystem::QtWindowSystem() = default;
 
 QDialog* QtWindowSystem::BuildTemplate(int templateId, QWidget* parent) {
@@ -70,6 +79,18 @@ std::optional<std::string> QtWindowSystem::OpenFile(IDialogView* parent, const s
                                                     QtFileFilter(filter));
   if (file.isEmpty()) return std::nullopt;
   const QByteArray local = file.toLocal8Bit();
+  return std::string(local.constData(), std::size_t(local.size()));
+}
+
+std::optional<std::string> QtWindowSystem::SaveFile(IDialogView* parent, const std::string& filter,
+                                                    const std::string& initialPath) {
+  QFileDialog dialog(dynamic_cast<QtDialogView*>(parent), QString(), QString::fromLocal8Bit(initialPath.c_str()),
+                     QtFileFilter(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QtDefaultSuffix(filter));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QByteArray local = dialog.selectedFiles().first().toLocal8Bit();
   return std::string(local.constData(), std::size_t(local.size()));
 }
 

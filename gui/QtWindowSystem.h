@@ -25,6 +25,8 @@ class QtWindowSystem : public IWindowSystem {
                  MbButtons buttons) override;
   std::optional<std::string> OpenFile(IDialogView* parent, const std::string& filter,
                                       const std::string& initialPath) override;
+  std::optional<std::string> SaveFile(IDialogView* parent, const std::string& filter,
+                                      const std::string& initialPath) override;
   bool ShellOpen(const std::string& target) override;
   IEventLoop& Loop() override { return loop_; }
 
@@ -38,5 +40,8 @@ class QtWindowSystem : public IWindowSystem {
 
 // A filter list of the window layer ("Name|pattern|...") as Qt's file dialog takes it.
 QString QtFileFilter(const std::string& filter);
+// The extension of the list's first pattern ("*.csv" gives "csv"), which a
+// name typed without one gets; empty when that pattern names no extension.
+QString QtDefaultSuffix(const std::string& filter);
 
 }  // namespace corvane

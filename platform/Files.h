@@ -1,12 +1,28 @@
 #pragma once
 // Files as the program needs them: whole paths, raw bytes with seek and size.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
 std::string CurrentDirectory();
 std::string BaseName(const std::string& path);
+
+// At most maxBytes of a regular file, opened without blocking so that a FIFO
+// cannot hold the caller; a read error ends the content where it happened.
+// Nothing when the file cannot be opened or is not a regular file.
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes);
+
+// Gives the file at path this content so that a reader finds the old content
+// or the new one whole: a temporary beside it (never a followed, planted
+// name), synced, renamed over it with the file's mode and owner. A symlink's
+// target is replaced and the link kept; a file with several names, or one in
+// a directory we may not write, is rewritten in place. Anything but a regular
+// file, a dangling link or a file we may not write is left alone. False when
+// the content was not written.
+bool SaveFileSafely(const std::string& path, std::string_view content);
 
 // A regular file read as raw bytes; closes itself. Anything else (a FIFO, a
 // directory, a device, also reached through a symlink) is refused at Open, so

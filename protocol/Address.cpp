@@ -44,6 +44,25 @@ bool ParseIPv4(std::string_view text, IPv4Bytes& out) {
   return true;
 }
 
+std::optional<IPv4Bytes> ParseDottedQuad(std::string_view text) {
+  IPv4Bytes out{};
+  for (int part = 0; part < 4; ++part) {
+    const auto dot = text.find('.');
+    if ((dot == std::string_view::npos) != (part == 3)) return std::nullopt;
+    const std::string_view piece = text.substr(0, dot);
+    if (piece.empty() || piece.size() > 3) return std::nullopt;
+    int v = 0;
+    for (char c : piece) {
+      if (c < '0' || c > '9') return std::nullopt;
+      v = v * 10 + (c - '0');
+    }
+    if (v > 255) return std::nullopt;
+    out[std::size_t(part)] = std::uint8_t(v);
+    if (dot != std::string_view::npos) text = text.substr(dot + 1);
+  }
+  return out;
+}
+
 std::uint32_t ToHostOrder(const IPv4Bytes& b) {
   return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
 }

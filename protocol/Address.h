@@ -2,6 +2,7 @@
 // Address texts shared by every exchange.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ std::string FormatIPv4Padded(const IPv4Bytes& b);  // "%03d.%03d.%03d.%03d"
 // and what follows are ignored; fewer than three dots fail (bytes already read
 // stay written).
 bool ParseIPv4(std::string_view text, IPv4Bytes& out);
+// The strict reading for texts a person gives (arguments, files): exactly
+// four dot-separated decimal numbers of 1 to 3 digits, each 0 to 255.
+std::optional<IPv4Bytes> ParseDottedQuad(std::string_view text);
 std::uint32_t ToHostOrder(const IPv4Bytes& b);
 IPv4Bytes FromHostOrder(std::uint32_t ip);
 

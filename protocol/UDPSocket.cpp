@@ -13,8 +13,8 @@ CUDPSocket::CUDPSocket(IEventLoop& loop, IReplyHandlers& handlers) : loop_(loop)
 
 CUDPSocket::~CUDPSocket() { Close(); }
 
-CUDPSocket::OpenResult CUDPSocket::Open() {
-  if (!socket_.Open(0)) return OpenResult::CreateFailed;
+CUDPSocket::OpenResult CUDPSocket::Open(std::uint32_t bindIp) {
+  if (!socket_.Open(0, bindIp)) return OpenResult::CreateFailed;
   socket_.SetBufferSizes(kReceiveBuffer, kSendBuffer);
   watch_ = loop_.Watch(socket_.Fd(), true, false, [this](bool readable, bool writable) {
     if (writable) {

@@ -23,7 +23,8 @@ class CUDPSocket {
   CUDPSocket(IEventLoop& loop, IReplyHandlers& handlers);
   ~CUDPSocket();
 
-  OpenResult Open();
+  // On a system-chosen port of bindIp (host order; 0: any address).
+  OpenResult Open(std::uint32_t bindIp = 0);
   void Close();
   bool IsOpen() const { return socket_.IsOpen(); }
   std::uint16_t LocalPort() const { return socket_.LocalPort(); }

@@ -41,6 +41,7 @@ TEST(CliOutput, ControlBytesAreEscapedAndCsvFormulasGuarded) {
       {"+1", "+1", "'+1"},
       {"-2+3", "-2+3", "'-2+3"},
       {"@SUM(A1)", "@SUM(A1)", "'@SUM(A1)"},
+      {"'quoted", "'quoted", "''quoted"},  // guarded too, so that reading drops exactly the guard
       {"a=b", "a=b", "a=b"},
       {"a,b", "a,b", "\"a,b\""},
       {"", "", ""},

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -461,6 +466,41 @@ TEST_F(QtMainWindowTest, HasItsMinimiseBoxAndFiveIcons) {
   auto* inputView = dynamic_cast<QDialog*>(input.View());
   EXPECT_EQ(inputView->windowType(), Qt::Dialog);
   EXPECT_FALSE(inputView->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+}
+
+// The background's right-click menu offers the device list's Import (off
+// while Add is) and Export; Export goes through Qt's save dialog, where a
+// name typed without an extension gets ".csv".
+TEST_F(QtMainWindowTest, TheBackgroundMenuExportsTheDeviceListThroughQtsSaveDialog) {
+  ASSERT_TRUE(dlg.Create());
+  dlg.Devices().AppendEntered("010.000.000.001", "admin", "secret-pw");
+  dlg.EnableCommands(false);
+  QStringList items;
+  QTimer user;  // picks Export in the menu once it shows, then the file name in the save dialog
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible() && items.isEmpty()) {
+        for (QAction* a : menu->actions()) items << a->text() + (a->isEnabled() ? "" : " (off)");
+        menu->actions().last()->trigger();
+        menu->close();
+      }
+      if (auto* files = qobject_cast<QFileDialog*>(w); files && files->isVisible()) {
+        // Typed into the name field (selectFile leaves a focused field alone).
+        files->setDirectory(QString::fromStdString(dir.Path()));
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("site"));
+        static_cast<QDialog*>(files)->accept();  // QFileDialog hides it
+      }
+    }
+  });
+  user.start(20);
+  emit View()->customContextMenuRequested(QPoint(5, 5));
+  const std::string file = dir.File("site.csv");
+  for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+  EXPECT_EQ(items.join(QStringLiteral("|")).toStdString(),
+            "&About Corvane...|Import Device List... (off)|Export Device List...");
+  std::ifstream in(file, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "address,account,host name,mac\r\n10.0.0.1,admin,,\r\n");
 }
 
 // Keys typed into the real dialog come back as the bytes that go on the wire.

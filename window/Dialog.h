@@ -53,6 +53,10 @@ class IWindowSystem {
   // filter: "Name (*.bin)|*.bin|All Files (*.*)|*.*" pairs as in the templates.
   virtual std::optional<std::string> OpenFile(IDialogView* parent, const std::string& filter,
                                               const std::string& initialPath) = 0;
+  // The save-file dialog with the same filter list; the chosen path, or
+  // nothing when the user cancels. Replacing a file is the caller's to do.
+  virtual std::optional<std::string> SaveFile(IDialogView* parent, const std::string& filter,
+                                              const std::string& initialPath) = 0;
   // Opens a web address or a file with the desktop's default handler.
   virtual bool ShellOpen(const std::string& target) = 0;
   virtual IEventLoop& Loop() = 0;
@@ -101,6 +105,8 @@ class CDialog {
   virtual void OnDestroy() {}
   // Extra items of the window's system menu: (command, text).
   virtual std::vector<std::pair<int, std::string>> SystemMenuItems() const { return {}; }
+  // Whether an item can be chosen now (as a button is enabled).
+  virtual bool SystemMenuItemEnabled(int /*command*/) const { return true; }
 
  protected:
   // By number; dialogs reach their controls through CDialogOf's typed Item().

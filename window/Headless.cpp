@@ -238,6 +238,12 @@ std::optional<std::string> HeadlessWindowSystem::OpenFile(IDialogView*, const st
   return std::nullopt;
 }
 
+std::optional<std::string> HeadlessWindowSystem::SaveFile(IDialogView*, const std::string& filter,
+                                                          const std::string&) {
+  if (onSaveFile) return onSaveFile(filter);
+  return std::nullopt;
+}
+
 bool HeadlessWindowSystem::ShellOpen(const std::string& target) {
   opened.push_back(target);
   return true;

@@ -133,6 +133,8 @@ class HeadlessWindowSystem : public IWindowSystem {
                  MbButtons buttons) override;
   std::optional<std::string> OpenFile(IDialogView* parent, const std::string& filter,
                                       const std::string& initialPath) override;
+  std::optional<std::string> SaveFile(IDialogView* parent, const std::string& filter,
+                                      const std::string& initialPath) override;
   bool ShellOpen(const std::string& target) override;
   IEventLoop& Loop() override { return loop_; }
 
@@ -144,6 +146,7 @@ class HeadlessWindowSystem : public IWindowSystem {
   // The user at a message box: returns the button pressed. Default: OK, or Yes.
   std::function<int(const RecordedMessage&)> onMessage;
   std::function<std::optional<std::string>(const std::string& filter)> onOpenFile;
+  std::function<std::optional<std::string>(const std::string& filter)> onSaveFile;
 
   bool runLoopWhileOpen = true;
   std::vector<RecordedMessage> messages;

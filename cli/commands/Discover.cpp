@@ -1,13 +1,18 @@
-// discover: the main window's Discover button, its list printed at the end.
+// discover: the main window's Discover button, its list printed at the end;
+// with --all, one window per local address, all at once.
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "app/CorvaneDlg.h"
+#include "app/DeviceFile.h"
 #include "app/Templates.h"
 #include "cli/DeviceArgs.h"
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
+#include "platform/Files.h"
 #include "platform/PosixEventLoop.h"
 #include "window/Headless.h"
 
@@ -15,20 +20,71 @@ namespace corvane::cli {
 namespace {
 using enum MainWindowIds::Id;
 
+constexpr int kDefaultMaxCards = 65536;
+constexpr int kMostMaxCards = 1 << 20;
+
+// One main window, headless, with its messages on stderr.
+struct Finder {
+  Finder(PosixEventLoop& loop, MainWindowOptions options, const std::string& label, int maxCards, Streams io)
+      : windows(loop, CorvaneTemplates()) {
+    windows.onMessage = [label, maxCards, io](const RecordedMessage& m) {
+      if (m.text == kTooManyDevices)  // the list's limit is --max-cards here, not the window's
+        io.err << label << "Warning: more cards answered than --max-cards " << maxCards << " lets the list hold\n";
+      else
+        io.err << label << m.title << ": " << m.text << "\n";
+      return m.buttons == MbButtons::YesNo ? IDNO : IDOK;
+    };
+    dlg = std::make_unique<CCorvaneDlg>(windows, std::move(options));
+  }
+  HeadlessView& View() { return static_cast<HeadlessView&>(*dlg->View()); }
+
+  HeadlessWindowSystem windows;
+  std::unique_ptr<CCorvaneDlg> dlg;
+};
+
+// A file --save may write: its folder exists and takes new files, and it is
+// no directory, device or FIFO. Checked before anything is sent.
+bool SavePathUsable(const std::string& path, std::string& error) {
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (slash != std::string::npos && slash + 1 == path.size()) {
+    error = "--save " + path + " names a folder, not a file";
+    return false;
+  }
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    error = "--save " + path + ": the folder " + dir + " does not exist or cannot be written";
+    return false;
+  }
+  if (::access(path.c_str(), F_OK) == 0 && !ReadRegularFile(path, 0)) {
+    error = "--save " + path + " is not a regular file";
+    return false;
+  }
+  return true;
+}
+
 class Discover : public Command {
  public:
   Discover()
-      : Command("discover", "find the SNMP/Web cards of one local network",
+      : Command("discover", "find the SNMP/Web cards of one local network, or of all",
                 "Finds the SNMP/Web cards of one local network, as the main window's Discover\n"
                 "button does: a directed and a limited broadcast, then every host address in\n"
-                "turn; then waits for late replies. The device list goes to stdout, messages\n"
-                "and progress (on a terminal) to stderr.") {
+                "turn; then waits for late replies. With --all, every local network at once.\n"
+                "The device list goes to stdout, messages and progress (on a terminal) to\n"
+                "stderr. Unlike the window, the list is not bound to 256 cards.") {
     options_ = {
         {"--local", "ADDR",
          "the local address to discover from, one of this PC's\nIPv4 addresses (default: the first usable one, as the\n"
          "main window picks it)"},
         {"--network", "ADDR", "the network address to sweep (default: the local\naddress's network)"},
         {"--mask", "MASK", "the subnet mask (default: the local address's mask)"},
+        {"--all", "",
+         "discover from every usable local address at once, each\nits own network; the list shows the local address\n"
+         "each card answered on"},
+        {"--max-cards", "N",
+         "list at most N cards (default 65536; the window keeps\n256); a warning says when more answered"},
+        {"--save", "FILE",
+         "also write the cards found as a device file (CSV with\naddress, account, host name, mac; never a password)\n"
+         "for --devices and the window's Import"},
         {"--json", "", "print the device list as JSON"},
         {"--csv", "", "print the device list as CSV"},
         {"--list-local", "", "print the usable local addresses and exit"},
@@ -39,6 +95,10 @@ class Discover : public Command {
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
     if (args.Has("--json") && args.Has("--csv")) return Fail(io, ExitStatus::BadArguments, "--json or --csv, not both");
+    const bool all = args.Has("--all");
+    for (const char* one : {"--local", "--network", "--mask"})
+      if (all && args.Has(one))
+        return Fail(io, ExitStatus::BadArguments, std::string(one) + " names one network: not with --all");
     // Every value is checked before the window exists: nothing is sent for a typo.
     const auto network = args.Value("--network");
     if (network && !ParseDottedQuad(*network))
@@ -46,90 +106,157 @@ class Discover : public Command {
     const auto mask = args.Value("--mask");
     std::string error;
     if (mask && !ParseNetmask(*mask, error)) return Fail(io, ExitStatus::BadArguments, "--mask " + error);
+    int maxCards = kDefaultMaxCards;
+    if (const auto n = args.Value("--max-cards")) {
+      const std::string& t = *n;
+      const bool digits = !t.empty() && t.size() <= 7 && t.find_first_not_of("0123456789") == std::string::npos;
+      maxCards = digits ? std::stoi(t) : 0;
+      if (maxCards < 1 || maxCards > kMostMaxCards)
+        return Fail(io, ExitStatus::BadArguments,
+                    "--max-cards " + t + " is not a number from 1 to " + std::to_string(kMostMaxCards));
+    }
+    const auto save = args.Value("--save");
+    if (save && !SavePathUsable(*save, error)) return Fail(io, ExitStatus::BadArguments, error);
 
-    PosixEventLoop loop;
-    HeadlessWindowSystem windows(loop, CorvaneTemplates());
-    windows.onMessage = [&io](const RecordedMessage& m) {
-      io.err << m.title << ": " << m.text << "\n";
-      return m.buttons == MbButtons::YesNo ? IDNO : IDOK;
-    };
-    MainWindowOptions options;
-    options.openTftp = false;  // discovery serves no files
-    CCorvaneDlg dlg(windows, options);
-    if (!dlg.EndpointReady()) return Fail(io, ExitStatus::Failed, "cannot open the protocol endpoint");
-    dlg.Create();
-    auto& view = static_cast<HeadlessView&>(*dlg.View());
-
+    // The adapters are read once: every window sees the same local addresses.
+    const std::vector<Adapter> adapters = ListAdapters();
+    const std::vector<SubnetEntry> subnets = BuildSubnetTable(adapters);
     if (args.Has("--list-local")) {
-      for (std::size_t i = 0; i < dlg.Subnets().size(); ++i) {
+      for (std::size_t i = 0; i < subnets.size(); ++i) {
         std::string net, m;
-        DescribeSubnet(dlg.Subnets(), int(i), net, m);
-        io.out << dlg.Subnets()[i].text << "  network " << net << "  mask " << m << "\n";
+        DescribeSubnet(subnets, int(i), net, m);
+        io.out << subnets[i].text << "  network " << net << "  mask " << m << "\n";
       }
       return ExitStatus::Done;
     }
-    if (dlg.Subnets().empty())
-      return Fail(io, ExitStatus::Failed, "this PC has no usable IPv4 address to discover from");
+    if (subnets.empty()) return Fail(io, ExitStatus::Failed, "this PC has no usable IPv4 address to discover from");
+    int picked = 0;
     if (const auto local = args.Value("--local")) {
-      int found = -1;
-      for (std::size_t i = 0; i < dlg.Subnets().size(); ++i)
-        if (dlg.Subnets()[i].text == *local) found = int(i);
-      if (found < 0) {
+      picked = -1;
+      for (std::size_t i = 0; i < subnets.size(); ++i)
+        if (subnets[i].text == *local) picked = int(i);
+      if (picked < 0) {
         std::string known;
-        for (const auto& s : dlg.Subnets()) known += " " + s.text;
+        for (const auto& s : subnets) known += " " + s.text;
         return Fail(io, ExitStatus::BadArguments, "--local " + *local + " is not one of this PC's addresses:" + known);
       }
-      view.Pick(IDC_LOCAL_ADDRESS, found);
     }
-    if (network) view.Type(IDC_SUBNET, *network);
-    if (mask) view.Type(IDC_MASK, *mask);
-    Watch(loop, dlg, view, args.Has("--stats"), io);
+
+    PosixEventLoop loop;
+    std::vector<std::unique_ptr<Finder>> finders;
+    for (std::size_t i = 0; i < subnets.size(); ++i) {
+      if (!all && int(i) != picked) continue;
+      MainWindowOptions options;
+      options.openTftp = false;  // discovery serves no files
+      options.adapters = [adapters] { return adapters; };
+      options.deviceCapacity = maxCards;
+      // From its own address, each window asks its own network and hears
+      // only the cards that answer it there.
+      if (all) options.endpointAddress = subnets[i].address;
+      finders.push_back(std::make_unique<Finder>(loop, std::move(options), all ? subnets[i].text + ": " : "", maxCards, io));
+      Finder& f = *finders.back();
+      if (!f.dlg->EndpointReady())
+        return Fail(io, ExitStatus::Failed, "cannot open the protocol endpoint" + (all ? " on " + subnets[i].text : ""));
+      f.dlg->Create();
+      f.View().Pick(IDC_LOCAL_ADDRESS, int(i));
+      if (network) f.View().Type(IDC_SUBNET, *network);
+      if (mask) f.View().Type(IDC_MASK, *mask);
+    }
+    Watch(loop, finders, args.Has("--stats"), io);
+
+    // One list of every window's rows, each with the local address it came to.
+    DeviceList found(maxCards);
+    std::vector<std::string> local;
+    bool cut = false;
+    for (std::size_t i = 0; i < finders.size(); ++i) {
+      const DeviceList& d = finders[i]->dlg->Devices();
+      for (int r = 0; r < d.Count(); ++r) {
+        const int row = found.AppendDiscovered(d.Text(r, ColAddress));
+        if (row < 0) {
+          cut = true;
+          break;
+        }
+        for (int c = 0; c < kColumns; ++c) found.SetText(row, c, d.Text(r, c));
+        local.push_back(finders[i]->dlg->Subnets()[std::size_t(finders[i]->dlg->SelectedSubnet())].text);
+      }
+    }
+    if (cut) io.err << "Warning: the local addresses together found more than --max-cards " << maxCards << "\n";
 
     if (args.Has("--json")) {
-      io.out << DeviceListJson(dlg.Devices());
+      io.out << (all ? DeviceListJson(found, local) : DeviceListJson(found));
     } else if (args.Has("--csv")) {
-      io.out << DeviceListCsv(dlg.Devices());
+      io.out << (all ? DeviceListCsv(found, local) : DeviceListCsv(found));
     } else {
-      io.out << DeviceListTable(dlg.Devices());
-      io.err << dlg.Devices().Count() << (dlg.Devices().Count() == 1 ? " device" : " devices") << " found\n";
+      io.out << (all ? DeviceListTable(found, local) : DeviceListTable(found));
+      io.err << found.Count() << (found.Count() == 1 ? " device" : " devices") << " found";
+      if (all) io.err << " from " << finders.size() << (finders.size() == 1 ? " local address" : " local addresses");
+      io.err << "\n";
     }
+    if (save) return Save(*save, found, io);
     return ExitStatus::Done;
   }
 
  private:
-  // Presses Discover and runs the loop until the busy state ends: discovery
-  // has no end message.
-  static void Watch(PosixEventLoop& loop, CCorvaneDlg& dlg, HeadlessView& view, bool stats, Streams io) {
+  // A card that answered on two local addresses is written once.
+  ExitStatus Save(const std::string& path, const DeviceList& found, Streams io) {
+    int skipped = 0;
+    std::vector<DeviceFileEntry> entries;
+    std::set<IPv4Bytes> seen;
+    for (auto& e : DeviceFileEntries(found, &skipped))
+      if (seen.insert(e.address).second) entries.push_back(std::move(e));
+    if (skipped > 0) io.err << "Warning: " << RowsLeftOut(skipped) << "\n";
+    std::string error;
+    if (!WriteDeviceFile(path, entries, error)) return Fail(io, ExitStatus::Failed, error);
+    return ExitStatus::Done;
+  }
+
+  // Presses Discover in every window and runs the loop until every busy
+  // state ends: discovery has no end message.
+  static void Watch(PosixEventLoop& loop, std::vector<std::unique_ptr<Finder>>& finders, bool stats, Streams io) {
     const bool showProgress = ::isatty(STDERR_FILENO);
     std::uint64_t shown = ~0ull;
     const std::int64_t pressed = loop.NowMs();
     std::int64_t lastRow = -1, sweepEnd = -1;
     int rows = 0;
     char line[160];
-    view.Press(IDC_DISCOVER);
+    for (auto& f : finders) f->View().Press(IDC_DISCOVER);
     const auto watch = loop.StartTimer(stats ? 5 : 100, [&] {
-      if (dlg.Devices().Count() != rows) rows = dlg.Devices().Count(), lastRow = loop.NowMs() - pressed;
-      if (sweepEnd < 0 && !dlg.Sweep()) sweepEnd = loop.NowMs() - pressed;
-      if (showProgress) {
-        if (const DiscoverySweep* s = dlg.Sweep(); s && s->Position() != shown) {
-          shown = s->Position();
-          std::snprintf(line, sizeof line, "\rsweep %llu/%llu, %d found", (unsigned long long)shown,
-                        (unsigned long long)s->Total(), dlg.Devices().Count());
-          io.err << line << std::flush;
-        } else if (!s && dlg.Busy()) {
-          io.err << "\r\033[Kwaiting for late replies, " << dlg.Devices().Count() << " found" << std::flush;
+      int count = 0;
+      bool sweeping = false, busy = false;
+      std::uint64_t position = 0, total = 0;
+      for (auto& f : finders) {
+        count += f->dlg->Devices().Count();
+        busy = busy || f->dlg->Busy();
+        if (const DiscoverySweep* s = f->dlg->Sweep()) {
+          sweeping = true;
+          position += s->Position();
+          total += s->Total();
         }
       }
-      if (!dlg.Busy() && !dlg.Sweep()) loop.Quit(0);
+      if (count != rows) rows = count, lastRow = loop.NowMs() - pressed;
+      if (sweepEnd < 0 && !sweeping) sweepEnd = loop.NowMs() - pressed;
+      if (showProgress) {
+        if (sweeping && position != shown) {
+          shown = position;
+          std::snprintf(line, sizeof line, "\rsweep %llu/%llu, %d found", (unsigned long long)position,
+                        (unsigned long long)total, count);
+          io.err << line << std::flush;
+        } else if (!sweeping && busy) {
+          io.err << "\r\033[Kwaiting for late replies, " << count << " found" << std::flush;
+        }
+      }
+      if (!busy && !sweeping) loop.Quit(0);
     });
     loop.Run();
     loop.StopTimer(watch);
     if (showProgress) io.err << "\r\033[K" << std::flush;
     if (stats) {
+      std::uint64_t received = 0;
+      for (auto& f : finders) received += f->dlg->Endpoint().DatagramsReceived();
       std::snprintf(line, sizeof line,
                     "stats: last new row %lld ms, sweep sent %lld ms, busy ended %lld ms, %llu datagrams received\n",
                     (long long)lastRow, (long long)sweepEnd, (long long)(loop.NowMs() - pressed),
-                    (unsigned long long)dlg.Endpoint().DatagramsReceived());
+                    (unsigned long long)received);
       io.err << line;
     }
   }

@@ -57,6 +57,15 @@ if unshare -n true 2>/dev/null; then
     expect "mask $bad" $BadArguments "--mask $bad is not a subnet mask" -- isolated "$cli" discover --mask "$bad"
   done
   expect "mask shorter than /8" $BadArguments "--mask 0.0.0.0 is shorter" -- isolated "$cli" discover --mask 0.0.0.0
+  expect "one network or all" $BadArguments "--network names one network: not with --all" -- \
+    isolated "$cli" discover --all --network 198.18.0.0
+  for bad in 0 -1 1048577 12x; do
+    expect "max-cards $bad" $BadArguments "--max-cards $bad is not a number from 1 to 1048576" -- \
+      isolated "$cli" discover --max-cards "$bad"
+  done
+  expect "save into no folder" $BadArguments "the folder $work/none does not exist" -- \
+    isolated "$cli" discover --save "$work/none/site.csv"
+  expect "save onto a folder" $BadArguments "--save $work is not a regular file" -- isolated "$cli" discover --save "$work"
   # Good values pass the checks; the namespace then has no address to send from.
   expect "good values accepted" $Failed "no usable IPv4 address" -- \
     isolated "$cli" discover --network 198.18.0.0 --mask 255.255.255.0

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "TestSupport.h"
+#include "cli/Report.h"
+
+namespace corvane::cli {
+namespace {
+
+ReportClock::time_point At(std::int64_t ms) { return ReportClock::time_point(std::chrono::milliseconds(ms)); }
+
+constexpr std::int64_t k20240501 = 1714566896789;  // 2024-05-01T12:34:56.789Z
+
+// One card per outcome, with the texts that quoting and the formula guard
+// must carry (a comma, a leading =, Latin-1).
+std::vector<CardReport> EveryOutcome() {
+  const std::string file = "/fw/QUIVA NMC, v2 caf\xe9.bin";
+  std::vector<CardReport> cards;
+  const CardOutcome all[] = {CardOutcome::Done,       CardOutcome::NoResponse, CardOutcome::Refused,
+                             CardOutcome::Interrupted, CardOutcome::NotReached, CardOutcome::Verified,
+                             CardOutcome::BackUnchanged, CardOutcome::NotBack};
+  std::uint8_t host = 10;
+  for (CardOutcome o : all) {
+    CardReport c;
+    c.address = {198, 18, 0, host++};
+    c.account = host % 2 ? "=ops" : "adm,in\xe9";
+    c.outcome = o;
+    c.error = o == CardOutcome::Refused ? 2 : 0;
+    c.file = file;
+    c.checksum = host % 3 ? std::optional<std::int32_t>(-873187034) : std::nullopt;
+    if (o != CardOutcome::NotReached) {
+      c.start = At(k20240501 + host * 1000);
+      c.end = At(k20240501 + host * 1000 + 4211);
+    }
+    cards.push_back(c);
+  }
+  return cards;
+}
+
+void ExpectSame(const std::vector<CardReport>& got, const std::vector<CardReport>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].address, want[i].address);
+    EXPECT_EQ(got[i].account, want[i].account);
+    EXPECT_EQ(got[i].outcome, want[i].outcome);
+    EXPECT_EQ(got[i].error, want[i].error);
+    EXPECT_EQ(got[i].file, want[i].file);
+    EXPECT_EQ(got[i].checksum, want[i].checksum);
+    EXPECT_EQ(got[i].start, want[i].start);
+    EXPECT_EQ(got[i].end, want[i].end);
+  }
+}
+
+TEST(Report, BothFormatsGiveEveryCardBack) {
+  const auto cards = EveryOutcome();
+  for (ReportFormat f : {ReportFormat::Json, ReportFormat::Csv}) {
+    SCOPED_TRACE(f == ReportFormat::Json ? "json" : "csv");
+    std::string error;
+    const auto back = ParseReport(FormatReport(cards, f), f, error);
+    ASSERT_TRUE(back) << error;
+    ExpectSame(*back, cards);
+  }
+  // What people and scripts read.
+  const std::string csv = FormatReport({cards[2], cards[4]}, ReportFormat::Csv);
+  EXPECT_EQ(csv,
+            "address,account,outcome,error,file,checksum,start,end\r\n"
+            "198.18.0.12,'=ops,refused,2,\"/fw/QUIVA NMC, v2 caf\xc3\xa9.bin\",-873187034,"
+            "2024-05-01T12:35:09.789Z,2024-05-01T12:35:14.000Z\r\n"
+            "198.18.0.14,'=ops,not reached,,\"/fw/QUIVA NMC, v2 caf\xc3\xa9.bin\",,,\r\n");
+  const auto json = nlohmann::json::parse(FormatReport({cards[2], cards[4]}, ReportFormat::Json));
+  EXPECT_EQ(json[0]["outcome"], "refused");
+  EXPECT_EQ(json[0]["error"], 2);
+  EXPECT_EQ(json[0]["checksum"], -873187034);
+  EXPECT_EQ(json[0]["start"], "2024-05-01T12:35:09.789Z");
+  EXPECT_TRUE(json[1]["error"].is_null());
+  EXPECT_TRUE(json[1]["start"].is_null());
+  EXPECT_EQ(OutcomeText(cards[2]), "refused (Error 2)");
+  EXPECT_EQ(OutcomeText(cards[6]), "back but version unchanged");
+}
+
+TEST(Report, RetryTakesBackEveryCardThatDidNotEndDone) {
+  const std::pair<CardOutcome, bool> cases[] = {
+      {CardOutcome::Done, false},      {CardOutcome::NoResponse, true}, {CardOutcome::Refused, true},
+      {CardOutcome::Interrupted, true}, {CardOutcome::NotReached, true}, {CardOutcome::Verified, false},
+      {CardOutcome::BackUnchanged, true}, {CardOutcome::NotBack, true},
+  };
+  auto cards = EveryOutcome();
+  std::vector<std::string> want;
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    ASSERT_EQ(cards[i].outcome, cases[i].first);
+    EXPECT_EQ(EndedDone(cases[i].first), !cases[i].second) << OutcomeWord(cases[i].first);
+    if (cases[i].second) want.push_back(cards[i].account + "@" + FormatIPv4(cards[i].address));
+  }
+  test::TempDir dir;
+  for (const std::string name : {"r.json", "r.CSV"}) {
+    std::string error;
+    ASSERT_TRUE(WriteReport(dir.File(name), cards, error)) << error;
+    const auto retry = RetryDevices(dir.File(name), error);
+    ASSERT_TRUE(retry) << error;
+    std::vector<std::string> got;
+    for (const DeviceArg& d : *retry) got.push_back(d.account + "@" + FormatIPv4(d.address));
+    EXPECT_EQ(got, want) << name;
+  }
+}
+
+TEST(Report, TheFormatComesFromTheExtension) {
+  const std::pair<const char*, std::optional<ReportFormat>> cases[] = {
+      {"r.json", ReportFormat::Json}, {"/tmp/R.CSV", ReportFormat::Csv}, {"r.txt", std::nullopt},
+      {"a.json/r", std::nullopt},     {"report", std::nullopt},
+  };
+  for (const auto& [path, want] : cases) {
+    std::string error;
+    EXPECT_EQ(ReportFormatOf(path, error), want) << path;
+    if (!want) {
+      EXPECT_EQ(error, std::string(path) + ": a report is named .json or .csv");
+    }
+  }
+}
+
+// A report edited by hand, or another file given by mistake, is refused
+// with the place of the first thing the writer would not have written.
+TEST(Report, AnythingTheWriterWouldNotWriteIsRefusedWithItsPlace) {
+  const std::string head = "address,account,outcome,error,file,checksum,start,end\n";
+  const std::tuple<ReportFormat, std::string, std::string> cases[] = {
+      {ReportFormat::Csv, "address,outcome\n", "line 1: the header is not address,account,outcome,error,file,checksum,start,end"},
+      {ReportFormat::Csv, head + "198.18.0.1,,ok,,,,,\n", "line 2: unknown outcome \"ok\""},
+      {ReportFormat::Csv, head + "198.18.0.1,,refused,,,,,\n", "line 2: a refused card needs its error number"},
+      {ReportFormat::Csv, head + "198.18.0.1,,done,2,,,,\n", "line 2: an error number for a card that was not refused"},
+      {ReportFormat::Csv, head + "198.18.0.1,,done,,f,4294967296,,\n", "line 2: the checksum 4294967296 is not a 32-bit number"},
+      {ReportFormat::Csv, head + "198.18.0.1,,done,,,,2024-13-01T00:00:00.000Z,\n",
+       "line 2: the start time 2024-13-01T00:00:00.000Z is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)"},
+      {ReportFormat::Csv, head + "198.18.0.1,,done,,,,,6024-05-01T12:35:09.789Z\n",  // past the clock's end
+       "line 2: the end time 6024-05-01T12:35:09.789Z is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)"},
+      {ReportFormat::Csv, head + "198.18.0.1,,done,,,\n", "line 2: 6 fields where the header has 8"},
+      {ReportFormat::Csv, head + "198.18.0.1,,done,,,,,\n198.18.0,,done,,,,,\n",
+       "line 3: 198.18.0 is not an IPv4 address (four numbers 0 to 255)"},
+      {ReportFormat::Json, "{}", "not a JSON array of cards"},
+      {ReportFormat::Json, "[{\"address\": 5}]", "card 1: not an object of texts and numbers as a report writes them"},
+      {ReportFormat::Json, R"([{"address": "198.18.0.1", "outcome": "done"}, {"address": "198.18.0.2", "outcome": "done", "end": "yesterday"}])",
+       "card 2: the end time yesterday is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)"},
+  };
+  for (const auto& [format, text, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseReport(text, format, error)) << text;
+    EXPECT_EQ(error, message);
+  }
+}
+
+}  // namespace
+}  // namespace corvane::cli
