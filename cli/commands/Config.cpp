@@ -416,7 +416,7 @@ std::optional<Identity> AskIdentity(IEventLoop& loop, std::uint32_t card) {
   UdpSocket socket;
   if (!socket.Open(0)) return std::nullopt;
   RequestBuilder request("Discover");
-  const std::string_view encoded = request.Encode();
+  const std::string encoded = request.Encode();
   if (socket.SendTo(encoded.data(), encoded.size(), card, kDevicePort).sent < 0) return std::nullopt;
   ReplyDispatcher dispatcher(handlers);
   char buffer[kMaxDatagram];
