@@ -1,5 +1,7 @@
 #include "app/Templates.h"
 
+#include "upgrade/UpgradeTemplates.h"
+
 namespace corvane {
 
 std::vector<DialogTemplate> CorvaneTemplates() {
@@ -40,6 +42,9 @@ std::vector<DialogTemplate> CorvaneTemplates() {
        {
            {IDOK, K::DefPushButton, "OK"},
        }},
+      UpgradeTemplate(),
+      ProgressTemplate(),
+      UpgradeAllTemplate(),
   };
 }
 
@@ -69,6 +74,9 @@ std::vector<const char*> StaticTexts(int templateId) {
               "Default: admin"};
     case IDD_ABOUTBOX:
       return {"Corvane", "Finds, configures and upgrades the network cards of power equipment on a LAN."};
+    case IDD_UPGRADE:
+    case IDD_UPGRADE_ALL:
+      return UpgradeStaticTexts(templateId);
     default:
       return {};
   }

@@ -6,6 +6,10 @@
 #include "ui_AboutDlg.h"
 #include "ui_CorvaneDlg.h"
 #include "ui_InputDlg.h"
+#include "ui_ProgressDlg.h"
+#include "ui_UpgradeAllDlg.h"
+#include "ui_UpgradeDlg.h"
+#include "upgrade/UpgradeTemplates.h"
 
 namespace corvane {
 
@@ -29,6 +33,9 @@ constexpr Registered kTemplates[] = {
     {IDD_ABOUTBOX, Build<Ui::AboutDlg>},
     {IDD_CORVANE_DIALOG, Build<Ui::CorvaneDlg>},
     {IDD_INPUT, Build<Ui::InputDlg>},
+    {IDD_UPGRADE, Build<Ui::UpgradeDlg>},
+    {IDD_PROGRESS, Build<Ui::ProgressDlg>},
+    {IDD_UPGRADE_ALL, Build<Ui::UpgradeAllDlg>},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -34,15 +35,17 @@ bool KindMatches(QWidget* w, ControlKind kind) {
     case ControlKind::DefPushButton:
       return qobject_cast<QPushButton*>(w) && qobject_cast<QPushButton*>(w)->isDefault();
     case ControlKind::Edit:
-      return qobject_cast<QLineEdit*>(w) && qobject_cast<QLineEdit*>(w)->echoMode() == QLineEdit::Normal &&
-             !qobject_cast<QLineEdit*>(w)->isReadOnly();
     case ControlKind::PasswordEdit:
-      return qobject_cast<QLineEdit*>(w) && qobject_cast<QLineEdit*>(w)->echoMode() == QLineEdit::Password;
+    case ControlKind::ReadOnlyEdit:
+    case ControlKind::UpperEdit:
+    case ControlKind::DigitsEdit:
+      return qobject_cast<QLineEdit*>(w) && EditKind(qobject_cast<QLineEdit*>(w)) == kind;
     case ControlKind::Static: return qobject_cast<QLabel*>(w);
     case ControlKind::GroupBox: return qobject_cast<QGroupBox*>(w);
     case ControlKind::ComboList: return qobject_cast<QComboBox*>(w) && !qobject_cast<QComboBox*>(w)->isEditable();
     case ControlKind::ListView: return qobject_cast<QTreeWidget*>(w);
     case ControlKind::IPAddress: return qobject_cast<IpAddressEdit*>(w);
+    case ControlKind::Progress: return qobject_cast<QProgressBar*>(w);
     default: return false;
   }
 }
