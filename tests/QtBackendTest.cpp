@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -21,6 +25,7 @@
 #include "app/CorvaneDlg.h"
 #include "app/InputDlg.h"
 #include "gui/IpAddressEdit.h"
+#include "gui/QtControls.h"
 #include "gui/QtEdit.h"
 #include "gui/QtText.h"
 #include "gui/QtWindowSystem.h"
@@ -306,6 +311,90 @@ TEST_F(QtMainWindowTest, OpensWithItsColumnsAndMirrorsTheList) {
   dlg.EnableCommands(false);
   EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("ctl1001"))->isEnabled());
   EXPECT_TRUE(tree->isEnabled());
+}
+
+// On the real Qt loop: a card's accepted request makes a timer-3 tick open
+// the progress window modally; inside it timer 1 still clocks the controller
+// and timer 2 still counts the transfer's retransmission down, and the
+// final acknowledgement closes it.
+TEST_F(QtMainWindowTest, ATimerThreeTickOpensTheProgressWindowAndTheOtherTimersGoOn) {
+  ASSERT_TRUE(dlg.Create());
+  ASSERT_TRUE(dlg.TftpReady());
+  const std::string path = dir.File("fw.bin");
+  std::ofstream(path, std::ios::binary) << std::string(3000, 'x');
+  dlg.Files() = {path, "fw.bin", "", ""};
+  constexpr std::uint32_t kLoopback = 0x7F000001;
+  dlg.Tftp().Server().Authorize(kLoopback, "fw.bin");
+  dlg.Operations().Controller().Start(4, false);
+  UdpSocket card;
+  ASSERT_TRUE(card.Open(0, kLoopback));
+  const std::string rrq("\0\1fw.bin\0octet\0", 15);
+  card.SendTo(rrq.data(), rrq.size(), kLoopback, dlg.Tftp().LocalPort());
+
+  QElapsedTimer clock;
+  qint64 shownAt = -1;
+  int countdownAtOpen = 0, countdownLater = 0, retransmitAtOpen = 0, retransmitLater = 0;
+  std::string caption;
+  bool closedByTheTransfer = false;
+  QEventLoop outer;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    CProgress& progress = dlg.Transfers().Progress();
+    const auto& sessions = dlg.Tftp().Server().Sessions();
+    if (shownAt < 0 && progress.Shown()) {
+      shownAt = clock.elapsed();
+      caption = static_cast<QDialog*>(dynamic_cast<QWidget*>(progress.View()))->windowTitle().toStdString();
+      countdownAtOpen = dlg.Controller().Countdown();
+      retransmitAtOpen = sessions.empty() ? -1 : sessions[0].countdown;
+    }
+    if (shownAt >= 0 && countdownLater == 0 && clock.elapsed() - shownAt > 1300) {
+      countdownLater = dlg.Controller().Countdown();
+      retransmitLater = sessions.empty() ? -1 : sessions[0].countdown;
+    }
+    if (countdownLater != 0) {  // now the card fetches the file
+      std::uint8_t b[600];
+      for (RecvResult r; (r = card.Receive(b, sizeof b)).length >= 4;) {
+        const std::uint8_t ack[4] = {0, 4, b[2], b[3]};
+        card.SendTo(ack, 4, kLoopback, dlg.Tftp().LocalPort());
+        if (r.length < 4 + 512) closedByTheTransfer = true;
+      }
+    }
+    if (shownAt >= 0 && !progress.IsOpen()) outer.quit();
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] { outer.quit(); });
+  guard.start(10000);
+  clock.start();
+  poll.start(20);
+  outer.exec();
+  EXPECT_GE(shownAt, 0) << "the window never opened";
+  EXPECT_LT(shownAt, 500);
+  EXPECT_EQ(caption, "Upgrading Now... ");  // no card was commanded: no address
+  EXPECT_LT(countdownLater, countdownAtOpen);
+  EXPECT_LT(retransmitLater, retransmitAtOpen);
+  EXPECT_GT(retransmitLater, 0);
+  EXPECT_TRUE(closedByTheTransfer);
+  EXPECT_FALSE(dlg.Transfers().Progress().IsOpen());
+}
+
+// The bar is clamped to its range (QProgressBar ignores a value outside it)
+// and an empty range is an empty bar, not the busy animation.
+TEST(QtProgress, TheBarIsClampedAndAnEmptyRangeIsEmpty) {
+  QProgressBar bar;
+  QtProgress p(1034, &bar);
+  p.SetRange(0, 2);
+  p.SetPos(2);
+  p.SetPos(3);
+  EXPECT_EQ(bar.value(), 2);
+  EXPECT_EQ(bar.value(), bar.maximum());
+  p.SetRange(0, 0);
+  p.SetPos(0);
+  EXPECT_NE(bar.minimum(), bar.maximum());  // 0-0 would animate as busy
+  EXPECT_EQ(bar.value(), bar.minimum());
+  p.SetRange(0, 1);
+  p.SetPos(2);
+  EXPECT_EQ(bar.value(), 1);
 }
 
 // Ctrl+click takes the selection off the row: the model hears "no selection"
