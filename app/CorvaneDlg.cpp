@@ -207,6 +207,9 @@ std::optional<IPv4Bytes> CCorvaneDlg::LocalAddress() {
 
 void CCorvaneDlg::OnTftpEffect(const TftpEffect& effect) {
   if (effect.kind == TftpEffect::Accepted) progressRequested_ = true;
+  // A transfer that ends before timer 3 came round opens no window that
+  // nothing would close.
+  if (effect.kind == TftpEffect::Completed || effect.kind == TftpEffect::Abandoned) progressRequested_ = false;
   transfers_.OnTftpEffect(effect);
   if (const auto notice = TftpEffectNotice(effect)) MessageBox(notice->text, notice->title, notice->icon);
 }

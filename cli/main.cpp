@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/TransferRun.h"
 #include "cli/commands/Commands.h"
+#include "platform/InheritedSocket.h"
 
 namespace {
 constexpr const char* kIntro =
@@ -19,6 +21,9 @@ constexpr const char* kIntro =
 
 int main(int argc, char** argv) {
   using namespace corvane::cli;
+  // Port 69 handed over by socket activation: taken first, since taking it
+  // changes the environment.
+  KeepInheritedTftpSocket(corvane::TakeInheritedDatagramSocket());
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--version") {
     std::cout << "corvane-cli " << CORVANE_VERSION << "\n";

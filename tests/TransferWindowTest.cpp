@@ -250,6 +250,27 @@ TEST_F(TransferWindowTest, EnterOrEscClosesTheProgressWindowAndTheTransferGoesOn
   }
 }
 
+// A fetch that ends before timer 3 comes round leaves no window open that
+// nothing would close.
+TEST_F(TransferWindowTest, AFetchOverBeforeTimerThreeOpensNoWindow) {
+  Row(1);
+  dlg->Files().firmwarePath = File("fw.bin", 100);
+  user[IDD_UPGRADE] = [](HeadlessView& v) { v.Press(IDC_UPG_NOW); };
+  ASSERT_TRUE(View().Press(IDC_UPGRADE));
+  Tick();
+  int opened = 0;
+  user[IDD_PROGRESS] = [&](HeadlessView&) { ++opened; };
+  LoopbackCard card(dlg->Tftp().LocalPort(), 1);
+  card.Request("fw.bin");
+  h.loop.Drain();
+  card.Ack(card.Data()->first);
+  h.loop.Drain();
+  h.loop.Advance(100);
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(h.windows.unfinishedModals, 0);
+  EXPECT_EQ(Messages(), std::vector<std::string>{kUploadSuccessful});
+}
+
 // ---- Upgrade (1008) --------------------------------------------------------
 
 TEST_F(TransferWindowTest, UpgradeNeedsASelectedRowAndOpensWithTheRestoredFile) {

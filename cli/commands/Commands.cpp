@@ -6,6 +6,7 @@ CommandTable AllCommands() {
   CommandTable table;
   table.push_back(DiscoverCommand());
   table.push_back(FirmwareInfoCommand());
+  table.push_back(UpgradeCommand());
   return table;
 }
 

@@ -8,6 +8,7 @@ namespace corvane::cli {
 
 std::unique_ptr<Command> DiscoverCommand();
 std::unique_ptr<Command> FirmwareInfoCommand();
+std::unique_ptr<Command> UpgradeCommand();
 
 // Every command, in the order --help lists them.
 CommandTable AllCommands();
