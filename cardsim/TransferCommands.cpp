@@ -95,6 +95,7 @@ void Simulator::StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t ser
         Log(entry);
         c->fetch.reset();
       });
+  Log({{"event", "fetching"}, {"card", me}, {"file", LogText(file)}});
   if (!card.fetch->Start()) {
     Log({{"event", "fetched"}, {"card", me}, {"file", LogText(file)}, {"complete", false}, {"error", "no socket"}});
     card.fetch.reset();
