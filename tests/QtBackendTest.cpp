@@ -29,6 +29,9 @@
 #include "gui/QtEdit.h"
 #include "gui/QtText.h"
 #include "gui/QtWindowSystem.h"
+#include "upgrade/ProgressDlg.h"
+#include "upgrade/UpgradeAllDlg.h"
+#include "upgrade/UpgradeDlg.h"
 
 namespace corvane {
 namespace {
@@ -490,6 +493,52 @@ TEST(QtDialogs, OpenWithTheirControlsAndCanBePictured) {
     view->grab().save(shots + QStringLiteral("/input.png"));
     dynamic_cast<QDialog*>(about.View())->grab().save(shots + QStringLiteral("/about.png"));
   }
+}
+
+// The transfer dialogs open with what they were loaded with; the batch
+// fields take 16 characters. With CORVANE_SHOTS set, each is pictured.
+TEST(QtDialogs, TheTransferDialogsOpenAndCanBePictured) {
+  test::TempDir dir;
+  const std::string firmware = dir.File("QUIVA-NMC_2.1.bin");
+  {
+    std::string header(64, '\0');
+    header.replace(14, 9, "QUIVA NMC");
+    header.replace(30, 5, "02.10");
+    std::ofstream(firmware, std::ios::binary) << header;
+  }
+  QtWindowSystem ws;
+  DeviceList rows;
+  CUpgrade upgrade(ws, nullptr, rows);
+  upgrade.firmwarePath = firmware;
+  upgrade.firmwareName = "QUIVA-NMC_2.1.bin";
+  CUpgradeAll batch(ws, nullptr);
+  batch.firmwarePath = firmware;
+  batch.firmwareName = "QUIVA-NMC_2.1.bin";
+  batch.batchAccount = "admin";
+  batch.batchPassword = "lilacfox";
+  CProgress progress(ws, nullptr);
+  progress.blockCount = 390;
+  progress.caption = "Upgrading Now... 198.018.000.010";
+  ASSERT_TRUE(upgrade.Create() && batch.Create() && progress.Create());
+  auto* upgradeView = dynamic_cast<QDialog*>(upgrade.View());
+  EXPECT_EQ(upgradeView->findChild<QLineEdit*>(QStringLiteral("ctl1013"))->text().toStdString(),
+            "Product: QUIVA NMC, Ver: 02.10");
+  auto* batchView = dynamic_cast<QDialog*>(batch.View());
+  EXPECT_EQ(batchView->findChild<QLineEdit*>(QStringLiteral("ctl1066"))->text().toStdString(), firmware);
+  auto* progressView = dynamic_cast<QDialog*>(progress.View());
+  progress.SetPosition(150);
+  EXPECT_EQ(progressView->windowTitle().toStdString(), "Upgrading Now... 198.018.000.010");
+  EXPECT_FALSE(progressView->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_EQ(progressView->findChild<QProgressBar*>(QStringLiteral("ctl1034"))->maximum(), 390);
+  const QString shots = qEnvironmentVariable("CORVANE_SHOTS");
+  if (!shots.isEmpty()) {
+    upgradeView->grab().save(shots + QStringLiteral("/upgrade.png"));
+    batchView->grab().save(shots + QStringLiteral("/batch-upgrade.png"));
+    progressView->grab().save(shots + QStringLiteral("/progress.png"));
+  }
+  auto* account = batchView->findChild<QLineEdit*>(QStringLiteral("ctl1010"));
+  Keys(account, QStringLiteral("-of-the-whole-rack"));
+  EXPECT_EQ(account->text().size(), 16);
 }
 
 }  // namespace
