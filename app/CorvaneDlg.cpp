@@ -136,7 +136,7 @@ void CCorvaneDlg::OnCommand(int id) {
       transfers_.BatchUpgrade();
       break;
     case IDC_BATCH_CONFIGURATION:
-      // Its dialog is not built yet: the button does nothing.
+      transfers_.BatchConfiguration();
       break;
     default:
       CDialog::OnCommand(id);

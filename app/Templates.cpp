@@ -1,5 +1,6 @@
 #include "app/Templates.h"
 
+#include "settings/ConfigureAllTemplate.h"
 #include "upgrade/UpgradeTemplates.h"
 
 namespace corvane {
@@ -45,6 +46,7 @@ std::vector<DialogTemplate> CorvaneTemplates() {
       UpgradeTemplate(),
       ProgressTemplate(),
       UpgradeAllTemplate(),
+      ConfigureAllTemplate(),
   };
 }
 
@@ -77,6 +79,8 @@ std::vector<const char*> StaticTexts(int templateId) {
     case IDD_UPGRADE:
     case IDD_UPGRADE_ALL:
       return UpgradeStaticTexts(templateId);
+    case IDD_CONFIGURE_ALL:
+      return ConfigureAllStaticTexts();
     default:
       return {};
   }

@@ -11,6 +11,7 @@ TransferCommands::TransferCommands(IWindowSystem& ws, CDialog& window, DeviceLis
       tftp_(tftp),
       upgradeDlg_(ws, &window, devices),
       upgradeAllDlg_(ws, &window),
+      configureAllDlg_(ws, &window),
       progress_(ws, &window) {
   hub_.Upload().closeProgress = [this] { progress_.Close(); };
 }
@@ -50,6 +51,24 @@ void TransferCommands::BatchUpgrade() {
   if (result != IDOK) return;
   batch_ = {d.batchAccount, d.batchPassword};
   hub_.Upgrade().StartBatch(files_.firmwarePath, files_.firmwareName, batch_);
+  Save();
+}
+
+void TransferCommands::BatchConfiguration() {
+  if (devices_.Count() == 0) return;
+  devices_.ClearColumn(ColConfigure);
+  ConfigureAll& d = configureAllDlg_;
+  d.configPath = files_.configPath;
+  d.configName = files_.configName;
+  d.batchAccount = batch_.account;
+  d.batchPassword = batch_.password;
+  d.pathRule = SettingsPathRule();
+  const int result = d.DoModal();
+  files_.configPath = d.configPath;
+  files_.configName = d.configName;
+  if (result != IDOK) return;
+  batch_ = {d.batchAccount, d.batchPassword};
+  hub_.Upload().StartBatch(files_.configPath, files_.configName, batch_);
   Save();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The main window's transfer commands: Upgrade (1008) and Batch Upgrade
-// (1009) with their dialogs, and the progress window
+// The main window's transfer commands: Upgrade (1008), Batch Upgrade (1009)
+// and Batch Configuration (1010) with their dialogs, and the progress window
 // that follows every fetch. Each command loads its dialog from the transfer
 // files, takes the choice back (a Browse stays in memory after Exit too),
 // and on confirmation starts its job and saves Corvane.ini.
@@ -9,6 +9,7 @@
 #include "app/DeviceList.h"
 #include "app/OperationHub.h"
 #include "app/TransferFiles.h"
+#include "settings/ConfigureAllDlg.h"
 #include "tftp/TFTPSocket.h"
 #include "upgrade/ProgressDlg.h"
 #include "upgrade/UpgradeAllDlg.h"
@@ -23,6 +24,7 @@ class TransferCommands {
 
   void Upgrade();
   void BatchUpgrade();
+  void BatchConfiguration();
   // Timer 3 found the window requested: it runs modally until a transfer
   // ends or the user closes it.
   void OpenProgress();
@@ -45,6 +47,7 @@ class TransferCommands {
   CardCredentials batch_;
   CUpgrade upgradeDlg_;
   CUpgradeAll upgradeAllDlg_;
+  ConfigureAll configureAllDlg_;
   CProgress progress_;
 };
 

@@ -207,6 +207,13 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
         v.Type(UpgradeAllIds::IDC_ALL_PASSWORD, batch.password);
         v.Press(UpgradeAllIds::IDC_ALL_NOW);
         break;
+      case IDD_CONFIGURE_ALL:
+        v.Press(ConfigureAllIds::IDC_CFGALL_BROWSE);
+        if (refused()) return;
+        v.Type(ConfigureAllIds::IDC_CFGALL_ACCOUNT, batch.account);
+        v.Type(ConfigureAllIds::IDC_CFGALL_PASSWORD, batch.password);
+        v.Press(ConfigureAllIds::IDC_CFGALL_UPLOAD);
+        break;
       default:
         return;  // the progress window: the loop runs until it closes itself
     }

@@ -3,7 +3,9 @@
 #include <QDialog>
 
 #include "app/Templates.h"
+#include "settings/ConfigureAllTemplate.h"
 #include "ui_AboutDlg.h"
+#include "ui_ConfigureAllDlg.h"
 #include "ui_CorvaneDlg.h"
 #include "ui_InputDlg.h"
 #include "ui_ProgressDlg.h"
@@ -36,6 +38,7 @@ constexpr Registered kTemplates[] = {
     {IDD_UPGRADE, Build<Ui::UpgradeDlg>},
     {IDD_PROGRESS, Build<Ui::ProgressDlg>},
     {IDD_UPGRADE_ALL, Build<Ui::UpgradeAllDlg>},
+    {IDD_CONFIGURE_ALL, Build<Ui::ConfigureAllDlg>},
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ class QtWindowSystem : public IWindowSystem {
   std::optional<std::string> OpenFile(IDialogView* parent, const std::string& filter,
                                       const std::string& initialPath) override;
   bool ShellOpen(const std::string& target) override;
+  bool OpenLocalFile(const std::string& path) override;
   IEventLoop& Loop() override { return loop_; }
 
   // The bare widget of a template, for the template tests; nullptr when the

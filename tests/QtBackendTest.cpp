@@ -29,6 +29,7 @@
 #include "gui/QtEdit.h"
 #include "gui/QtText.h"
 #include "gui/QtWindowSystem.h"
+#include "settings/ConfigureAllDlg.h"
 #include "upgrade/ProgressDlg.h"
 #include "upgrade/UpgradeAllDlg.h"
 #include "upgrade/UpgradeDlg.h"
@@ -516,10 +517,14 @@ TEST(QtDialogs, TheTransferDialogsOpenAndCanBePictured) {
   batch.firmwareName = "QUIVA-NMC_2.1.bin";
   batch.batchAccount = "admin";
   batch.batchPassword = "lilacfox";
+  ConfigureAll configure(ws, nullptr);
+  configure.configPath = "/home/admin/cards/snmp.ini";
+  configure.batchAccount = "admin";
+  configure.batchPassword = "lilacfox";
   CProgress progress(ws, nullptr);
   progress.blockCount = 390;
   progress.caption = "Upgrading Now... 198.018.000.010";
-  ASSERT_TRUE(upgrade.Create() && batch.Create() && progress.Create());
+  ASSERT_TRUE(upgrade.Create() && batch.Create() && configure.Create() && progress.Create());
   auto* upgradeView = dynamic_cast<QDialog*>(upgrade.View());
   EXPECT_EQ(upgradeView->findChild<QLineEdit*>(QStringLiteral("ctl1013"))->text().toStdString(),
             "Product: QUIVA NMC, Ver: 02.10");
@@ -535,10 +540,13 @@ TEST(QtDialogs, TheTransferDialogsOpenAndCanBePictured) {
     upgradeView->grab().save(shots + QStringLiteral("/upgrade.png"));
     batchView->grab().save(shots + QStringLiteral("/batch-upgrade.png"));
     progressView->grab().save(shots + QStringLiteral("/progress.png"));
+    dynamic_cast<QDialog*>(configure.View())->grab().save(shots + QStringLiteral("/batch-configuration.png"));
   }
-  auto* account = batchView->findChild<QLineEdit*>(QStringLiteral("ctl1010"));
-  Keys(account, QStringLiteral("-of-the-whole-rack"));
-  EXPECT_EQ(account->text().size(), 16);
+  for (QDialog* d : {batchView, dynamic_cast<QDialog*>(configure.View())}) {
+    auto* account = d->findChild<QLineEdit*>(QStringLiteral("ctl1010"));
+    Keys(account, QStringLiteral("-of-the-whole-rack"));
+    EXPECT_EQ(account->text().size(), 16);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace {
 using enum MainWindowIds::Id;
 using enum UpgradeIds::Id;
 using enum UpgradeAllIds::Id;
+using enum ConfigureAllIds::Id;
 
 constexpr std::uint32_t kLoopback = 0x7F000001;
 
@@ -186,7 +187,7 @@ TEST_F(TransferWindowTest, TheProgressWindowFollowsTheBlocksOfFilesOfEverySize) 
 // Each transfer names its card in the caption, marks its own row and ends
 // as its kind does; the window is closed before any completion message.
 TEST_F(TransferWindowTest, EachTransferShowsItsCardAndEndsAsItsKindDoes) {
-  const std::string firmware = File("fw.bin", 1000);
+  const std::string firmware = File("fw.bin", 1000), config = File("snmp.ini", 700);
   const struct {
     int button;
     const char* caption;
@@ -195,9 +196,11 @@ TEST_F(TransferWindowTest, EachTransferShowsItsCardAndEndsAsItsKindDoes) {
   } cases[] = {
       {IDC_UPGRADE, "Upgrading Now... 127.000.000.003", -1, kUploadSuccessful},
       {IDC_BATCH_UPGRADE, "Upgrading Now... 127.000.000.003", ColUpgrade, kUpgradeCompleted},
+      {IDC_BATCH_CONFIGURATION, "Uploading Now... 127.000.000.003", ColConfigure, kUploadCompleted},
   };
   user[IDD_UPGRADE] = [&](HeadlessView& v) { v.Press(IDC_UPG_NOW); };
   user[IDD_UPGRADE_ALL] = [&](HeadlessView& v) { v.Press(IDC_ALL_NOW); };
+  user[IDD_CONFIGURE_ALL] = [&](HeadlessView& v) { v.Press(IDC_CFGALL_UPLOAD); };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.caption);
     h.windows.messages.clear();
@@ -205,11 +208,11 @@ TEST_F(TransferWindowTest, EachTransferShowsItsCardAndEndsAsItsKindDoes) {
     dlg->Devices().Clear();
     Row(2, "pw", false);
     Row(3);
-    dlg->Files() = {firmware, "fw.bin", "", ""};
+    dlg->Files() = {firmware, "fw.bin", config, "snmp.ini"};
     ASSERT_TRUE(View().Press(k.button));
     Tick();
     LoopbackCard card(dlg->Tftp().LocalPort(), 3);
-    const Watched w = FetchInTheWindow(*this, card, "fw.bin");
+    const Watched w = FetchInTheWindow(*this, card, k.column == ColConfigure ? "snmp.ini" : "fw.bin");
     EXPECT_EQ(w.caption, k.caption);
     EXPECT_TRUE(w.closedByTheLastAck);
     Tick();
@@ -414,15 +417,18 @@ TEST_F(TransferWindowTest, UpgradeNowRefusesWhatACardCouldNotFetch) {
 TEST_F(TransferWindowTest, FileDialogsRefuseAPathWithALineBreak) {
   Row(1);
   ::mkdir(dir.File("a\nb").c_str(), 0700);
-  const std::string firmware = dir.File("a\nb") + "/fw.bin";
+  const std::string firmware = dir.File("a\nb") + "/fw.bin", config = dir.File("a\nb") + "/snmp.ini";
   std::ofstream(firmware) << "x";
-  dlg->Files() = {"/old/fw.bin", "fw.bin", "", ""};
+  std::ofstream(config) << "x";
+  dlg->Files() = {"/old/fw.bin", "fw.bin", "/old/snmp.ini", "snmp.ini"};
   user[IDD_UPGRADE] = [](HeadlessView& v) { v.Press(IDC_UPG_BROWSE), v.Press(IDC_UPG_EXIT); };
   user[IDD_UPGRADE_ALL] = [](HeadlessView& v) { v.Press(IDC_ALL_BROWSE), v.Press(IDC_ALL_EXIT); };
-  chosen = {firmware, firmware};
-  for (int button : {IDC_UPGRADE, IDC_BATCH_UPGRADE}) View().Press(button);
-  EXPECT_EQ(Messages(), std::vector<std::string>(2, kPathBreaksSettingsFile));
+  user[IDD_CONFIGURE_ALL] = [](HeadlessView& v) { v.Press(IDC_CFGALL_BROWSE), v.Press(IDC_CFGALL_EXIT); };
+  chosen = {firmware, firmware, config};
+  for (int button : {IDC_UPGRADE, IDC_BATCH_UPGRADE, IDC_BATCH_CONFIGURATION}) View().Press(button);
+  EXPECT_EQ(Messages(), std::vector<std::string>(3, kPathBreaksSettingsFile));
   EXPECT_EQ(dlg->Files().firmwarePath, "/old/fw.bin");
+  EXPECT_EQ(dlg->Files().configPath, "/old/snmp.ini");
 }
 
 // ---- Batch Upgrade (1009) -------------------------------------------------
@@ -464,11 +470,11 @@ TEST_F(TransferWindowTest, BatchBrowseTestsTheNameOnly) {
   EXPECT_EQ(dlg->Files().firmwareName, "FW_2-1.0.bin");
 }
 
-// The batch account and password take 16 characters while typing and are
-// kept only with Upgrade Now.
-TEST_F(TransferWindowTest, TheBatchAccountTakesSixteenCharacters) {
+// The batch account and password take 16 characters while typing, are kept
+// only with Upgrade Now, and are the same in the Batch Configuration dialog.
+TEST_F(TransferWindowTest, TheBatchAccountIsSharedAndTakesSixteenCharacters) {
   Row(1, "", true);
-  dlg->Files() = {File("fw.bin", 10), "fw.bin", "", ""};
+  dlg->Files() = {File("fw.bin", 10), "fw.bin", File("configure.ini", 10), "configure.ini"};
   user[IDD_UPGRADE_ALL] = [](HeadlessView& v) {
     EXPECT_EQ(v.Control(IDC_ALL_ACCOUNT).Text(), "");
     v.Type(IDC_ALL_ACCOUNT, "administrator-of-the-rack");
@@ -486,24 +492,154 @@ TEST_F(TransferWindowTest, TheBatchAccountTakesSixteenCharacters) {
   EXPECT_EQ(dlg->Transfers().BatchCredentials().account, "administrator-of");
   EXPECT_EQ(dlg->Transfers().BatchCredentials().password, "0123456789abcdef");
   Tick();
+  std::string account, password;
+  user[IDD_CONFIGURE_ALL] = [&](HeadlessView& v) {
+    account = v.Control(IDC_CFGALL_ACCOUNT).Text();
+    password = v.Control(IDC_CFGALL_PASSWORD).Text();
+    v.Type(IDC_CFGALL_ACCOUNT, "root-of-the-whole-rack");
+    v.Press(IDC_CFGALL_UPLOAD);
+  };
+  View().Press(IDC_BATCH_CONFIGURATION);
+  EXPECT_EQ(account, "administrator-of");
+  EXPECT_EQ(password, "0123456789abcdef");
+  Tick();
   std::string shown;
   user[IDD_UPGRADE_ALL] = [&](HeadlessView& v) {
     shown = v.Control(IDC_ALL_ACCOUNT).Text();
     v.Press(IDC_ALL_EXIT);
   };
   View().Press(IDC_BATCH_UPGRADE);
-  EXPECT_EQ(shown, "administrator-of");
+  EXPECT_EQ(shown, "root-of-the-whol");
 }
 
 TEST_F(TransferWindowTest, ABatchWithNoCheckedRowCompletesOnTheFirstTick) {
   Row(1, "pw", false);
-  dlg->Files() = {File("fw.bin", 10), "fw.bin", "", ""};
+  dlg->Files() = {File("fw.bin", 10), "fw.bin", File("snmp.ini", 10), "snmp.ini"};
   user[IDD_UPGRADE_ALL] = [](HeadlessView& v) { v.Press(IDC_ALL_NOW); };
+  user[IDD_CONFIGURE_ALL] = [](HeadlessView& v) { v.Press(IDC_CFGALL_UPLOAD); };
   View().Press(IDC_BATCH_UPGRADE);
   Tick();
-  EXPECT_EQ(Messages(), std::vector<std::string>{kUpgradeCompleted});
+  View().Press(IDC_BATCH_CONFIGURATION);
+  Tick();
+  EXPECT_EQ(Messages(), (std::vector<std::string>{kUpgradeCompleted, kUploadCompleted}));
   EXPECT_EQ(dlg->Operations().Upgrade().Commanded(), std::nullopt);
-  EXPECT_EQ(h.windows.messages[0].icon, MbIcon::Information);
+  EXPECT_EQ(h.windows.messages[1].icon, MbIcon::Information);
+}
+
+// ---- Batch Configuration (1010) -------------------------------------------
+
+TEST_F(TransferWindowTest, BatchConfigurationTakesOnlyConfigureIniOrSnmpIni) {
+  View().Press(IDC_BATCH_CONFIGURATION);  // an empty list: no dialog
+  EXPECT_TRUE(filters.empty());
+  Row(1);
+  dlg->Devices().SetText(0, ColConfigure, "Done");
+  ::mkdir(dir.File("any dir").c_str(), 0700);
+  const std::string snmp = dir.File("any dir") + "/snmp.ini";
+  std::ofstream(snmp) << "[snmp]";
+  chosen = {snmp, dir.File("Configure.ini"), dir.File("configure.txt")};
+  std::string shown;
+  user[IDD_CONFIGURE_ALL] = [&](HeadlessView& v) {
+    for (int i = 0; i < 3; ++i) v.Press(IDC_CFGALL_BROWSE);
+    shown = v.Control(IDC_CFGALL_PATH).Text();
+    v.Press(IDC_CFGALL_EXIT);
+  };
+  View().Press(IDC_BATCH_CONFIGURATION);
+  EXPECT_EQ(filters, std::vector<std::string>(3, kIniFilter));
+  EXPECT_EQ(Messages(), std::vector<std::string>(2, kIllegalConfigName));
+  EXPECT_EQ(h.windows.messages[0].title, "Error");
+  EXPECT_EQ(shown, snmp);
+  EXPECT_EQ(dlg->Files().configPath, snmp);  // kept after Exit
+  EXPECT_EQ(dlg->Files().configName, "snmp.ini");
+  EXPECT_EQ(dlg->Devices().Text(0, ColConfigure), "");  // emptied even on Exit
+  EXPECT_EQ(dlg->Controller().State(), OperationState::Idle);
+  EXPECT_EQ(SettingsFile(), "");
+}
+
+// At Upload Now: no file, a name other than the two, a file that cannot be
+// opened; the name comes from the path (Corvane.ini may say otherwise).
+TEST_F(TransferWindowTest, UploadNowChecksTheNameFromThePathAndThatTheFileOpens) {
+  Row(1);
+  const struct {
+    std::string path, storedName;
+    const char* message;  // nullptr: accepted
+    const char* title;
+  } cases[] = {
+      {"", "", kSelectConfigFile, "Warning"},
+      {File("notes.ini", 5), "snmp.ini", kIllegalConfigName, "Error"},
+      {dir.File("configure.ini"), "configure.ini", kCantOpenFile, "Warning"},
+      {File("snmp.ini", 5), "configure.ini", nullptr, ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.path);
+    h.windows.messages.clear();
+    dlg->Files().configPath = k.path;
+    dlg->Files().configName = k.storedName;
+    bool stayedOpen = false;
+    user[IDD_CONFIGURE_ALL] = [&](HeadlessView& v) {
+      v.Press(IDC_CFGALL_UPLOAD);
+      stayedOpen = !v.ended;
+      if (stayedOpen) v.Escape();
+    };
+    View().Press(IDC_BATCH_CONFIGURATION);
+    EXPECT_EQ(stayedOpen, k.message != nullptr);
+    if (k.message) {
+      ASSERT_EQ(h.windows.messages.size(), 1u);
+      EXPECT_EQ(h.windows.messages[0].text, k.message);
+      EXPECT_EQ(h.windows.messages[0].title, k.title);
+      continue;
+    }
+    EXPECT_EQ(dlg->Files().configName, "snmp.ini");
+    EXPECT_EQ(dlg->Controller().State(), OperationState::UploadNext);
+    EXPECT_EQ(SettingsFile(), "\r\n\r\n" + k.path + "\r\nsnmp.ini\r\n");
+  }
+}
+
+// Edit opens only a configuration file, only as a local file, whatever the
+// path text holds; a failure or a missing choice says nothing.
+TEST_F(TransferWindowTest, EditOpensOnlyAConfigurationFileAndOnlyAsALocalFile) {
+  Row(1);
+  const std::string asUrl = "http://198.18.0.99/x/configure.ini";
+  for (const std::string& path : {std::string(), dir.File("notes.txt"), asUrl, dir.File("snmp.ini")}) {
+    dlg->Files().configPath = path;
+    user[IDD_CONFIGURE_ALL] = [](HeadlessView& v) {
+      v.Press(IDC_CFGALL_EDIT);
+      v.Press(IDC_CFGALL_EXIT);
+    };
+    View().Press(IDC_BATCH_CONFIGURATION);
+  }
+  EXPECT_EQ(h.windows.openedFiles, (std::vector<std::string>{asUrl, dir.File("snmp.ini")}));
+  EXPECT_TRUE(h.windows.opened.empty());  // never as an address
+  EXPECT_TRUE(h.windows.messages.empty());
+}
+
+// Rows with their own password keep it; the others get the batch account;
+// a silent card is passed over after 5 ticks without a mark.
+TEST_F(TransferWindowTest, TheUploadServesEachCheckedRowAndPassesOverASilentOne) {
+  Row(1, "own");
+  Row(2, "");  // silent
+  Row(3, "", false);
+  Row(4, "");
+  dlg->Files() = {"", "", File("configure.ini", 600), "configure.ini"};
+  user[IDD_CONFIGURE_ALL] = [](HeadlessView& v) {
+    v.Type(IDC_CFGALL_ACCOUNT, "batch");
+    v.Type(IDC_CFGALL_PASSWORD, "secret");
+    v.Press(IDC_CFGALL_UPLOAD);
+  };
+  std::vector<std::string> commanded;
+  dlg->Operations().Upload().onEvent = [&](const TransferEvent& e) {
+    if (e.kind == TransferEvent::Commanded) commanded.push_back(e.card);
+  };
+  View().Press(IDC_BATCH_CONFIGURATION);
+  Tick();
+  LoopbackCard card(dlg->Tftp().LocalPort(), 1);
+  FetchInTheWindow(*this, card, "configure.ini");
+  Tick();  // row 1, which never answers
+  Tick(5);
+  Tick();  // row 3
+  EXPECT_EQ(commanded, (std::vector<std::string>{"127.000.000.001", "127.000.000.002", "127.000.000.004"}));
+  EXPECT_EQ(dlg->Devices().Text(0, ColConfigure), "Done");
+  EXPECT_EQ(dlg->Devices().Text(1, ColConfigure), "");
+  EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

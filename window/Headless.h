@@ -134,6 +134,7 @@ class HeadlessWindowSystem : public IWindowSystem {
   std::optional<std::string> OpenFile(IDialogView* parent, const std::string& filter,
                                       const std::string& initialPath) override;
   bool ShellOpen(const std::string& target) override;
+  bool OpenLocalFile(const std::string& path) override;
   IEventLoop& Loop() override { return loop_; }
 
   // The user at a modal dialog: acts on the view, then returns. A dialog
@@ -148,6 +149,7 @@ class HeadlessWindowSystem : public IWindowSystem {
   bool runLoopWhileOpen = true;
   std::vector<RecordedMessage> messages;
   std::vector<std::string> opened;  // ShellOpen targets
+  std::vector<std::string> openedFiles;  // OpenLocalFile paths
   int unfinishedModals = 0;
   const DialogTemplate* Template(int id) const;
 

@@ -7,6 +7,7 @@ CommandTable AllCommands() {
   table.push_back(DiscoverCommand());
   table.push_back(FirmwareInfoCommand());
   table.push_back(UpgradeCommand());
+  table.push_back(UploadConfigCommand());
   return table;
 }
 

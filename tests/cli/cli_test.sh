@@ -33,6 +33,7 @@ expect() {  # expect NAME STATUS PATTERN -- COMMAND...
 expect "help lists the commands" $Done "^  discover +find the SNMP/Web cards" -- "$cli" --help
 expect "help names firmware-info" $Done "^  firmware-info " -- "$cli" --help
 expect "help names upgrade" $Done "^  upgrade +upgrade the firmware" -- "$cli" --help
+expect "help names upload-config" $Done "^  upload-config +upload configure.ini" -- "$cli" --help
 expect "command help" $Done "^Usage: corvane-cli firmware-info \[OPTIONS\] FILE\.\.\." -- "$cli" firmware-info --help
 expect "help COMMAND" $Done "^  --mask MASK " -- "$cli" help discover
 expect "version" $Done "^corvane-cli [0-9]+\.[0-9]+\.[0-9]+$" -- "$cli" --version
@@ -91,6 +92,14 @@ try:
 except OSError:
     pass
 sys.exit(subprocess.call(sys.argv[1:]))" "$cli" upgrade --firmware "$work/fw.bin" 198.18.0.10
+  # upload-config: only configure.ini or snmp.ini, and one that opens.
+  mkdir "$work/cfg"
+  printf '[x]' >"$work/cfg/Configure.ini"
+  cfg() { isolated "$cli" upload-config --tftp-port 16969 "$@"; }
+  expect "upload-config needs --file" $BadArguments "--file PATH is required" -- cfg 198.18.0.10
+  expect "upload-config name rule" $BadArguments "should be 'configure.ini' or 'snmp.ini'" -- \
+    cfg --file "$work/cfg/Configure.ini" 198.18.0.10 198.18.0.11
+  expect "upload-config missing file" $BadArguments "Can't open the file\." -- cfg --file "$work/cfg/snmp.ini" 198.18.0.10
   unset CORVANE_PASSWORD CORVANE_BATCH_PASSWORD
 else
   echo "SKIP: the discover checks need a network namespace of their own (unshare -n)"
