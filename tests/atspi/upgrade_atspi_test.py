@@ -98,9 +98,11 @@ def main():
     while time.time() < end:
         try:
             values.add(int(bar.queryValue().currentValue))
+            if not progress.getState().contains(pyatspi.STATE_SHOWING):
+                break
         except Exception:
             break  # the window has gone
-        if find(application, lambda a: a.name == caption) is None:
+        if find(application, lambda a: a.getRole() == pyatspi.ROLE_LABEL and a.name == UPLOAD_SUCCESSFUL):
             break
         time.sleep(0.1)
     print(f"the progress window {caption!r} showed the bar at {sorted(values)[:3]}... up to {max(values)}")
