@@ -496,6 +496,29 @@ TEST(QtDialogs, OpenWithTheirControlsAndCanBePictured) {
   }
 }
 
+// Enter and Esc close the progress window, which has no button for them.
+TEST(QtDialogs, EnterAndEscCloseTheProgressWindow) {
+  QtWindowSystem ws;
+  for (int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+    CProgress progress(ws, nullptr);
+    QTimer::singleShot(50, [key] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_TRUE(d);
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(d, &press);
+    });
+    QTimer guard;  // never hang the suite
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(-1);
+    });
+    guard.start(5000);
+    progress.Open(10, "Upgrading Now... 198.018.000.010");
+    EXPECT_TRUE(guard.isActive()) << "key " << key << " did not close it";
+    EXPECT_FALSE(progress.IsOpen());
+  }
+}
+
 // The transfer dialogs open with what they were loaded with; the batch
 // fields take 16 characters. With CORVANE_SHOTS set, each is pictured.
 TEST(QtDialogs, TheTransferDialogsOpenAndCanBePictured) {
