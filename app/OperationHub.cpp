@@ -33,6 +33,7 @@ void OperationHub::OnControllerTick() {
   // A sweep in progress holds the busy state; its countdown starts after the
   // last send.
   if (discovery_.Sweeping()) controller_.HoldCountdown(2);
+  snmp_.OnTick();
   controller_.OnControllerTick();
 }
 
@@ -91,10 +92,12 @@ void OperationHub::OnDiscoverReply(FieldReader& fields, std::uint32_t) { discove
 void OperationHub::OnConfigureReply(FieldReader& fields, std::uint32_t sender) {
   configuration_.OnConfigureReply(fields, sender);
 }
-void OperationHub::OnSetConfigureReply(FieldReader& fields, std::uint32_t) { controller_.OnSetConfigureReply(fields); }
+void OperationHub::OnSetConfigureReply(FieldReader& fields, std::uint32_t sender) {
+  configuration_.OnSetConfigureReply(fields, sender);
+}
 void OperationHub::OnUpgradeReply(FieldReader& fields, std::uint32_t) { controller_.OnUpgradeReply(fields); }
 void OperationHub::OnUsmReply(FieldReader& fields, std::uint32_t sender) { snmp_.OnUsmReply(fields, sender); }
-void OperationHub::OnSetUsmReply(FieldReader& fields, std::uint32_t) { controller_.OnSetUsmReply(fields); }
+void OperationHub::OnSetUsmReply(FieldReader& fields, std::uint32_t sender) { snmp_.OnSetUsmReply(fields, sender); }
 void OperationHub::OnErrorReply(FieldReader& fields, std::uint32_t sender) {
   FieldReader peek = fields;
   std::string_view code;

@@ -1,5 +1,7 @@
 #include "app/Templates.h"
 
+#include "settings/SNMPv3Template.h"
+#include "settings/ConfigurationTemplate.h"
 #include "settings/ConfigureAllTemplate.h"
 #include "upgrade/UpgradeTemplates.h"
 
@@ -43,6 +45,8 @@ std::vector<DialogTemplate> CorvaneTemplates() {
        {
            {IDOK, K::DefPushButton, "OK"},
        }},
+      SNMPv3Template(),
+      ConfigurationTemplate(),
       UpgradeTemplate(),
       ProgressTemplate(),
       UpgradeAllTemplate(),
@@ -74,8 +78,12 @@ std::vector<const char*> StaticTexts(int templateId) {
     case IDD_INPUT:
       return {"SNMP Device Address", "IP Address:", "Account:", "Password:", "Administrator Account",
               "Default: admin"};
+    case IDD_CONFIGURATION:
+      return ConfigurationStaticTexts();
     case IDD_ABOUTBOX:
       return {"Corvane", "Finds, configures and upgrades the network cards of power equipment on a LAN."};
+    case IDD_SNMPV3:
+      return SNMPv3StaticTexts();
     case IDD_UPGRADE:
     case IDD_UPGRADE_ALL:
       return UpgradeStaticTexts(templateId);

@@ -111,6 +111,8 @@ std::string Simulator::Load(const json& d) {
       c->model = "QUIVA NMC";
       c->host = "card-" + IPv4ToText(c->ip);
       if (auto e = ReadCard(j, *c); !e.empty()) return e;
+      if (auto e = ReadCardSnmp(j, *c); !e.empty()) return e;
+      if (auto e = ReadCardConfig(j, *c); !e.empty()) return e;
       if (auto e = add(std::move(c)); !e.empty()) return e;
     }
   }
@@ -128,6 +130,8 @@ std::string Simulator::Load(const json& d) {
         if (c->version.empty()) c->version = "1.0";
         if (c->model.empty()) c->model = "QUIVA NMC";
         c->host = Text(g, "hostPrefix", "card-") + std::to_string(i + 1);
+        if (auto e = ReadCardSnmp(g, *c); !e.empty()) return e;
+        if (auto e = ReadCardConfig(g, *c); !e.empty()) return e;
         if (auto e = add(std::move(c)); !e.empty()) return e;
       }
     }
@@ -169,7 +173,10 @@ void Simulator::OnReadable() {
     const std::size_t n =
         Radix64Decode(buf, std::size_t(r.length), reinterpret_cast<std::uint8_t*>(text.data()));
     text.resize(n);
-    if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    // A request ends with a tab; the zero fill of the last group follows it.
+    // (Not the first zero byte: SetSNMPv3's keys may hold zeros.)
+    if (auto tab = text.rfind('\t'); tab != std::string::npos) text.resize(tab + 1);
+    else if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
     ++requests_;
     Handle(text, r.ip, r.port, r.localIp);
   }
@@ -199,6 +206,7 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
   for (std::size_t i = 0; i < fields.size(); ++i)
     shown.push_back(int(i) == accountAt + 1 ? std::string("(password)") : Utf8(fields[i]));
   entry["fields"] = shown;
+  if (auto snmp = SnmpRequestFields(command, text)) entry["fields"] = *snmp;
   Log(entry);
 
   for (auto& owned : cards_) {
@@ -232,6 +240,8 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
       Reply(card, std::string(kReplyTag) + "\tError\t2\t", fromIp, fromPort);
       continue;
     }
+    if (HandleSnmpCommand(card, command, text, fromIp, fromPort)) continue;
+    if (HandleConfigCommand(card, command, fields, fromIp, fromPort)) continue;
     HandleTransferCommand(card, command, fields, fromIp, fromPort);
   }
 }

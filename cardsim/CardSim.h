@@ -10,9 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cardsim/SnmpCommands.h"
+#include "cardsim/ConfigCommands.h"
 #include "cardsim/TftpClient.h"
 #include "platform/EventLoop.h"
 #include "platform/UdpSocket.h"
+#include "platform/Wire.h"
 
 namespace corvane::sim {
 
@@ -35,6 +38,8 @@ struct Card {
   CardFaults faults;
   int replies = 0;
   std::unique_ptr<TftpClient> fetch;
+  CardSnmp snmp;
+  CardConfig config;
 };
 
 class Simulator {
@@ -55,6 +60,12 @@ class Simulator {
   void OnReadable();
   void Handle(const std::string& text, std::uint32_t fromIp, std::uint16_t fromPort, std::uint32_t toIp);
   void Reply(Card& card, const std::string& text, std::uint32_t ip, std::uint16_t port);
+  // SNMPv3, SetSNMPv3 and ResetSNMPv3 (SnmpCommands.cpp); false for other commands.
+  bool HandleSnmpCommand(Card& card, const std::string& command, const std::string& text, std::uint32_t ip,
+                         std::uint16_t port);
+  // Configure, SetConfigure and Reset (ConfigCommands.cpp); false for other commands.
+  bool HandleConfigCommand(Card& card, const std::string& command, const std::vector<std::string>& fields,
+                           std::uint32_t ip, std::uint16_t port);
   // The Upgrade command, firmware or configuration file (TransferCommands.cpp);
   // false for other commands.
   bool HandleTransferCommand(Card& card, const std::string& command, const std::vector<std::string>& fields,
@@ -68,7 +79,7 @@ class Simulator {
   std::FILE* log_;
   UdpSocket socket_;
   IEventLoop::Handle watch_ = 0;
-  std::uint16_t tftpPort_ = 69;
+  std::uint16_t tftpPort_ = kTftpPort;
   std::string storeDirectory_;
   std::vector<std::unique_ptr<Card>> cards_;
   std::map<std::uint32_t, Card*> byIp_;

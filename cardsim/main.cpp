@@ -25,6 +25,20 @@ are added to the card side's interface).
                     faults: silent, noHostField, dropEvery, delayMs, error,
                     malformed, neverFetch, tftp: {dropEveryNthData,
                     stopAckAfter, duplicateAcks, repeatRrqAfter}
+                    config: the card's system configuration, by the names
+                    of the Configure reply's fields (systemContact,
+                    hostName, ... dhcpv6Client): a number is the value
+                    (the year in full), a text goes on the wire as it is;
+                    defaults: the card's host, address and prefix, the
+                    rest plain. "fields": 22, 23 or 28 (default 28) is
+                    how many the reply carries; "answer": the word
+                    SetConfigure is answered with (default "OK"; null:
+                    no answer); "answerFromNewAddress": true moves the
+                    card to the address SetConfigure gives and answers
+                    from there (that address must be this host's too).
+                    SetConfigure is logged field by field and applied
+                    (22, 23 or 28 fields, else "Error" 1); Reset brings
+                    back the described configuration.
   --log FILE        write every request and fetch as JSON Lines (- for stdout)
   --bind ADDR       the address to listen on (default 0.0.0.0)
   --port N          the device protocol port (default 3456)
@@ -36,6 +50,20 @@ are added to the card side's interface).
                     exits when the fetch has ended
   --store DIR       keep every file fetched whole as DIR/<card address>/<name>
   --help            show this text
+  --version         print the version and exit
+
+SNMPv3: a card's "snmp" object holds its user table: "engineId" (text,
+default the card's address as 8 hex digits), "users" (up to 8 names),
+"levels" (up to 8 numbers 0 to 3, two bits each in the reply), "context"
+(default "public"; null: the SNMPv3 reply has no context field) and
+"answer" (the word SetSNMPv3 is answered with, default "OK"; null: no
+answer). SetSNMPv3 is read by position: the user form is three tab-ended
+fields and exactly 34 bytes (a key, a tab, a key, a tab); anything else gets
+"Error" 1. Each is logged as {"event": "setUsm", "form": "user", "index",
+"name", "level", "authKey", "privKey"} with the keys in hex, or with "form":
+"context" and "contextName", and applied to the table. ResetSNMPv3 brings
+back the described table, is logged as {"event": "resetUsm"} and is not
+answered.
 
 Transfers: a card answers the Upgrade command (firmware form: account,
 password, name, checksum; configuration form: account, password, name) with
@@ -54,7 +82,7 @@ volatile std::sig_atomic_t stop = 0;
 int main(int argc, char** argv) {
   using namespace corvane;
   std::string config, logPath, bind = "0.0.0.0", fetch, store;
-  int port = 3456, tftpPort = 69, seconds = 0;
+  int port = kDevicePort, tftpPort = kTftpPort, seconds = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -66,6 +94,9 @@ int main(int argc, char** argv) {
     };
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "corvane-cardsim " << CORVANE_VERSION << "\n";
       return 0;
     } else if (a == "--config") config = next();
     else if (a == "--log") logPath = next();

@@ -159,7 +159,9 @@ ExitStatus Dispatch(const CommandTable& table, const std::vector<std::string>& a
   for (const auto& c : table)
     if (c->Name() == args[0])
       return c->Run(std::vector<std::string>(args.begin() + 1, args.end()), program + " " + c->Name(), io);
-  io.err << program << ": unknown command " << args[0] << " (see " << program << " --help)\n";
+  const bool option = args[0].size() > 1 && args[0][0] == '-';
+  io.err << program << ": unknown " << (option ? "option " : "command ") << args[0] << " (see " << program
+         << " --help)\n";
   return ExitStatus::BadArguments;
 }
 

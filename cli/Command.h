@@ -51,6 +51,12 @@ class Command {
   virtual ~Command() = default;
   const std::string& Name() const { return name_; }
   const std::string& Summary() const { return summary_; }
+  // The declarations, for the completion data and the manual page.
+  const std::string& Description() const { return description_; }
+  const std::vector<Option>& Options() const { return options_; }
+  const std::vector<Positional>& Positionals() const { return positionals_; }
+  // A group's subcommands; none for a plain command.
+  virtual const std::vector<std::unique_ptr<Command>>* Subcommands() const { return nullptr; }
   // Usage line, description, arguments and options. invocation is what the
   // user typed before the arguments, e.g. "corvane-cli discover".
   std::string Help(const std::string& invocation) const;
@@ -83,6 +89,7 @@ using CommandTable = std::vector<std::unique_ptr<Command>>;
 class CommandGroup : public Command {
  public:
   ExitStatus Run(const std::vector<std::string>& args, const std::string& invocation, Streams io) override;
+  const CommandTable* Subcommands() const override { return &subcommands_; }
 
  protected:
   CommandGroup(std::string name, std::string summary, std::string description, CommandTable subcommands)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Completion.h"
 #include "cli/TransferRun.h"
 #include "cli/commands/Commands.h"
 #include "platform/InheritedSocket.h"
@@ -27,6 +28,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--version") {
     std::cout << "corvane-cli " << CORVANE_VERSION << "\n";
+    return ToInt(ExitStatus::Done);
+  }
+  // Not in --help: read by the bash completion and the manual page's build.
+  if (args.size() == 1 && args[0] == "--completion-data") {
+    std::cout << CompletionData(AllCommands(), "corvane-cli", kIntro, {{"--version", "", "print the version and exit"}});
     return ToInt(ExitStatus::Done);
   }
   const ExitStatus status = Dispatch(AllCommands(), args, "corvane-cli", kIntro, Streams{std::cout, std::cerr});

@@ -9,6 +9,7 @@
 #include "app/CorvaneDlg.h"
 #include "app/Templates.h"
 #include "protocol/Radix64.h"
+#include "protocol/Usm.h"
 #include "window/Headless.h"
 #include "platform/VirtualEventLoop.h"
 
@@ -41,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     datagram = corvane::Radix64Encode(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   }
   w.dlg->Endpoint().Dispatcher().Dispatch(datagram.data(), datagram.size(), (data[0] & 2) ? 1 : 2);
+  // The SNMPv3 reply's fields, which the dispatcher hands on only while a request is pending.
+  corvane::UsmTable table;
+  corvane::ParseUsmReply(corvane::FieldReader(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1)),
+                         table);
   w.windows.messages.clear();
   if (w.dlg->Devices().Count() >= corvane::kMaxDevices) w.dlg->Devices().Clear();
   return 0;

@@ -7,7 +7,7 @@ build=${CORVANE_FUZZ_BUILD_DIR:-$top/build-fuzz}
 seconds=${CORVANE_FUZZ_SECONDS:-30}
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_FUZZ=ON \
   -DCORVANE_BUILD_GUI=OFF -DCORVANE_BUILD_TESTS=OFF >/dev/null
-targets="dispatch settings_file tftp_server firmware_image address"
+targets="dispatch settings_file tftp_server firmware_image address configure_reply"
 cmake --build "$build" -j"$(nproc)" --target $(printf "fuzz_%s " $targets)
 passed=0
 failed=0

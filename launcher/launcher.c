@@ -124,6 +124,12 @@ static char** program_environment(int handing_over) {
   return env;
 }
 
+/* The program's --version and --help need no port: nothing is bound for them. */
+static int wants_port(int argc, char** argv) {
+  return !(argc == 2 && (strcmp(argv[1], "--version") == 0 || strcmp(argv[1], "--help") == 0 ||
+                          strcmp(argv[1], "-h") == 0));
+}
+
 int main(int argc, char** argv) {
   if (open_standard_streams() != 0) return 127;
   char* program = program_path();
@@ -131,7 +137,7 @@ int main(int argc, char** argv) {
     complain("cannot find its own binary");
     return 127;
   }
-  const int handing_over = bind_port() == 0;
+  const int handing_over = wants_port(argc, argv) && bind_port() == 0;
   if (drop_capabilities() != 0) {
     complain("cannot drop its capabilities");
     return 126;

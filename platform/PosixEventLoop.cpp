@@ -51,16 +51,13 @@ void PosixEventLoop::RunOnce(int maxWaitMs) {
 }
 
 int PosixEventLoop::Run() {
-  const int depth = ++depth_;
-  while (!quitAt_[depth]) RunOnce(1000);
-  quitAt_.erase(depth);
-  --depth_;
-  return quitCode_;
+  const int depth = runs_.Enter();
+  while (!runs_.Ended(depth)) RunOnce(1000);
+  return runs_.Leave(depth);
 }
 
 void PosixEventLoop::Quit(int code) {
-  quitCode_ = code;
-  if (depth_ > 0) quitAt_[depth_] = true;
+  runs_.Quit(code);
 }
 
 }  // namespace corvane

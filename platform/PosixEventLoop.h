@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/EventLoop.h"
+#include "platform/NestedRuns.h"
 #include "platform/TimerTable.h"
 #include "platform/WatchSet.h"
 
@@ -30,9 +31,7 @@ class PosixEventLoop : public IEventLoop {
   TimerTable timers_;
   WatchSet watches_;
   std::deque<std::function<void()>> posted_;
-  int depth_ = 0;
-  std::map<int, bool> quitAt_;  // depth -> quit requested
-  int quitCode_ = 0;
+  NestedRuns runs_;
 };
 
 }  // namespace corvane

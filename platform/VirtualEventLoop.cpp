@@ -44,24 +44,21 @@ void VirtualEventLoop::Advance(std::int64_t ms) {
 }
 
 int VirtualEventLoop::Run() {
-  const int depth = ++depth_;
+  const int depth = runs_.Enter();
   const std::int64_t limit = now_ + runLimitMs;
   for (;;) {
     Drain();
-    if (quitAt_[depth]) break;
+    if (runs_.Ended(depth)) break;
     // Jump to the next timer; with none, nothing can happen any more.
     const auto due = timers_.NextDue();
     if (!due || *due > limit) break;
     Advance(*due - now_);
   }
-  quitAt_.erase(depth);
-  --depth_;
-  return quitCode_;
+  return runs_.Leave(depth);
 }
 
 void VirtualEventLoop::Quit(int code) {
-  quitCode_ = code;
-  if (depth_ > 0) quitAt_[depth_] = true;
+  runs_.Quit(code);
 }
 
 }  // namespace corvane

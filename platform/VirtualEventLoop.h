@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/EventLoop.h"
+#include "platform/NestedRuns.h"
 #include "platform/TimerTable.h"
 #include "platform/WatchSet.h"
 
@@ -42,9 +43,7 @@ class VirtualEventLoop : public IEventLoop {
   TimerTable timers_;
   WatchSet watches_;
   std::deque<std::function<void()>> posted_;
-  int depth_ = 0;
-  std::map<int, bool> quitAt_;
-  int quitCode_ = 0;
+  NestedRuns runs_;
 };
 
 }  // namespace corvane

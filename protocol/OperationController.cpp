@@ -38,7 +38,9 @@ constexpr Row kTable[] = {
     // Replies, in any state.
     {kAny, E::UpgradeAccepted, {}, true, A::None, S::Idle},
     {kAny, E::SetConfigureOk, {}, true, A::UpdateOk, S::Idle},
-    {kAny, E::SetUsmOk, {}, true, A::UsmUpdateOk, S::Idle},
+    // A SetSNMPv3 "OK" ends only its own wait.
+    {S::AwaitSetUsm, E::SetUsmOk, {}, true, A::UsmUpdateOk, S::Idle},
+    {kAny, E::SetUsmOk, {}, true, A::UsmUpdateReported, kAny},
     {kAny, E::AccountRefused, {}, true, A::Stop, S::Idle},
 };
 
@@ -110,6 +112,9 @@ void OperationController::Apply(Transition t) {
       break;
     case A::UsmUpdateOk:
       host_.EnableCommands(true);
+      host_.Report(Outcome::UsmUpdateOk);
+      break;
+    case A::UsmUpdateReported:
       host_.Report(Outcome::UsmUpdateOk);
       break;
     case A::Stop:

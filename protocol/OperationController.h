@@ -52,6 +52,7 @@ enum class ControllerAction {
   RowUnanswered,       // a batch row timed out: the next row on the next tick
   UpdateOk,            // busy off, report Outcome::UpdateOk
   UsmUpdateOk,         // busy off, report Outcome::UsmUpdateOk
+  UsmUpdateReported,   // report Outcome::UsmUpdateOk; another exchange's wait goes on
   Stop,                // countdown 0 (the next tick ends busy silently)
 };
 
@@ -108,6 +109,8 @@ class OperationController {
   // What steps do.
   void Await(OperationState next, int ticks);  // a request went out
   void Finish() { state_ = OperationState::Idle; }
+  // Ends the busy state at once (a request that waits for no answer).
+  void BusyOff() { host_.EnableCommands(true); }
   // A batch row ended (its transfer completed): the next row on the next tick.
   void NextRow();
   // While a sweep runs the countdown stays at `ticks` or more, so busy holds.

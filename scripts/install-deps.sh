@@ -11,6 +11,8 @@ packages=(
   iproute2 nftables libcap2-bin python3
   xvfb xauth x11-utils dbus-x11 at-spi2-core python3-pyatspi
   tftp-hpa atftp curl
+  python3-pysnmp4
+  dpkg-dev lintian desktop-file-utils pandoc librsvg2-bin man-db file
 )
 
 missing=()

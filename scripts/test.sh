@@ -2,7 +2,8 @@
 # Installs what is missing, checks that includes keep to the layers, builds
 # with warnings as errors, and runs every test: unit and Qt tests, the test
 # LAN end-to-end tests and the port-69 launcher test (as root), the
-# accessibility test, the core under AddressSanitizer and
+# accessibility test, the Debian package (contents, lintian), the desktop
+# entry, manual pages and completion, the core under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,8 +24,11 @@ step "build (warnings are errors)"
 CORVANE_BUILD_DIR=$build "$top/scripts/build.sh" -DCORVANE_WERROR=ON || exit 1
 
 step "tests (unit, Qt, layers check, test LAN, launcher, accessibility)"
-(cd "$build" && ctest --output-on-failure -j2 -LE "lan|atspi|launcher"); record $?
+(cd "$build" && ctest --output-on-failure -j2 -LE "lan|atspi|launcher|package"); record $?
 (cd "$build" && ctest --output-on-failure -L "lan|atspi|launcher"); record $?
+
+step "package: the .deb from this build (contents, lintian), desktop entry, manual pages, completion"
+(cd "$build" && ctest --output-on-failure -j2 -L package); record $?
 
 step "sanitizers: the core and its tests with ASan and UBSan"
 san=$build-sanitize

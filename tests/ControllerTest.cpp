@@ -75,7 +75,8 @@ TEST(ControllerTable, TimeOutsAndRepliesByState) {
       {S::AwaitUpgradeReply, E::TickPending, B::Upgrade, A::None, S::AwaitUpgradeReply},
       {S::AwaitSetUsm, E::UpgradeAccepted, B::None, A::None, S::Idle},
       {S::UpgradeNext, E::SetConfigureOk, B::Upgrade, A::UpdateOk, S::Idle},
-      {S::Idle, E::SetUsmOk, B::None, A::UsmUpdateOk, S::Idle},
+      {S::AwaitSetUsm, E::SetUsmOk, B::None, A::UsmUpdateOk, S::Idle},
+      {S::AwaitSetConfigure, E::SetUsmOk, B::None, A::UsmUpdateReported, S::AwaitSetConfigure},
       {S::AwaitUpgradeReply, E::AccountRefused, B::Upgrade, A::Stop, S::Idle},
       {S::Idle, E::TickExpired, B::None, A::None, S::Idle},
   };

@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QButtonGroup>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -29,6 +31,8 @@
 #include "gui/QtEdit.h"
 #include "gui/QtText.h"
 #include "gui/QtWindowSystem.h"
+#include "settings/SNMPv3Template.h"
+#include "settings/ConfigurationOperation.h"
 #include "settings/ConfigureAllDlg.h"
 #include "upgrade/ProgressDlg.h"
 #include "upgrade/UpgradeAllDlg.h"
@@ -49,6 +53,7 @@ bool KindMatches(QWidget* w, ControlKind kind) {
     case ControlKind::UpperEdit:
     case ControlKind::DigitsEdit:
       return qobject_cast<QLineEdit*>(w) && EditKind(qobject_cast<QLineEdit*>(w)) == kind;
+    case ControlKind::RadioButton: return qobject_cast<QRadioButton*>(w);
     case ControlKind::Static: return qobject_cast<QLabel*>(w);
     case ControlKind::GroupBox: return qobject_cast<QGroupBox*>(w);
     case ControlKind::ComboList: return qobject_cast<QComboBox*>(w) && !qobject_cast<QComboBox*>(w)->isEditable();
@@ -67,12 +72,14 @@ QString CaptionOf(QWidget* w) {
 }
 
 // Every control the logic touches is in the .ui template with its kind and
-// caption, and every static text of the template is shown.
+// caption, radio buttons in the groups the logic expects, and every static
+// text of the template is shown.
 TEST(QtTemplates, MatchTheControlsTheLogicUses) {
   for (const DialogTemplate& t : CorvaneTemplates()) {
     std::unique_ptr<QDialog> d(QtWindowSystem::BuildTemplate(t.id, nullptr));
     ASSERT_TRUE(d) << "no .ui registered for template " << t.id;
     EXPECT_EQ(d->windowTitle().toStdString(), t.title);
+    std::map<int, QButtonGroup*> groups;  // the template's group -> the .ui's
     for (const ControlSpec& c : t.controls) {
       auto* w = d->findChild<QWidget*>(QStringLiteral("ctl%1").arg(c.id));
       ASSERT_TRUE(w) << "template " << t.id << " lacks control " << c.id;
@@ -81,6 +88,16 @@ TEST(QtTemplates, MatchTheControlsTheLogicUses) {
         EXPECT_EQ(CaptionOf(w).toStdString(), c.caption) << t.id << "/" << c.id;
       }
       EXPECT_FALSE(w->accessibleName().isEmpty() && CaptionOf(w).isEmpty()) << t.id << "/" << c.id << " has no name";
+      if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+        QButtonGroup* g = radio->group();
+        ASSERT_TRUE(g) << t.id << "/" << c.id << " is in no button group";
+        EXPECT_TRUE(g->exclusive());
+        if (!groups.count(c.group)) {
+          for (const auto& [other, known] : groups) EXPECT_NE(known, g) << t.id << "/" << c.id << " shares a group";
+          groups[c.group] = g;
+        }
+        EXPECT_EQ(groups[c.group], g) << t.id << "/" << c.id << " is in another group";
+      }
     }
     QStringList shown;
     for (auto* l : d->findChildren<QLabel*>()) shown << l->text();
@@ -268,6 +285,95 @@ TEST(QtLoop, TimerTicksContinueInsideAModalDialogOpenedByATick) {
   main.DoModal();
   EXPECT_EQ(seen, (std::vector<std::string>{"first opens", "second opens over first", "both open", "second closed",
                                             "first closed"}));
+}
+
+// The SNMPv3 dialog opens over a modal dialog that is still open, both from
+// timer ticks of the real Qt loop: a stand-in for the Configuration dialog
+// from a tick of its own timer, dialog 135 from a tick of timer 1 after the
+// card's reply (SNMPv3... pressed inside the stand-in). Esc there sends the
+// context update and leaves the user in the stand-in. With CORVANE_SHOTS
+// set, the dialog is saved there as snmpv3-dialog.png.
+TEST(QtNesting, TheSnmpDialogOpensFromATickOverTheOpenDialog) {
+  test::TempDir dir;
+  QtWindowSystem ws;
+  MainWindowOptions o;
+  o.openTftp = false;
+  o.settingsDirectory = dir.Path();
+  // No subnet: requests go straight to the card's address, here loopback.
+  o.adapters = [] { return std::vector<Adapter>{}; };
+  CCorvaneDlg main(ws, o);
+  ASSERT_TRUE(main.Create());
+  const int row = main.Devices().AppendEntered("127.000.000.001", "admin", "secret");
+  const CapturedCard card = *CapturedCard::Capture(main.Devices(), row);
+  Probe standIn(ws, &main);
+  std::vector<std::string> seen;
+
+  IEventLoop::Handle opener = 0;
+  opener = ws.Loop().StartTimer(50, [&] {
+    ws.Loop().StopTimer(opener);
+    ws.Loop().Post([&] {
+      main.Operations().Snmp().Start(card);
+      const std::string reply = test::Encode(
+          "OmrikWebConfig\tSNMPv3\t8000A1B2\t36\t2\tadmin\toperator\tmonitor\tguest\tnms\tbackup\t\t\tctx\t");
+      main.Endpoint().Dispatcher().Dispatch(reply.data(), reply.size(), 0x7F000001);
+      seen.push_back(main.Controller().State() == OperationState::UsmReceived ? "reply taken" : "reply lost");
+    });
+    seen.push_back("stand-in opens");
+    standIn.DoModal();
+    seen.push_back("stand-in closed");
+    ws.Loop().Quit(0);
+  });
+
+  int phase = 0;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QWidget* top = QApplication::activeModalWidget();
+    auto* standInView = dynamic_cast<QDialog*>(standIn.View());
+    if (!top) return;
+    auto field = [top](int id) { return top->findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(id)); };
+    if (phase == 0 && top->windowTitle() == QStringLiteral("SNMPv3 USM")) {
+      seen.push_back(standInView && standInView->isVisible() ? "dialog 135 over the open stand-in" : "not nested");
+      const int r3 = UsmRowId(2, UsmColumn::Name);
+      seen.push_back((field(r3)->text() + QLatin1Char('|') + field(r3 + 1)->text() + QLatin1Char('|') +
+                      field(r3 + 2)->text() + QLatin1Char('|') + field(r3 + 3)->text())
+                         .toStdString());
+      auto* index = top->findChild<QComboBox*>(QStringLiteral("ctl1082"));
+      index->setCurrentIndex(2);
+      emit index->activated(2);  // the user picks "3"
+      phase = 1;
+    } else if (phase == 1 && top->windowTitle() == QStringLiteral("SNMPv3 USM")) {
+      Keys(field(SNMPv3Ids::IDC_USM_AUTH_PASSWORD), QStringLiteral("authpass26"));
+      Keys(field(SNMPv3Ids::IDC_USM_PRIV_PASSWORD), QStringLiteral("privpass"));
+      seen.push_back(field(SNMPv3Ids::IDC_USM_USER_NAME)->text().toStdString());
+      const QString shots = qEnvironmentVariable("CORVANE_SHOTS");
+      top->activateWindow();
+      QApplication::processEvents();
+      if (!shots.isEmpty()) top->grab().save(shots + QStringLiteral("/snmpv3-dialog.png"));
+      field(SNMPv3Ids::IDC_USM_CONTEXT)->selectAll();
+      Keys(field(SNMPv3Ids::IDC_USM_CONTEXT), QStringLiteral("public"));
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(top, &esc);
+      phase = 2;
+    } else if (phase == 2 && top == standInView) {
+      seen.push_back("back in the stand-in");
+      standIn.EndDialog(IDOK);
+      phase = 3;
+    }
+  });
+  watcher.start(20);
+  QTimer guard;  // never hang the suite
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (QWidget* top = QApplication::activeModalWidget()) top->close();
+    ws.Loop().Quit(1);
+  });
+  guard.start(15000);
+  EXPECT_EQ(ws.Loop().Run(), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"stand-in opens", "reply taken", "dialog 135 over the open stand-in",
+                                            "monitor|Auth, Priv|********|********", "monitor",
+                                            "back in the stand-in", "stand-in closed"}));
+  EXPECT_EQ(main.Controller().State(), OperationState::AwaitSetUsm);
+  EXPECT_EQ(main.Operations().Snmp().Table().contextName, "public");
 }
 
 // The real main window on a made-up adapter; no TFTP port.
@@ -570,6 +676,112 @@ TEST(QtDialogs, TheTransferDialogsOpenAndCanBePictured) {
     Keys(account, QStringLiteral("-of-the-whole-rack"));
     EXPECT_EQ(account->text().size(), 16);
   }
+}
+
+// The configuration operation on the real Qt loop, with a fake endpoint:
+// its controller timer's tick opens the real dialog 131.
+struct QtConfiguration : IControllerHost, IDeviceEndpoint, ITransferGate {
+  QtWindowSystem ws;
+  CAboutDlg owner{ws, nullptr};
+  OperationController c{*this};
+  DeviceList rows;
+  OperationContext ctx{c, rows, *this, *this};
+  SnmpOperation snmp{ctx, owner};
+  ConfigurationOperation op{ctx, owner, snmp};
+  IEventLoop::Handle timer = 0;
+  std::vector<std::string> sent;  // the decoded requests
+
+  void EnableCommands(bool) override {}
+  void StartControllerTimer() override {
+    StopControllerTimer();
+    timer = ws.Loop().StartTimer(50, [this] { c.OnControllerTick(); });
+  }
+  void StopControllerTimer() override {
+    if (timer) ws.Loop().StopTimer(timer);
+    timer = 0;
+  }
+  void Report(Outcome) override {}
+  void RunStep(OperationState s) override {
+    if (s == OperationState::ConfigReceived) op.Step();
+  }
+  void RowUnanswered(TransferBatch) override {}
+  bool SendToDevice(std::string_view encoded, const std::string&, Peer) override {
+    const std::string text = test::Decode(std::string(encoded));
+    sent.push_back(text.substr(0, text.find('\0')));
+    return true;
+  }
+  bool SendStraightToDevice(std::string_view, const std::string&, Peer) override { return false; }
+  void ExpectFrom(Peer, std::uint32_t) override {}
+  void Forget(Peer) override {}
+  void Authorize(std::uint32_t, const std::string&) override {}
+  void Revoke(std::uint32_t) override {}
+};
+
+// Opened by a tick of the controller's timer, the real dialog shows the
+// card's values (a time server longer than its input limit whole), takes
+// typing, and OK writes what it shows. With CORVANE_SHOTS set it is saved
+// there as configuration.png.
+TEST(QtDialogs, ConfigurationOpensFromATickWithTheCardsValues) {
+  QtConfiguration q;
+  q.rows.AppendEntered("010.000.000.001", "admin", "pw");
+  q.rows.SetText(0, ColVersion, "2.0.24");
+  q.rows.SetText(0, ColModel, "QUIVA UPS 3000");
+  const std::string longServer(60, 's');
+  const std::string reply = "ups contact\tups-lab\track 4\t10.0.0.1\t255.0.0.0\t10.0.0.254\t10.0.0.53\t0\t1\t0\t"
+                            "8080\t23\t1\t27\t" + longServer + "\t\t11\t02\t28\t23\t59\t07\t3\tfe80::1\t64\t"
+                            "fe80::fe\t2001:db8::53\t0\t";
+  ASSERT_TRUE(q.op.Start(0));
+  FieldReader fields(reply);
+  q.op.OnConfigureReply(fields, 0x0A000001);
+
+  bool seen = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || d->windowTitle() != QStringLiteral("Configuration")) return;
+    user.stop();
+    seen = true;
+    EXPECT_EQ(q.c.State(), OperationState::Idle);
+    const auto edit = [&](int id) { return d->findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(id)); };
+    const auto button = [&](int id) { return d->findChild<QAbstractButton*>(QStringLiteral("ctl%1").arg(id)); };
+    using enum ConfigurationIds::Id;
+    EXPECT_EQ(edit(IDC_HOST_NAME)->text(), QStringLiteral("ups-lab"));
+    EXPECT_EQ(edit(IDC_DATE)->text(), QStringLiteral("02/28/2011"));
+    EXPECT_EQ(edit(IDC_IPV6_ADDRESS)->text(), QStringLiteral("fe80::1"));
+    EXPECT_EQ(edit(IDC_TIME_SERVER1)->text().toStdString(), longServer);
+    Keys(edit(IDC_TIME_SERVER1), QStringLiteral("x"));  // already past the limit: typing cannot lengthen it
+    EXPECT_EQ(edit(IDC_TIME_SERVER1)->text().toStdString(), longServer);
+    EXPECT_TRUE(button(IDC_DHCP_DISABLE)->isChecked());
+    EXPECT_TRUE(button(IDC_MANUAL)->isChecked());
+    EXPECT_TRUE(button(IDC_ADMIN_ANY)->isChecked());
+    EXPECT_EQ(d->findChild<QComboBox*>(QStringLiteral("ctl1036"))->currentText(),
+              QStringLiteral("GMT+12 Auckland,Wellington"));
+    auto* ip = d->findChild<IpAddressEdit*>(QStringLiteral("ctl1029"));
+    EXPECT_EQ(ip->octet(0)->text(), QStringLiteral("10"));
+    EXPECT_FALSE(button(IDC_RESET_DEFAULT)->isHidden());
+    EXPECT_FALSE(button(IDC_SNMPV3)->isHidden());
+    edit(IDC_HOST_NAME)->selectAll();
+    Keys(edit(IDC_HOST_NAME), QStringLiteral("ups-lab-2\tmore-than-sixteen"));
+    EXPECT_EQ(edit(IDC_HOST_NAME)->text(), QStringLiteral("ups-lab-2more-th"));
+    button(IDC_HTTP_DISABLE)->click();
+    const QString shots = qEnvironmentVariable("CORVANE_SHOTS");
+    if (!shots.isEmpty()) d->grab().save(shots + QStringLiteral("/configuration.png"));
+    button(IDC_CFG_OK)->click();
+  });
+  user.start(20);
+  QEventLoop wait;
+  QTimer done;
+  QObject::connect(&done, &QTimer::timeout, [&] {
+    if (q.sent.size() >= 2) wait.quit();
+  });
+  done.start(20);
+  QTimer::singleShot(10000, &wait, &QEventLoop::quit);  // never hang the suite
+  wait.exec();
+  EXPECT_TRUE(seen);
+  ASSERT_EQ(q.sent.size(), 2u);
+  EXPECT_EQ(q.sent[1], "Corvane\tSetConfigure\t010.000.000.001\t\tadmin\tpw\tups contact\tups-lab-2more-th\track 4\t"
+                       "10.0.0.1\t255.0.0.0\t10.0.0.254\t10.0.0.53\t0\t0\t0\t8080\t23\t1\t27\t" + longServer +
+                       "\t\t11\t2\t28\t23\t59\t7\t1\tfe80::1\t64\tfe80::fe\t2001:db8::53\t0\t");
 }
 
 }  // namespace

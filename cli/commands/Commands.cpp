@@ -5,7 +5,9 @@ namespace corvane::cli {
 CommandTable AllCommands() {
   CommandTable table;
   table.push_back(DiscoverCommand());
+  table.push_back(ConfigCommand());
   table.push_back(FirmwareInfoCommand());
+  table.push_back(Snmpv3Command());
   table.push_back(UpgradeCommand());
   table.push_back(UploadConfigCommand());
   return table;

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Starts Xvfb, a D-Bus session and the accessibility bus, runs Corvane and
-# drives it through AT-SPI. Nothing here presses Discover: the program sees
-# this machine's own interfaces.
+# drives it through AT-SPI.
+#   atspi_test.sh [SCRIPT.py [ARGS...]]   (default: atspi_test.py)
+# The default script presses no Discover: the program sees this machine's
+# own interfaces. A script that does runs inside the test LAN (config_test.sh).
+# With CORVANE_SHOTS set, a window manager frames the windows for pictures.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CORVANE_BUILD_DIR:-$here/../../build}
@@ -30,11 +33,15 @@ eval "$(dbus-launch --sh-syntax)"
 export XDG_RUNTIME_DIR=$work
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
+if [ -n "${CORVANE_SHOTS:-}" ] && command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+fi
 sleep 1
 # The program reads Corvane.ini from its start directory: an empty one here.
 (cd "$work" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 exec "$bin" >"$work/gui.log" 2>&1) &
 pids+=($!)
-timeout 90 /usr/bin/python3 "$here/atspi_test.py"
+timeout "${CORVANE_ATSPI_TIMEOUT:-90}" /usr/bin/python3 "${1:-$here/atspi_test.py}" "${@:2}"
 status=$?
 [ $status = 0 ] || { echo "--- program output"; cat "$work/gui.log"; }
 exit $status

@@ -39,6 +39,7 @@ expect "help COMMAND" $Done "^  --mask MASK " -- "$cli" help discover
 expect "version" $Done "^corvane-cli [0-9]+\.[0-9]+\.[0-9]+$" -- "$cli" --version
 expect "no arguments" $BadArguments "^Usage: corvane-cli COMMAND" -- "$cli"
 expect "unknown command" $BadArguments "unknown command frobnicate" -- "$cli" frobnicate
+expect "unknown option before a command" $BadArguments "^corvane-cli: unknown option --colour \(see corvane-cli --help\)" -- "$cli" --colour
 expect "firmware-info needs a file" $BadArguments "needs FILE" -- "$cli" firmware-info
 expect "firmware-info unknown option" $BadArguments "unknown option --csv" -- "$cli" firmware-info --csv x.bin
 
@@ -101,6 +102,61 @@ sys.exit(subprocess.call(sys.argv[1:]))" "$cli" upgrade --firmware "$work/fw.bin
     cfg --file "$work/cfg/Configure.ini" 198.18.0.10 198.18.0.11
   expect "upload-config missing file" $BadArguments "Can't open the file\." -- cfg --file "$work/cfg/snmp.ini" 198.18.0.10
   unset CORVANE_PASSWORD CORVANE_BATCH_PASSWORD
+
+  # snmpv3: values refused before anything is sent, with the SNMPv3 dialog's limits.
+  snmp() { isolated env CORVANE_PASSWORD=pw "$@"; }
+  expect "snmpv3 lists its commands" $Done "^  set-context " -- "$cli" snmpv3 --help
+  expect "snmpv3 get needs DEVICE" $BadArguments "needs DEVICE" -- snmp "$cli" snmpv3 get
+  expect "snmpv3 bad device" $BadArguments "is not an IPv4 address" -- snmp "$cli" snmpv3 get admin@198.18.0
+  for bad in 0 9 1x; do
+    expect "snmpv3 index $bad" $BadArguments "--index $bad is not 1 to 8" -- \
+      snmp "$cli" snmpv3 set-user 198.18.0.10 --index "$bad" --name a --level noauth
+  done
+  expect "snmpv3 long name" $BadArguments "longer than 8 characters" -- \
+    snmp "$cli" snmpv3 set-user 198.18.0.10 --index 1 --name abcdefghi --level noauth
+  expect "snmpv3 empty name" $BadArguments "--name is empty" -- \
+    snmp "$cli" snmpv3 set-user 198.18.0.10 --index 1 --name "" --level noauth
+  expect "snmpv3 level" $BadArguments "--level high is not noauth, auth or priv" -- \
+    snmp "$cli" snmpv3 set-user 198.18.0.10 --index 1 --name a --level high
+  expect "snmpv3 long auth password" $BadArguments "auth password is longer than 16" -- \
+    snmp CORVANE_AUTH_PASSWORD=0123456789abcdefX "$cli" snmpv3 set-user 198.18.0.10 --index 1 --name a --level auth
+  expect "snmpv3 short priv password" $BadArguments "The length of Priv Password of should >=8 bytes." -- \
+    snmp CORVANE_AUTH_PASSWORD=12345678 CORVANE_PRIV_PASSWORD=1234567 "$cli" snmpv3 set-user 198.18.0.10 \
+    --index 1 --name a --level priv
+  expect "snmpv3 no priv password" $BadArguments "no priv password" -- \
+    snmp CORVANE_AUTH_PASSWORD=12345678 "$cli" snmpv3 set-user 198.18.0.10 --index 1 --name a --level priv </dev/null
+  expect "snmpv3 long context" $BadArguments "longer than 8 characters" -- \
+    snmp "$cli" snmpv3 set-context 198.18.0.10 contextname
+  expect "snmpv3 reset needs --yes" $BadArguments "only with --yes" -- snmp "$cli" snmpv3 reset 198.18.0.10
+  # config: values refused before a password is asked or anything is sent.
+  tab=$(printf 'a\tb')
+  while IFS='|' read -r value pattern; do
+    expect "config set $value" $BadArguments "$pattern" -- isolated "$cli" config set admin@198.18.0.10 "$value"
+  done <<EOF_CASES
+frob=1|unknown field frob
+hostName|hostName is not FIELD=VALUE
+hostName=$tab|hostName holds a tab
+hostName=seventeen-chars-x|hostName is longer than 16 characters
+timeServer1=$(printf 's%.0s' $(seq 52))|timeServer1 is longer than 51 characters
+systemContact=caf€|outside Latin-1
+ipAddress=198.18.0|ipAddress is not an IPv4 address
+dhcpClient=2|dhcpClient is 0 or 1
+timeMode=01|timeMode is 0 or 1
+timeZone=28|timeZone is the index of a time zone
+userLimits=2|userLimits is a sum of 1
+ipv6PrefixLength=6x|takes digits only
+month=May|month is not a whole number
+hasIPv6=1|unknown field hasIPv6
+EOF_CASES
+  expect "config set twice" $BadArguments "hostName is given twice" -- \
+    isolated "$cli" config set 198.18.0.10 hostName=a hostName=b
+  expect "config set date and day" $BadArguments "not both" -- isolated "$cli" config set 198.18.0.10 date=1/2/2011 day=3
+  expect "config set nothing" $BadArguments "needs FIELD=VALUE" -- isolated "$cli" config set 198.18.0.10
+  expect "config reset unconfirmed" $BadArguments "confirm with --yes" -- isolated "$cli" config reset 198.18.0.10
+  expect "config bad device" $BadArguments "is not an IPv4 address" -- isolated "$cli" config get admin@198.18.0
+  expect "config no password" $BadArguments "no password" -- \
+    env -u CORVANE_PASSWORD unshare -n "$cli" config get 198.18.0.10 </dev/null
+  expect "config help lists the names" $Done "ipv6PrefixLength" -- "$cli" config set --help
 else
   echo "SKIP: the discover checks need a network namespace of their own (unshare -n)"
 fi

@@ -8,7 +8,12 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$here/lan.sh" --card-range 198.18.0.10 200 24 --card 198.18.0.230/24 --card 198.18.0.231/24 --card 198.18.0.232/24 \
   --sim "$here/cards200.json" --sim-log "$out/sim.log" -- \
-  "$build/cli/corvane-cli" discover --json >"$out/found.json" || exit $?
+  "$build/cli/corvane-cli" discover --json 2>&1 >"$out/found.json" | tee "$out/stderr" >&2
+# Standard error was a pipe: messages only, no progress lines.
+if grep -q -e $'\r' -e 'waiting for late replies' "$out/stderr"; then
+  echo "FAIL: progress lines written to a pipe"
+  exit 1
+fi
 python3 "$here/check_devices.py" "$here/cards200.json" "$out/found.json"
 # Each card was asked once on its own address; the directed broadcast came
 # twice (broadcast, then the sweep's last address) and the limited one once.

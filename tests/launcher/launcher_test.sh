@@ -80,6 +80,13 @@ echo "== the preloaded library works (it runs in the probe started directly)"
 as_nobody env LD_PRELOAD="$tmp/evil/preload.so" CORVANE_PRELOAD_LOG="$tmp/preload.log" "$tmp/app/corvane" >/dev/null
 check "the preload log has entries" [ -s "$tmp/preload.log" ]
 
+echo "== --version and --help: the program runs, nothing is bound, even with the capability"
+for arg in --version --help; do
+  as_nobody "$tmp/app/corvane-launcher" "$arg" >"$tmp/info.txt" 2>&1
+  check "$arg: the program ran" [ "$(value "$tmp/info.txt" exe)" = "$tmp/app/corvane" ]
+  check "$arg: no descriptor 3" [ "$(value "$tmp/info.txt" fd3)" = none ]
+done
+
 echo "== without the capability"
 as_nobody env LISTEN_PID=1 LISTEN_FDS=1 LISTEN_FDNAMES=x "$tmp/plain/corvane-launcher" \
   >"$tmp/plain.txt" 2>"$tmp/plain.err"

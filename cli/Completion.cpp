@@ -1,0 +1,57 @@
+#include "cli/Completion.h"
+
+namespace corvane::cli {
+
+namespace {
+
+std::string Flat(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const char d = (c == '\n' || c == '\t' || c == '\r') ? ' ' : c;
+    if (d == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += d;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out.empty() ? "-" : out;
+}
+
+std::string Line(std::initializer_list<std::string> fields) {
+  std::string out;
+  for (const auto& f : fields) out += (out.empty() ? "" : "\t") + Flat(f);
+  return out + "\n";
+}
+
+void Options(const std::string& path, const std::vector<Option>& options, std::string& out) {
+  for (const auto& o : options)
+    out += o.valueName.empty() ? Line({"flag", path, o.name, o.help}) : Line({"option", path, o.name, o.valueName, o.help});
+}
+
+void Walk(const CommandTable& table, const std::string& parent, std::string& out) {
+  for (const auto& c : table) {
+    const std::string path = parent + " " + c->Name();
+    if (const CommandTable* sub = c->Subcommands()) {
+      out += Line({"command", path, path + " COMMAND", c->Summary(), c->Description()});
+      Walk(*sub, path, out);
+      continue;
+    }
+    // The usage line of the command's own help.
+    std::string synopsis = c->Help(path);
+    synopsis = synopsis.substr(0, synopsis.find('\n'));
+    if (synopsis.rfind("Usage: ", 0) == 0) synopsis.erase(0, 7);
+    out += Line({"command", path, synopsis, c->Summary(), c->Description()});
+    for (const auto& p : c->Positionals()) out += Line({"argument", path, p.name, p.help});
+    Options(path, c->Options(), out);
+  }
+}
+
+}  // namespace
+
+std::string CompletionData(const CommandTable& table, const std::string& program, const std::string& intro,
+                           const std::vector<Option>& programOptions) {
+  std::string out = Line({"command", program, program + " COMMAND", "", intro});
+  Options(program, programOptions, out);
+  Walk(table, program, out);
+  return out;
+}
+
+}  // namespace corvane::cli

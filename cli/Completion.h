@@ -1,0 +1,22 @@
+#pragma once
+// The command table as data, for the bash completion and the manual page:
+// both are generated from it, so a new command appears in them by itself.
+#include <string>
+#include <vector>
+
+#include "cli/Command.h"
+
+namespace corvane::cli {
+
+// One line per entry, fields separated by tabs, none empty; PATH is the
+// command's invocation ("corvane-cli", "corvane-cli config get"):
+//   command  PATH SYNOPSIS SUMMARY DESCRIPTION   (a group's synopsis ends in COMMAND)
+//   option   PATH --NAME VALUE HELP              (an option that takes a value)
+//   flag     PATH --NAME HELP
+//   argument PATH NAME HELP
+// Line breaks and tabs inside texts become spaces. programOptions are the
+// options the program itself takes before any command.
+std::string CompletionData(const CommandTable& table, const std::string& program, const std::string& intro,
+                           const std::vector<Option>& programOptions);
+
+}  // namespace corvane::cli

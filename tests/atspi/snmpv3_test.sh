@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The running program in the test LAN, driven through AT-SPI: Configuration...
+# then SNMPv3... over it shows the card's eight users; Update Context Name
+# writes the context back.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+export CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-$here/../../build}
+[ -x "$CORVANE_BUILD_DIR/gui/corvane" ] || { echo "SKIP: the GUI was not built"; exit 77; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+CORVANE_ATSPI_TIMEOUT=150 "$here/../lan/lan.sh" --card 198.18.0.10/24 \
+  --sim "$here/../lan/snmp_gui_cards.json" --sim-log "$out/sim.log" -- \
+  "$here/atspi_test.sh" "$here/snmpv3_test.py" "$out/sim.log"

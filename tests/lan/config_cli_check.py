@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Runs corvane-cli config inside the test LAN against the cards of
+config_cards.json and checks its output, its exit statuses and what the
+simulator logged for each card."""
+import json
+import os
+import re
+import subprocess
+import sys
+
+cli, log_path, status_header = sys.argv[1:4]
+STATUS = dict(re.findall(r"^\s*(\w+) = (\d+),", open(status_header).read(), re.M))
+DONE, FAILED, BAD = (int(STATUS[k]) for k in ("Done", "Failed", "BadArguments"))
+ENV = dict(os.environ, CORVANE_PASSWORD="lilacfox")
+failures = []
+
+
+def run(*args, want, err=None):
+    r = subprocess.run([cli, "config", *args], capture_output=True, text=True, env=ENV, timeout=60,
+                       stdin=subprocess.DEVNULL)
+    what = " ".join(args)
+    if r.returncode != want:
+        failures.append(f"{what}: exit {r.returncode}, want {want}; stderr: {r.stderr.strip()}")
+    elif err and err not in r.stderr:
+        failures.append(f"{what}: stderr lacks {err!r}: {r.stderr.strip()}")
+    print(f"ok  {what} -> {r.returncode}" if r.returncode == want else f"BAD {what} -> {r.returncode}")
+    return r
+
+
+def log():
+    return [json.loads(line) for line in open(log_path)]
+
+
+def events(kind, card):
+    return [e for e in log() if e.get("event") == kind and e.get("card") == card]
+
+
+def check(cond, message):
+    if not cond:
+        failures.append(message)
+
+
+# get -> set -> get on a 28-field card.
+before = json.loads(run("get", "--json", "admin@198.18.0.10", want=DONE).stdout)
+expected = {"systemContact": "facilities", "hostName": "ups-lab", "systemLocation": "rack 4",
+            "ipAddress": "198.18.0.10", "subnetMask": "255.255.255.0", "gatewayAddress": "198.18.0.254",
+            "dnsAddress": "198.18.0.53", "dhcpClient": 0, "webEnabled": 1, "telnetEnabled": 0, "webPort": 8080,
+            "telnetPort": 23, "timeMode": 1, "timeZone": 14, "timeServer1": "ntp.example.org", "timeServer2": "",
+            "year": 2011, "month": 2, "day": 28, "hour": 23, "minute": 59, "second": 7, "userLimits": 3,
+            "ipv6Address": "fe80::10", "ipv6PrefixLength": 64, "ipv6Gateway": "fe80::1", "ipv6Dns": "::",
+            "dhcpv6Client": 0, "hasUserLimits": True, "hasIPv6": True}
+check(before == expected, f"get --json: {before}")
+check(list(before) == list(expected), f"get --json keys in another order: {list(before)}")
+
+run("set", "admin@198.18.0.10", "hostName=ups-lab-2", "timeZone=9", "webPort=8081", want=DONE,
+    err="Update successful.")
+after = json.loads(run("get", "--json", "admin@198.18.0.10", want=DONE).stdout)
+changed = {k for k in before if before[k] != after.get(k)}
+check(changed == {"hostName", "timeZone", "webPort", "userLimits"}, f"changed by set: {sorted(changed)}")
+check((after["hostName"], after["timeZone"], after["webPort"], after["userLimits"]) == ("ups-lab-2", 9, 8081, 1),
+      f"after set: {after}")
+
+# The card was sent every other field exactly as it had sent it.
+reply = events("configureReply", "198.18.0.10")[0]["fields"]
+written = events("setConfigure", "198.18.0.10")
+check(len(written) == 1, f"{len(written)} SetConfigure requests to 198.18.0.10")
+if written:
+    w = written[0]
+    check(w["count"] == 28, f"SetConfigure carried {w['count']} fields")
+    diff = {k: (reply[k], w["fields"][k]) for k in reply if reply[k] != w["fields"].get(k)}
+    check(diff == {"hostName": ("ups-lab", "ups-lab-2"), "timeZone": ("14", "9"), "webPort": ("8080", "8081"),
+                   "userLimits": ("3", "1")}, f"SetConfigure differs from the reply in {diff}")
+
+listing = run("get", "admin@198.18.0.10", want=DONE).stdout
+for text in ("*Host Name(NetBIOS):", "ups-lab-2", "GMT-03:30 Newfoundland", "Manual", "Allow Any",
+             "HTTP Server Port:", "8081", "02/28/2011 23:59:07"):
+    check(text in listing, f"the listing lacks {text!r}:\n{listing}")
+
+# A 22-field card: its SetConfigure carries 22 fields; the zone it reports
+# outside the list goes back as it was; user limits cannot be set.
+old = json.loads(run("get", "--json", "admin@198.18.0.11", want=DONE).stdout)
+check(not old["hasUserLimits"] and not old["hasIPv6"] and old["timeZone"] == 30, f"22-field card: {old}")
+run("set", "admin@198.18.0.11", "systemLocation=hall", want=DONE)
+w = events("setConfigure", "198.18.0.11")
+check(len(w) == 1 and w[0]["count"] == 22 and w[0]["fields"]["timeZone"] == "30", f"22-field SetConfigure: {w}")
+run("set", "admin@198.18.0.11", "userLimits=1", want=BAD, err="disabled")
+listing = run("get", "admin@198.18.0.11", want=DONE).stdout
+check("(not reported by the card)" in listing and "(none: the card reports 30)" in listing, listing)
+
+# The dialog's checks refuse a value: nothing is written.
+run("set", "admin@198.18.0.10", "month=13", want=BAD, err="The filed of month should between 1~12!")
+run("set", "admin@198.18.0.10", "webPort=0", want=BAD, err="The value of HTTP Port is out of the limitation!")
+run("set", "admin@198.18.0.10", "date=02/29/2012", "day=3", want=BAD, err="not both")
+check(len(events("setConfigure", "198.18.0.10")) == 1, "a refused set wrote the card")
+
+# A card that takes its new address at once answers from it.
+run("set", "admin@198.18.0.12", "ipAddress=198.18.0.52", want=DONE, err="Update successful.")
+check(events("moved", "198.18.0.12") and events("setConfigure", "198.18.0.12")[0]["count"] == 23,
+      "the mover did not move or was sent another field count")
+
+# Failures: another word, silence, a refused account.
+run("set", "admin@198.18.0.13", "hostName=x", want=FAILED, err='answered "Busy"')
+run("get", "admin@198.18.0.14", want=FAILED, err="did not answer")
+run("get", "admin@198.18.0.15", want=FAILED, err="Account or Password mismatched.")
+
+# Reset to Default: only with --yes, only where the card offers it.
+run("reset", "admin@198.18.0.10", want=BAD, err="--yes")
+run("reset", "admin@198.18.0.11", "--yes", want=BAD, err="offers no Reset to Default")
+run("reset", "admin@198.18.0.10", "--yes", want=DONE, err="Please wait while the SNMP card is resetting.")
+check(len(events("reset", "198.18.0.10")) == 1 and not events("reset", "198.18.0.11"), "reset requests")
+again = json.loads(run("get", "--json", "admin@198.18.0.10", want=DONE).stdout)
+check(again == before, f"after reset: {again}")
+
+for f in failures:
+    print("FAIL: " + f)
+print(f"config cli: {'failed' if failures else 'passed'}")
+sys.exit(1 if failures else 0)

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The bash completion of corvane-cli: the real program's commands and
+# options, and a made-up table with a command group (the real table may have
+# none yet) for subcommands and for values and arguments that name files.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${CORVANE_BUILD_DIR:?CORVANE_BUILD_DIR names the build directory}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A program whose table has the group "config" (get, set). Fields are
+# separated by tabs, written here as "|".
+tr '|' '\t' >"$work/table" <<'TABLE'
+command|corvane-cli|corvane-cli COMMAND|-|intro
+flag|corvane-cli|--version|print the version
+command|corvane-cli config|corvane-cli config COMMAND|read and write|text
+command|corvane-cli config get|corvane-cli config get [OPTIONS] DEVICE|read|text
+argument|corvane-cli config get|DEVICE|the card
+option|corvane-cli config get|--password-file|FILE|the password's file
+flag|corvane-cli config get|--json|as JSON
+command|corvane-cli config set|corvane-cli config set [OPTIONS] DEVICE FILE|write|text
+option|corvane-cli config set|--timeout|SECONDS|wait
+command|corvane-cli firmware-info|corvane-cli firmware-info FILE...|show|text
+argument|corvane-cli firmware-info|FILE|a file
+TABLE
+printf '#!/bin/sh\ncat "%s"\n' "$work/table" >"$work/fake-cli"
+chmod +x "$work/fake-cli"
+mkdir "$work/files"
+touch "$work/files/nmc.bin" "$work/files/notes.txt" "$work/files/--odd.bin"
+
+# complete PROGRAM LINE: the sorted candidates for the end of LINE, with
+# PROGRAM as the command word.
+complete_line() {
+  bash -c '
+    source "$1"
+    COMP_LINE=$2 COMP_POINT=${#2}
+    read -ra COMP_WORDS <<<"$2"
+    COMP_WORDS[0]=$3
+    _corvane_cli
+    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' \
+    _ "$here/../../packaging/corvane-cli.bash" "$2" "$1"
+}
+
+passed=0
+failed=0
+expect() {  # expect PROGRAM LINE WANT: the whole candidate list, space-separated
+  local got
+  got=$(cd "$work/files" && complete_line "$1" "$2")
+  got=${got% }
+  if [ "$got" = "$3" ]; then passed=$((passed + 1)); else
+    failed=$((failed + 1)); echo "FAIL: '$2': got '$got', want '$3'"
+  fi
+}
+expect_has() {  # expect_has PROGRAM LINE WORD...: these are among the candidates
+  local got w
+  got=" $(cd "$work/files" && complete_line "$1" "$2")"
+  for w in "${@:3}"; do
+    if [[ $got == *" $w "* ]]; then passed=$((passed + 1)); else
+      failed=$((failed + 1)); echo "FAIL: '$2': '$w' not among '$got'"
+    fi
+  done
+}
+
+cli=$build/cli/corvane-cli
+expect_has "$cli" "corvane-cli " discover firmware-info help
+expect "$cli" "corvane-cli disc" "discover"
+expect "$cli" "corvane-cli --v" "--version"
+expect "$cli" "corvane-cli discover --l" "--list-local --local"
+expect "$cli" "corvane-cli discover --json --c" "--csv"
+expect "$cli" "corvane-cli discover --mask " ""            # a mask, not a file
+expect "$cli" "corvane-cli discover --local=" ""
+expect "$cli" "corvane-cli discover " ""                   # no arguments to complete
+expect "$cli" "corvane-cli firmware-info n" "nmc.bin notes.txt"
+expect "$cli" "corvane-cli firmware-info --json nmc.bin n" "nmc.bin notes.txt"
+expect "$cli" "corvane-cli firmware-info -- --o" "--odd.bin"
+expect "$cli" "corvane-cli firmware-info --" "--help --json"
+expect "$cli" "corvane-cli help d" "discover"
+expect "$cli" "corvane-cli help discover " ""
+
+fake=$work/fake-cli
+expect "$fake" "corvane-cli " "config firmware-info help"
+expect "$fake" "corvane-cli config " "get set"
+expect "$fake" "corvane-cli help " "config firmware-info"
+expect "$fake" "corvane-cli config --" "--help"
+expect "$fake" "corvane-cli config get --" "--help --json --password-file"
+expect "$fake" "corvane-cli config get --password-file n" "nmc.bin notes.txt"
+expect "$fake" "corvane-cli config get --password-file=n" "nmc.bin notes.txt"
+expect "$fake" "corvane-cli config get --password-file nmc.bin " ""  # then DEVICE: not a file
+expect "$fake" "corvane-cli config get 198.18.0.10 --j" "--json"
+expect "$fake" "corvane-cli config set --timeout " ""
+expect "$fake" "corvane-cli config set --timeout 5 --" "--help --timeout"
+expect "$fake" "corvane-cli config get 198.18.0.10 g" ""    # no subcommand after an argument
+
+# A program that cannot give its table: no candidates and no error.
+printf '#!/bin/sh\nexit 1\n' >"$work/broken-cli"
+chmod +x "$work/broken-cli"
+expect "$work/broken-cli" "corvane-cli " ""
+
+echo "completion: $passed passed, $failed failed"
+[ "$failed" = 0 ]
