@@ -51,7 +51,7 @@ void KeepInheritedTftpSocket(std::optional<int> fd) { g_inheritedTftp = fd; }
 
 std::vector<Option> TransferOptions() {
   return {
-      {"--batch-account", "NAME", "the account for cards given without a password\n(two or more DEVICEs; default: empty)"},
+      {"--batch-account", "NAME", "the account of every card when two or more DEVICEs\nare given (default: empty)"},
       SecretFileOption(kBatchPassword),
       SecretFileOption(kCardPassword),
       {"--json", "", "print the results as JSON"},
@@ -110,7 +110,7 @@ std::string ResultText(const CardOutcome& o) {
   switch (o.result) {
     case CardResult::Done: return "done";
     case CardResult::NoResponse: return "no response";
-    case CardResult::Refused: return std::string("refused (Error ") + o.error + ")";
+    case CardResult::Refused: return "refused (Error " + Printable(std::string(1, o.error)) + ")";  // the card's byte
     case CardResult::Interrupted: return "interrupted";
     case CardResult::NotReached: return "not reached";
   }
@@ -133,7 +133,7 @@ std::string ResultsJson(const std::vector<CardOutcome>& outcomes) {
       case CardResult::Refused:
         entry["result"] = "refused";
         if (o.error >= '0' && o.error <= '9') entry["error"] = o.error - '0';
-        else entry["error"] = std::string(1, o.error);
+        else entry["error"] = Latin1ToUtf8(std::string(1, o.error));
         break;
       case CardResult::Interrupted: entry["result"] = "interrupted"; break;
       case CardResult::NotReached: entry["result"] = "not reached"; break;
