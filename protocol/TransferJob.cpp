@@ -69,7 +69,7 @@ void TransferJob::Step() {
     }
   }
   Release();
-  const std::string& text = ctx_.rows.Text(row, ColAddress);
+  const std::string text = ctx_.rows.Text(row, ColAddress);
   commandedRow_ = CapturedCard::Capture(ctx_.rows, row);
   commanded_ = CardAddress(text);
   // The server may serve the card only what it is told to fetch, and must
