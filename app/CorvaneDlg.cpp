@@ -22,7 +22,8 @@ CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
       endpoint_(ws.Loop(), operations_),
       tftp_(ws.Loop(), *this),
       inputDlg_(ws, this),
-      aboutDlg_(ws, this) {
+      aboutDlg_(ws, this),
+      transfers_(ws, *this, devices_, transferFiles_, settingsDirectory_, operations_, tftp_) {
   devices_.SetObserver(this);
   OpenEndpoint();
   if (options_.openTftp) {
@@ -137,9 +138,13 @@ void CCorvaneDlg::OnCommand(int id) {
       if (devices_.Count() > 0 && devices_.Selected() >= 0) operations_.Configuration().Start(devices_.Selected());
       break;
     case IDC_UPGRADE:
+      transfers_.Upgrade();
+      break;
     case IDC_BATCH_UPGRADE:
+      transfers_.BatchUpgrade();
+      break;
     case IDC_BATCH_CONFIGURATION:
-      // Their dialogs are not built yet: the buttons do nothing.
+      transfers_.BatchConfiguration();
       break;
     default:
       CDialog::OnCommand(id);
@@ -213,7 +218,9 @@ void CCorvaneDlg::OnTimer(int id) {
       tftp_.OnRetransmitTick();
       break;
     case kProgressTimer:
-      // The progress window answers progressRequested here once it exists.
+      if (!progressRequested_) break;
+      progressRequested_ = false;
+      transfers_.OpenProgress();
       break;
     default:
       break;
@@ -239,17 +246,12 @@ std::optional<IPv4Bytes> CCorvaneDlg::LocalAddress() {
 }
 
 void CCorvaneDlg::OnTftpEffect(const TftpEffect& effect) {
-  switch (effect.kind) {
-    case TftpEffect::Accepted:
-      progressRequested_ = true;
-      break;
-    case TftpEffect::Completed:
-      operations_.TransferCompleted(effect.ip);
-      break;
-    default:
-      if (const auto notice = TftpEffectNotice(effect)) MessageBox(notice->text, notice->title, notice->icon);
-      break;
-  }
+  if (effect.kind == TftpEffect::Accepted) progressRequested_ = true;
+  // A transfer that ends before timer 3 came round opens no window that
+  // nothing would close.
+  if (effect.kind == TftpEffect::Completed || effect.kind == TftpEffect::Abandoned) progressRequested_ = false;
+  transfers_.OnTftpEffect(effect);
+  if (const auto notice = TftpEffectNotice(effect)) MessageBox(notice->text, notice->title, notice->icon);
 }
 
 std::optional<std::string> CCorvaneDlg::ServedPath(std::string_view name) {

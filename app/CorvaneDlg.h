@@ -13,6 +13,7 @@
 #include "app/OperationHub.h"
 #include "app/Subnets.h"
 #include "app/Templates.h"
+#include "app/TransferCommands.h"
 #include "app/TransferFiles.h"
 #include "protocol/UDPSocket.h"
 #include "tftp/TFTPSocket.h"
@@ -66,6 +67,7 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   CUDPSocket& Endpoint() { return endpoint_; }
   CTFTPSocket& Tftp() { return tftp_; }
   OperationHub& Operations() { return operations_; }
+  TransferCommands& Transfers() { return transfers_; }
   const OperationController& Controller() { return operations_.Controller(); }
   const DiscoverySweep* Sweep() { return operations_.Discovery().Sweep(); }
   bool Busy() const { return busy_; }
@@ -132,6 +134,7 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   CTFTPSocket tftp_;
   CInputDlg inputDlg_;
   CAboutDlg aboutDlg_;
+  TransferCommands transfers_;
 };
 
 }  // namespace corvane

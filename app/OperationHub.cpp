@@ -1,5 +1,7 @@
 #include "app/OperationHub.h"
 
+#include "upgrade/ProgressDlg.h"
+
 namespace corvane {
 
 OutcomeMessage Present(Outcome outcome) {
@@ -36,6 +38,8 @@ void OperationHub::OnControllerTick() {
 }
 
 void OperationHub::Report(Outcome outcome) {
+  // A single upgrade's wait ran out: the card is served nothing more.
+  if (outcome == Outcome::NoResponseLan) upgrade_.OnUnanswered();
   const OutcomeMessage m = Present(outcome);
   window_.MessageBox(m.text, m.title, m.icon);
 }
@@ -55,8 +59,24 @@ void OperationHub::RowUnanswered(TransferBatch batch) {
   else if (batch == TransferBatch::Upload) upload_.OnRowUnanswered();
 }
 
+void OperationHub::TransferAccepted(std::uint32_t ip, const std::string& name) {
+  if (!upgrade_.OnTransferAccepted(ip, name)) upload_.OnTransferAccepted(ip, name);
+}
+
 void OperationHub::TransferCompleted(std::uint32_t ip) {
   if (!upgrade_.OnTransferCompleted(ip)) upload_.OnTransferCompleted(ip);
+}
+
+void OperationHub::TransferAbandoned(std::uint32_t ip) {
+  if (!upgrade_.OnTransferAbandoned(ip)) upload_.OnTransferAbandoned(ip);
+}
+
+std::string OperationHub::ProgressCaption() {
+  const bool upload = controller_.Batch() == TransferBatch::Upload;
+  auto card = (upload ? static_cast<TransferJob&>(upload_) : upgrade_).CommandedCard();
+  // A transfer that no job commanded (none in the program's own flow).
+  if (!card && context_.rows.Selected() >= 0) card = context_.rows.Text(context_.rows.Selected(), ColAddress);
+  return corvane::ProgressCaption(upload, card.value_or(""));
 }
 
 bool OperationHub::SendToDevice(std::string_view encoded, const std::string& cardText, Peer peer) {
@@ -78,6 +98,14 @@ void OperationHub::OnSetConfigureReply(FieldReader& fields, std::uint32_t sender
 void OperationHub::OnUpgradeReply(FieldReader& fields, std::uint32_t) { controller_.OnUpgradeReply(fields); }
 void OperationHub::OnUsmReply(FieldReader& fields, std::uint32_t sender) { snmp_.OnUsmReply(fields, sender); }
 void OperationHub::OnSetUsmReply(FieldReader& fields, std::uint32_t sender) { snmp_.OnSetUsmReply(fields, sender); }
-void OperationHub::OnErrorReply(FieldReader& fields, std::uint32_t) { controller_.OnErrorReply(fields); }
+void OperationHub::OnErrorReply(FieldReader& fields, std::uint32_t sender) {
+  FieldReader peek = fields;
+  std::string_view code;
+  if (peek.Next(code) && !code.empty()) {
+    upgrade_.OnErrorReply(sender, code[0]);
+    upload_.OnErrorReply(sender, code[0]);
+  }
+  controller_.OnErrorReply(fields);
+}
 
 }  // namespace corvane

@@ -57,8 +57,13 @@ class OperationHub : public IReplyHandlers,
   ConfigUploadJob& Upload() { return upload_; }
 
   void OnControllerTick();
-  // The TFTP server completed a transfer to `ip`.
+  // The TFTP server accepted a read request of `ip` for `name`, completed
+  // the transfer to `ip`, or abandoned it.
+  void TransferAccepted(std::uint32_t ip, const std::string& name);
   void TransferCompleted(std::uint32_t ip);
+  void TransferAbandoned(std::uint32_t ip);
+  // The progress window's caption for the card being served.
+  std::string ProgressCaption();
 
   // IReplyHandlers
   void OnDiscoverReply(FieldReader& fields, std::uint32_t sender) override;

@@ -2,6 +2,8 @@
 
 #include "settings/SNMPv3Template.h"
 #include "settings/ConfigurationTemplate.h"
+#include "settings/ConfigureAllTemplate.h"
+#include "upgrade/UpgradeTemplates.h"
 
 namespace corvane {
 
@@ -45,6 +47,10 @@ std::vector<DialogTemplate> CorvaneTemplates() {
        }},
       SNMPv3Template(),
       ConfigurationTemplate(),
+      UpgradeTemplate(),
+      ProgressTemplate(),
+      UpgradeAllTemplate(),
+      ConfigureAllTemplate(),
   };
 }
 
@@ -78,6 +84,11 @@ std::vector<const char*> StaticTexts(int templateId) {
       return {"Corvane", "Finds, configures and upgrades the network cards of power equipment on a LAN."};
     case IDD_SNMPV3:
       return SNMPv3StaticTexts();
+    case IDD_UPGRADE:
+    case IDD_UPGRADE_ALL:
+      return UpgradeStaticTexts(templateId);
+    case IDD_CONFIGURE_ALL:
+      return ConfigureAllStaticTexts();
     default:
       return {};
   }

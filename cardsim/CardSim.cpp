@@ -3,21 +3,12 @@
 #include "protocol/Address.h"
 #include "protocol/Framing.h"
 #include "protocol/Radix64.h"
-#include "settings/Md5.h"
-#include "upgrade/Crc32.h"
 
 namespace corvane::sim {
 
 using nlohmann::json;
 
 namespace {
-
-std::string Hex(const std::uint8_t* p, std::size_t n) {
-  static const char* k = "0123456789abcdef";
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) s += k[p[i] >> 4], s += k[p[i] & 15];
-  return s;
-}
 
 // Wire texts are bytes; the log is UTF-8, so bytes above 0x7F are shown as Latin-1.
 std::string Utf8(const std::string& bytes) {
@@ -77,6 +68,7 @@ void ReadFaults(const json& j, CardFaults& f) {
   f.error = j.value("error", f.error);
   f.malformed = j.value("malformed", f.malformed);
   f.neverFetch = j.value("neverFetch", f.neverFetch);
+  f.loseOk = j.value("loseOk", f.loseOk);
   if (j.contains("tftp")) {
     const json& t = j["tftp"];
     f.tftp.dropEveryNthData = t.value("dropEveryNthData", f.tftp.dropEveryNthData);
@@ -250,12 +242,7 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
     }
     if (HandleSnmpCommand(card, command, text, fromIp, fromPort)) continue;
     if (HandleConfigCommand(card, command, fields, fromIp, fromPort)) continue;
-    if (command == "Upgrade" && fields.size() >= 3) {
-      Reply(card, std::string(kReplyTag) + "\tUpgrade\tOK\t", fromIp, fromPort);
-      const bool hasChecksum = fields.size() >= 4;
-      const long checksum = hasChecksum ? std::strtol(fields[3].c_str(), nullptr, 10) : 0;
-      if (!card.faults.neverFetch) StartFetch(card, fromIp, tftpPort_, fields[2], hasChecksum, checksum);
-    }
+    HandleTransferCommand(card, command, fields, fromIp, fromPort);
   }
 }
 
@@ -286,34 +273,6 @@ bool Simulator::Fetching() const {
   for (const auto& c : cards_)
     if (c->fetch) return true;
   return false;
-}
-
-void Simulator::StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t serverPort, const std::string& file,
-                           bool hasChecksum, long checksum) {
-  if (card.fetch) return;  // already fetching
-  const std::string me = IPv4ToText(card.ip);
-  Card* c = &card;
-  card.fetch = std::make_unique<TftpClient>(
-      loop_, card.ip, serverIp, serverPort, file, card.faults.tftp,
-      [this, c, me, file, hasChecksum, checksum](const FetchResult& r) {
-        json entry{{"event", "fetched"}, {"card", me}, {"file", Utf8(file)}, {"complete", r.complete}};
-        if (r.complete) {
-          const std::uint32_t crc = Crc32(r.content.data(), r.content.size());
-          const Md5Digest md5 = Md5Of(r.content.data(), r.content.size());
-          entry["size"] = r.content.size();
-          entry["crc32"] = crc;
-          entry["md5"] = Hex(md5.data(), md5.size());
-          if (hasChecksum) entry["checksumOk"] = std::int32_t(crc) == std::int32_t(checksum);
-        } else {
-          entry["error"] = r.error;
-        }
-        Log(entry);
-        c->fetch.reset();
-      });
-  if (!card.fetch->Start()) {
-    Log({{"event", "fetched"}, {"card", me}, {"file", Utf8(file)}, {"complete", false}, {"error", "no socket"}});
-    card.fetch.reset();
-  }
 }
 
 }  // namespace corvane::sim

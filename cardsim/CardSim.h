@@ -27,6 +27,7 @@ struct CardFaults {
   std::string error;          // answers every request but Discover with "Error" and this code
   bool malformed = false;     // replies end before a required field
   bool neverFetch = false;    // accepts an Upgrade command but never fetches
+  bool loseOk = false;        // fetches after an Upgrade command, but its "OK" never arrives
   TftpFaults tftp;
 };
 
@@ -50,6 +51,8 @@ class Simulator {
   std::size_t CardCount() const { return cards_.size(); }
   // The first card fetches a file now, as after an Upgrade command.
   void FetchNow(std::uint32_t serverIp, std::uint16_t serverPort, const std::string& name);
+  // Where fetched files are stored, as DIR/<card address>/<name>; none: not stored.
+  void StoreFetchedFiles(std::string directory) { storeDirectory_ = std::move(directory); }
   bool Fetching() const;
   void LogSummary();
 
@@ -63,6 +66,11 @@ class Simulator {
   // Configure, SetConfigure and Reset (ConfigCommands.cpp); false for other commands.
   bool HandleConfigCommand(Card& card, const std::string& command, const std::vector<std::string>& fields,
                            std::uint32_t ip, std::uint16_t port);
+  // The Upgrade command, firmware or configuration file (TransferCommands.cpp);
+  // false for other commands.
+  bool HandleTransferCommand(Card& card, const std::string& command, const std::vector<std::string>& fields,
+                             std::uint32_t ip, std::uint16_t port);
+  std::string Store(const Card& card, const std::string& file, const std::string& content);
   void StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t serverPort, const std::string& file,
                   bool hasChecksum, long checksum);
   void Log(nlohmann::json entry);
@@ -72,6 +80,7 @@ class Simulator {
   UdpSocket socket_;
   IEventLoop::Handle watch_ = 0;
   std::uint16_t tftpPort_ = kTftpPort;
+  std::string storeDirectory_;
   std::vector<std::unique_ptr<Card>> cards_;
   std::map<std::uint32_t, Card*> byIp_;
   std::uint64_t requests_ = 0, repliesSent_ = 0;

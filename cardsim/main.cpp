@@ -48,6 +48,7 @@ are added to the card side's interface).
                     the first card fetches NAME from that TFTP server at
                     once (as after an Upgrade command) and the simulator
                     exits when the fetch has ended
+  --store DIR       keep every file fetched whole as DIR/<card address>/<name>
   --help            show this text
   --version         print the version and exit
 
@@ -63,6 +64,15 @@ fields and exactly 34 bytes (a key, a tab, a key, a tab); anything else gets
 "context" and "contextName", and applied to the table. ResetSNMPv3 brings
 back the described table, is logged as {"event": "resetUsm"} and is not
 answered.
+
+Transfers: a card answers the Upgrade command (firmware form: account,
+password, name, checksum; configuration form: account, password, name) with
+"OK" and fetches the name by TFTP from the sender's port 69 (--tftp-port),
+checking the firmware's CRC-32. Each command and each fetch is logged; a
+fetch with its size, CRC-32, MD5 and where it was stored. Faults, for both
+forms: "neverFetch": true answers "OK" and never fetches; "loseOk": true
+fetches but its "OK" never arrives; "error": "2" answers "Error" 2; "tftp":
+{"stopAckAfter": N} acknowledges no block after block N.
 )";
 
 volatile std::sig_atomic_t stop = 0;
@@ -71,7 +81,7 @@ volatile std::sig_atomic_t stop = 0;
 
 int main(int argc, char** argv) {
   using namespace corvane;
-  std::string config, logPath, bind = "0.0.0.0", fetch;
+  std::string config, logPath, bind = "0.0.0.0", fetch, store;
   int port = kDevicePort, tftpPort = kTftpPort, seconds = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -95,6 +105,7 @@ int main(int argc, char** argv) {
     else if (a == "--tftp-port") tftpPort = std::atoi(next().c_str());
     else if (a == "--seconds") seconds = std::atoi(next().c_str());
     else if (a == "--fetch") fetch = next();
+    else if (a == "--store") store = next();
     else {
       std::cerr << "corvane-cardsim: unknown option " << a << " (see --help)\n";
       return 2;
@@ -121,6 +132,7 @@ int main(int argc, char** argv) {
   }
   PosixEventLoop loop;
   sim::Simulator simulator(loop, log);
+  simulator.StoreFetchedFiles(store);
   std::string error;
   try {
     error = simulator.Load(description);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "cli/Completion.h"
+#include "cli/TransferRun.h"
 #include "cli/commands/Commands.h"
+#include "platform/InheritedSocket.h"
 
 namespace {
 constexpr const char* kIntro =
@@ -20,6 +22,9 @@ constexpr const char* kIntro =
 
 int main(int argc, char** argv) {
   using namespace corvane::cli;
+  // Port 69 handed over by socket activation: taken first, since taking it
+  // changes the environment.
+  KeepInheritedTftpSocket(corvane::TakeInheritedDatagramSocket());
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--version") {
     std::cout << "corvane-cli " << CORVANE_VERSION << "\n";

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "gui/IpAddressEdit.h"
 #include "gui/QtText.h"
@@ -63,8 +64,22 @@ void QtAddress::SetAddress(const std::array<std::uint8_t, 4>& a) { a_->setAddres
 void QtAddress::ClearAddress() { a_->clear(); }
 
 QtProgress::QtProgress(int id, QProgressBar* p) : QtControl(id, ControlKind::Progress, p), p_(p) {}
-void QtProgress::SetRange(int lo, int hi) { p_->setRange(lo, hi); }
-void QtProgress::SetPos(int pos) { p_->setValue(pos); }
+void QtProgress::SetRange(int lo, int hi) {
+  lo_ = lo;
+  hi_ = hi;
+  if (hi > lo) {
+    p_->setRange(lo, hi);
+  } else {
+    p_->setRange(lo, lo + 1);
+    p_->setValue(lo);
+  }
+}
+
+void QtProgress::SetPos(int pos) {
+  // An empty range stays an empty bar; otherwise one past the end is full.
+  p_->setValue(hi_ > lo_ ? std::clamp(pos, lo_, hi_) : lo_);
+}
+
 int QtProgress::Pos() const { return p_->value(); }
 
 }  // namespace corvane

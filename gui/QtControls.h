@@ -97,6 +97,9 @@ class QtAddress : public QtControl {
   IpAddressEdit* a_;
 };
 
+// QProgressBar ignores a value outside its range (a bar set one past its
+// maximum would stay where it was) and animates a 0-0 range as "busy": the
+// position is clamped, and an empty range is drawn as an empty bar.
 class QtProgress : public QtControl {
  public:
   QtProgress(int id, QProgressBar* p);
@@ -106,6 +109,7 @@ class QtProgress : public QtControl {
 
  private:
   QProgressBar* p_;
+  int lo_ = 0, hi_ = 100;
 };
 
 }  // namespace corvane

@@ -38,11 +38,15 @@ QtDialogView::QtDialogView(int templateId, CDialog& dialog, QWidget* parent) : Q
   if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-// The caption bar as the template has it: a dialog's close box, and for a
+// The caption bar as the template has it: a dialog's close box; for a
 // template that sets the dynamic property "minimizeBox" (the main window) a
-// top-level window with a minimise box and no maximise box (fixed size).
+// top-level window with a minimise box and no maximise box (fixed size); for
+// one that sets "noCloseBox", a title bar alone.
 void QtDialogView::SetFrame() {
-  if (property("minimizeBox").toBool()) {
+  if (property("noCloseBox").toBool()) {
+    // A title bar without system menu and close box (the progress window).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  } else if (property("minimizeBox").toBool()) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   } else {
@@ -92,6 +96,16 @@ void QtDialogView::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
     reject();
     return;
+  }
+  // Enter is the default command also where no default button stands for it
+  // (the progress window).
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+    bool hasDefault = false;
+    for (auto* b : findChildren<QPushButton*>()) hasDefault = hasDefault || (b->isDefault() && b->isVisible());
+    if (!hasDefault) {
+      accept();
+      return;
+    }
   }
   QDialog::keyPressEvent(e);
 }

@@ -3,13 +3,19 @@
 #include <QDialog>
 
 #include "app/Templates.h"
-#include "settings/SNMPv3Template.h"
 #include "settings/ConfigurationTemplate.h"
+#include "settings/ConfigureAllTemplate.h"
+#include "settings/SNMPv3Template.h"
 #include "ui_AboutDlg.h"
 #include "ui_ConfigurationDlg.h"
+#include "ui_ConfigureAllDlg.h"
 #include "ui_CorvaneDlg.h"
 #include "ui_InputDlg.h"
+#include "ui_ProgressDlg.h"
 #include "ui_SNMPv3Dlg.h"
+#include "ui_UpgradeAllDlg.h"
+#include "ui_UpgradeDlg.h"
+#include "upgrade/UpgradeTemplates.h"
 
 namespace corvane {
 
@@ -35,6 +41,10 @@ constexpr Registered kTemplates[] = {
     {IDD_INPUT, Build<Ui::InputDlg>},
     {IDD_SNMPV3, Build<Ui::SNMPv3Dlg>},
     {IDD_CONFIGURATION, Build<Ui::ConfigurationDlg>},
+    {IDD_UPGRADE, Build<Ui::UpgradeDlg>},
+    {IDD_PROGRESS, Build<Ui::ProgressDlg>},
+    {IDD_UPGRADE_ALL, Build<Ui::UpgradeAllDlg>},
+    {IDD_CONFIGURE_ALL, Build<Ui::ConfigureAllDlg>},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "gui/QtWindowSystem.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -98,6 +99,12 @@ bool QtWindowSystem::ShellOpen(const std::string& target) {
   const QString t = QString::fromLocal8Bit(target.c_str());
   const QUrl url = t.contains(QStringLiteral("://")) ? QUrl(t) : QUrl::fromLocalFile(t);
   return QDesktopServices::openUrl(url);
+}
+
+bool QtWindowSystem::OpenLocalFile(const std::string& path) {
+  // A file URL built from the path: "http://x" in it stays part of a file name.
+  const QString file = QFileInfo(QString::fromLocal8Bit(path.c_str())).absoluteFilePath();
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 }  // namespace corvane

@@ -28,6 +28,7 @@ class QtWindowSystem : public IWindowSystem {
   std::optional<std::string> SaveFile(IDialogView* parent, const std::string& filter,
                                       const std::string& initialPath) override;
   bool ShellOpen(const std::string& target) override;
+  bool OpenLocalFile(const std::string& path) override;
   IEventLoop& Loop() override { return loop_; }
 
   // The bare widget of a template, for the template tests; nullptr when the

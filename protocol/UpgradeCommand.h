@@ -34,6 +34,9 @@ class BatchCursor {
   // nothing when none is left.
   std::optional<int> FindNext(const IDeviceRows& rows);
   void Advance() { ++next_; }
+  // Past `row`, the row that now holds the card just served (rows above it
+  // may have gone meanwhile); without one, one step on.
+  void MovePast(int row) { next_ = row >= 0 ? row + 1 : next_ + 1; }
   int Position() const { return next_; }
 
  private:

@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QButtonGroup>
@@ -27,11 +30,16 @@
 #include "app/CorvaneDlg.h"
 #include "app/InputDlg.h"
 #include "gui/IpAddressEdit.h"
+#include "gui/QtControls.h"
 #include "gui/QtEdit.h"
 #include "gui/QtText.h"
 #include "gui/QtWindowSystem.h"
 #include "settings/SNMPv3Template.h"
 #include "settings/ConfigurationOperation.h"
+#include "settings/ConfigureAllDlg.h"
+#include "upgrade/ProgressDlg.h"
+#include "upgrade/UpgradeAllDlg.h"
+#include "upgrade/UpgradeDlg.h"
 
 namespace corvane {
 namespace {
@@ -54,6 +62,7 @@ bool KindMatches(QWidget* w, ControlKind kind) {
     case ControlKind::ComboList: return qobject_cast<QComboBox*>(w) && !qobject_cast<QComboBox*>(w)->isEditable();
     case ControlKind::ListView: return qobject_cast<QTreeWidget*>(w);
     case ControlKind::IPAddress: return qobject_cast<IpAddressEdit*>(w);
+    case ControlKind::Progress: return qobject_cast<QProgressBar*>(w);
     default: return false;
   }
 }
@@ -417,6 +426,90 @@ TEST_F(QtMainWindowTest, OpensWithItsColumnsAndMirrorsTheList) {
   EXPECT_TRUE(tree->isEnabled());
 }
 
+// On the real Qt loop: a card's accepted request makes a timer-3 tick open
+// the progress window modally; inside it timer 1 still clocks the controller
+// and timer 2 still counts the transfer's retransmission down, and the
+// final acknowledgement closes it.
+TEST_F(QtMainWindowTest, ATimerThreeTickOpensTheProgressWindowAndTheOtherTimersGoOn) {
+  ASSERT_TRUE(dlg.Create());
+  ASSERT_TRUE(dlg.TftpReady());
+  const std::string path = dir.File("fw.bin");
+  std::ofstream(path, std::ios::binary) << std::string(3000, 'x');
+  dlg.Files() = {path, "fw.bin", "", ""};
+  constexpr std::uint32_t kLoopback = 0x7F000001;
+  dlg.Tftp().Server().Authorize(kLoopback, "fw.bin");
+  dlg.Operations().Controller().Start(4, false);
+  UdpSocket card;
+  ASSERT_TRUE(card.Open(0, kLoopback));
+  const std::string rrq("\0\1fw.bin\0octet\0", 15);
+  card.SendTo(rrq.data(), rrq.size(), kLoopback, dlg.Tftp().LocalPort());
+
+  QElapsedTimer clock;
+  qint64 shownAt = -1;
+  int countdownAtOpen = 0, countdownLater = 0, retransmitAtOpen = 0, retransmitLater = 0;
+  std::string caption;
+  bool closedByTheTransfer = false;
+  QEventLoop outer;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    CProgress& progress = dlg.Transfers().Progress();
+    const auto& sessions = dlg.Tftp().Server().Sessions();
+    if (shownAt < 0 && progress.Shown()) {
+      shownAt = clock.elapsed();
+      caption = static_cast<QDialog*>(dynamic_cast<QWidget*>(progress.View()))->windowTitle().toStdString();
+      countdownAtOpen = dlg.Controller().Countdown();
+      retransmitAtOpen = sessions.empty() ? -1 : sessions[0].countdown;
+    }
+    if (shownAt >= 0 && countdownLater == 0 && clock.elapsed() - shownAt > 1300) {
+      countdownLater = dlg.Controller().Countdown();
+      retransmitLater = sessions.empty() ? -1 : sessions[0].countdown;
+    }
+    if (countdownLater != 0) {  // now the card fetches the file
+      std::uint8_t b[600];
+      for (RecvResult r; (r = card.Receive(b, sizeof b)).length >= 4;) {
+        const std::uint8_t ack[4] = {0, 4, b[2], b[3]};
+        card.SendTo(ack, 4, kLoopback, dlg.Tftp().LocalPort());
+        if (r.length < 4 + 512) closedByTheTransfer = true;
+      }
+    }
+    if (shownAt >= 0 && !progress.IsOpen()) outer.quit();
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] { outer.quit(); });
+  guard.start(10000);
+  clock.start();
+  poll.start(20);
+  outer.exec();
+  EXPECT_GE(shownAt, 0) << "the window never opened";
+  EXPECT_LT(shownAt, 500);
+  EXPECT_EQ(caption, "Upgrading Now... ");  // no card was commanded: no address
+  EXPECT_LT(countdownLater, countdownAtOpen);
+  EXPECT_LT(retransmitLater, retransmitAtOpen);
+  EXPECT_GT(retransmitLater, 0);
+  EXPECT_TRUE(closedByTheTransfer);
+  EXPECT_FALSE(dlg.Transfers().Progress().IsOpen());
+}
+
+// The bar is clamped to its range (QProgressBar ignores a value outside it)
+// and an empty range is an empty bar, not the busy animation.
+TEST(QtProgress, TheBarIsClampedAndAnEmptyRangeIsEmpty) {
+  QProgressBar bar;
+  QtProgress p(1034, &bar);
+  p.SetRange(0, 2);
+  p.SetPos(2);
+  p.SetPos(3);
+  EXPECT_EQ(bar.value(), 2);
+  EXPECT_EQ(bar.value(), bar.maximum());
+  p.SetRange(0, 0);
+  p.SetPos(0);
+  EXPECT_NE(bar.minimum(), bar.maximum());  // 0-0 would animate as busy
+  EXPECT_EQ(bar.value(), bar.minimum());
+  p.SetRange(0, 1);
+  p.SetPos(2);
+  EXPECT_EQ(bar.value(), 1);
+}
+
 // Ctrl+click takes the selection off the row: the model hears "no selection"
 // too, so Modify and Remove act on nothing instead of on a row that is not
 // highlighted.
@@ -544,6 +637,82 @@ TEST(QtDialogs, OpenWithTheirControlsAndCanBePictured) {
   if (!shots.isEmpty()) {
     view->grab().save(shots + QStringLiteral("/input.png"));
     dynamic_cast<QDialog*>(about.View())->grab().save(shots + QStringLiteral("/about.png"));
+  }
+}
+
+// Enter and Esc close the progress window, which has no button for them.
+TEST(QtDialogs, EnterAndEscCloseTheProgressWindow) {
+  QtWindowSystem ws;
+  for (int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+    CProgress progress(ws, nullptr);
+    QTimer::singleShot(50, [key] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_TRUE(d);
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(d, &press);
+    });
+    QTimer guard;  // never hang the suite
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(-1);
+    });
+    guard.start(5000);
+    progress.Open(10, "Upgrading Now... 198.018.000.010");
+    EXPECT_TRUE(guard.isActive()) << "key " << key << " did not close it";
+    EXPECT_FALSE(progress.IsOpen());
+  }
+}
+
+// The transfer dialogs open with what they were loaded with; the batch
+// fields take 16 characters. With CORVANE_SHOTS set, each is pictured.
+TEST(QtDialogs, TheTransferDialogsOpenAndCanBePictured) {
+  test::TempDir dir;
+  const std::string firmware = dir.File("QUIVA-NMC_2.1.bin");
+  {
+    std::string header(64, '\0');
+    header.replace(14, 9, "QUIVA NMC");
+    header.replace(30, 5, "02.10");
+    std::ofstream(firmware, std::ios::binary) << header;
+  }
+  QtWindowSystem ws;
+  DeviceList rows;
+  CUpgrade upgrade(ws, nullptr, rows);
+  upgrade.firmwarePath = firmware;
+  upgrade.firmwareName = "QUIVA-NMC_2.1.bin";
+  CUpgradeAll batch(ws, nullptr);
+  batch.firmwarePath = firmware;
+  batch.firmwareName = "QUIVA-NMC_2.1.bin";
+  batch.batchAccount = "admin";
+  batch.batchPassword = "lilacfox";
+  ConfigureAll configure(ws, nullptr);
+  configure.configPath = "/home/admin/cards/snmp.ini";
+  configure.batchAccount = "admin";
+  configure.batchPassword = "lilacfox";
+  CProgress progress(ws, nullptr);
+  progress.blockCount = 390;
+  progress.caption = "Upgrading Now... 198.018.000.010";
+  ASSERT_TRUE(upgrade.Create() && batch.Create() && configure.Create() && progress.Create());
+  auto* upgradeView = dynamic_cast<QDialog*>(upgrade.View());
+  EXPECT_EQ(upgradeView->findChild<QLineEdit*>(QStringLiteral("ctl1013"))->text().toStdString(),
+            "Product: QUIVA NMC, Ver: 02.10");
+  auto* batchView = dynamic_cast<QDialog*>(batch.View());
+  EXPECT_EQ(batchView->findChild<QLineEdit*>(QStringLiteral("ctl1066"))->text().toStdString(), firmware);
+  auto* progressView = dynamic_cast<QDialog*>(progress.View());
+  progress.SetPosition(150);
+  EXPECT_EQ(progressView->windowTitle().toStdString(), "Upgrading Now... 198.018.000.010");
+  EXPECT_FALSE(progressView->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_EQ(progressView->findChild<QProgressBar*>(QStringLiteral("ctl1034"))->maximum(), 390);
+  const QString shots = qEnvironmentVariable("CORVANE_SHOTS");
+  if (!shots.isEmpty()) {
+    upgradeView->grab().save(shots + QStringLiteral("/upgrade.png"));
+    batchView->grab().save(shots + QStringLiteral("/batch-upgrade.png"));
+    progressView->grab().save(shots + QStringLiteral("/progress.png"));
+    dynamic_cast<QDialog*>(configure.View())->grab().save(shots + QStringLiteral("/batch-configuration.png"));
+  }
+  for (QDialog* d : {batchView, dynamic_cast<QDialog*>(configure.View())}) {
+    auto* account = d->findChild<QLineEdit*>(QStringLiteral("ctl1010"));
+    Keys(account, QStringLiteral("-of-the-whole-rack"));
+    EXPECT_EQ(account->text().size(), 16);
   }
 }
 

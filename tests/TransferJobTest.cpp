@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "app/AboutDlg.h"
 #include "app/DeviceList.h"
+#include "app/OperationHub.h"
 #include "protocol/Framing.h"
 #include "settings/ConfigUploadJob.h"
 #include "upgrade/FirmwareUpgradeJob.h"
@@ -34,8 +35,34 @@ struct Fixture : IControllerHost, IDeviceEndpoint, ITransferGate {
   std::vector<std::pair<int, std::string>> sent;  // (tick, "address|decoded text")
   std::map<std::uint32_t, std::string> authorized;
   std::string firmware = dir.File("fw.bin");
+  int forgotten = 0;
+  std::vector<std::string> events;  // "kind card[ code]"
 
-  Fixture() { std::ofstream(firmware) << "123456789"; }
+  Fixture() {
+    std::ofstream(firmware) << "123456789";
+    for (TransferJob* job : {static_cast<TransferJob*>(&upgrade), static_cast<TransferJob*>(&upload)}) {
+      job->onEvent = [this](const TransferEvent& e) {
+        static const char* kinds[] = {"commanded", "accepted", "completed", "unanswered", "refused", "abandoned",
+                                      "finished"};
+        events.push_back(std::string(kinds[e.kind]) + (e.card.empty() ? "" : " " + e.card) +
+                         (e.code ? std::string(" ") + e.code : ""));
+      };
+    }
+  }
+  // The TFTP server's effects and an "Error" reply, routed as the hub does.
+  void Accepted(std::uint32_t ip, const std::string& name) {
+    if (!upgrade.OnTransferAccepted(ip, name)) upload.OnTransferAccepted(ip, name);
+  }
+  void Completed(std::uint32_t ip) {
+    if (!upgrade.OnTransferCompleted(ip)) upload.OnTransferCompleted(ip);
+  }
+  void Error(std::uint32_t ip, const std::string& code) {
+    upgrade.OnErrorReply(ip, code[0]);
+    upload.OnErrorReply(ip, code[0]);
+    const std::string text = code + "\t";
+    FieldReader reply(text);
+    c.OnErrorReply(reply);
+  }
 
   // IControllerHost: the hub's routing, in miniature.
   void EnableCommands(bool) override {}
@@ -50,7 +77,10 @@ struct Fixture : IControllerHost, IDeviceEndpoint, ITransferGate {
     if (timer) h.loop.StopTimer(timer);
     timer = 0;
   }
-  void Report(Outcome) override {}
+  void Report(Outcome o) override {
+    if (o == Outcome::NoResponseLan) upgrade.OnUnanswered();
+    owner.MessageBox(Present(o).text, Present(o).title);
+  }
   void RunStep(OperationState s) override { s == OperationState::UpgradeNext ? upgrade.Step() : upload.Step(); }
   void RowUnanswered(TransferBatch b) override {
     b == TransferBatch::Upgrade ? upgrade.OnRowUnanswered() : upload.OnRowUnanswered();
@@ -63,7 +93,7 @@ struct Fixture : IControllerHost, IDeviceEndpoint, ITransferGate {
     return true;
   }
   void ExpectFrom(Peer, std::uint32_t) override {}
-  void Forget(Peer) override {}
+  void Forget(Peer) override { ++forgotten; }
   // ITransferGate
   void Authorize(std::uint32_t ip, const std::string& name) override { authorized[ip] = name; }
   void Revoke(std::uint32_t ip) override { authorized.erase(ip); }
@@ -161,18 +191,154 @@ TEST(FirmwareUpgradeJob, TheCapturedCardIsCommandedWhateverHappensToTheList) {
   }
 }
 
-TEST(FirmwareUpgradeJob, ErrorTwoEndsTheBatchThere) {
+// "Error" 2 from the card being waited for ends the batch there (no later
+// row, no completion message) and takes its permission to fetch; "Error" 1
+// leaves the wait to its time-out.
+TEST(FirmwareUpgradeJob, ErrorTwoEndsTheBatchAndRevokesTheCard) {
   Fixture f;
   f.AddRow("010.000.000.001", "a", true);
   f.AddRow("010.000.000.002", "b", true);
   f.upgrade.StartBatch(f.firmware, "fw.bin", {});
   f.Tick();
-  FieldReader error("2\t");
-  f.c.OnErrorReply(error);
+  f.Error(Ip(10, 0, 0, 1), "1");
+  EXPECT_EQ(f.authorized.count(Ip(10, 0, 0, 1)), 1u);
+  EXPECT_EQ(f.c.State(), OperationState::AwaitUpgradeReply);
+  f.Error(Ip(10, 0, 0, 1), "2");
+  EXPECT_TRUE(f.authorized.empty());
   f.Tick(30);
   EXPECT_EQ(f.sent.size(), 1u);
-  EXPECT_TRUE(f.Messages().empty());
+  EXPECT_EQ(f.Messages(), (std::vector<std::string>{"Packet format mismatched.", "Account or Password mismatched."}));
   EXPECT_EQ(f.timer, 0u);
+  EXPECT_EQ(f.events, (std::vector<std::string>{"commanded 010.000.000.001", "refused 010.000.000.001 1",
+                                                "refused 010.000.000.001 2"}));
+}
+
+// The account rule: a batch serves a row without a stored password with the
+// batch account and password; every other row, and a single upgrade's row
+// with an empty password too, gets its own.
+TEST(FirmwareUpgradeJob, TheAccountRule) {
+  const struct {
+    bool batch;
+    const char* stored;
+    const char* sent;  // account and password fields
+  } cases[] = {
+      {true, "own", "acct0\town"},
+      {true, "", "batch\tsecret"},
+      {false, "own", "acct0\town"},
+      {false, "", "acct0\t"},
+  };
+  for (const auto& k : cases) {
+    Fixture f;
+    const int row = f.AddRow("010.000.000.001", k.stored, true);
+    if (k.batch) f.upgrade.StartBatch(f.firmware, "fw.bin", {"batch", "secret"});
+    else f.upgrade.StartSingle(row, f.firmware, "fw.bin");
+    f.Tick();
+    ASSERT_EQ(f.sent.size(), 1u);
+    EXPECT_EQ(f.sent[0].second, std::string("010.000.000.001|Corvane\tUpgrade\t") + k.sent + "\tfw.bin\t-873187034\t")
+        << k.batch << " " << k.stored;
+  }
+}
+
+// Mend: a lost "OK". The wait ends when the server accepts the commanded
+// card's request for the commanded name, so a fetch longer than 15 ticks
+// is neither reported unanswered nor overtaken by the next card, and its
+// completion marks its own row.
+TEST(FirmwareUpgradeJob, TheFetchOfTheCommandedNameEndsTheWaitAsTheOkDoes) {
+  {
+    Fixture f;  // single: no "No response..." before "Upload successful!"
+    const int row = f.AddRow("010.000.000.001", "a", false);
+    f.upgrade.StartSingle(row, f.firmware, "fw.bin");
+    f.Tick();
+    f.Accepted(Ip(10, 0, 0, 1), "fw.bin");
+    EXPECT_EQ(f.c.State(), OperationState::Idle);
+    EXPECT_GE(f.forgotten, 1);  // a late "OK" is no longer taken
+    f.Tick(40);
+    f.Completed(Ip(10, 0, 0, 1));
+    EXPECT_EQ(f.Messages(), std::vector<std::string>{kUploadSuccessful});
+  }
+  {
+    Fixture f;  // batch: the second card waits for the first one's completion
+    f.AddRow("010.000.000.001", "a", true);
+    f.AddRow("010.000.000.002", "b", true);
+    f.upgrade.StartBatch(f.firmware, "fw.bin", {});
+    f.Tick();
+    f.Accepted(Ip(10, 0, 0, 1), "fw.bin");
+    f.Tick(40);
+    EXPECT_EQ(f.sent.size(), 1u);
+    f.Completed(Ip(10, 0, 0, 1));
+    EXPECT_EQ(f.rows.Text(0, ColUpgrade), "Done");
+    EXPECT_EQ(f.rows.Text(1, ColUpgrade), "");
+    f.Tick();
+    ASSERT_EQ(f.sent.size(), 2u);
+    EXPECT_EQ(f.sent[1].second.substr(0, 15), "010.000.000.002");
+  }
+  {
+    Fixture f;  // another card, or another name: the wait goes on to its time-out
+    const int row = f.AddRow("010.000.000.001", "a", false);
+    f.upgrade.StartSingle(row, f.firmware, "fw.bin");
+    f.Tick();
+    f.Accepted(Ip(10, 0, 0, 2), "fw.bin");
+    f.Accepted(Ip(10, 0, 0, 1), "snmp.ini");
+    EXPECT_EQ(f.c.State(), OperationState::AwaitUpgradeReply);
+    f.Tick(15);
+    EXPECT_EQ(f.Messages(), std::vector<std::string>{kNoResponseLan});
+  }
+}
+
+// Mend: a card whose wait runs out may no longer fetch, single or batch.
+TEST(FirmwareUpgradeJob, ACardThatTimesOutIsNoLongerServed) {
+  Fixture f;
+  const int row = f.AddRow("010.000.000.001", "a", true);
+  f.upgrade.StartSingle(row, f.firmware, "fw.bin");
+  f.Tick();
+  EXPECT_EQ(f.authorized.count(Ip(10, 0, 0, 1)), 1u);
+  f.Tick(15);
+  EXPECT_TRUE(f.authorized.empty());
+  EXPECT_EQ(f.Messages(), std::vector<std::string>{kNoResponseLan});
+  f.upload.StartBatch(f.dir.File("snmp.ini"), "snmp.ini", {});
+  f.Tick();
+  EXPECT_EQ(f.authorized, (std::map<std::uint32_t, std::string>{{Ip(10, 0, 0, 1), "snmp.ini"}}));
+  f.Tick(5);
+  EXPECT_TRUE(f.authorized.empty());
+}
+
+// Mend: the completion marks the row of the card that completed, wherever
+// the list has moved it, and an abandoned transfer ends the batch unmarked.
+TEST(FirmwareUpgradeJob, CompletionMarksTheCompletingCardsRowAndAbandonmentEndsTheBatch) {
+  Fixture f;
+  f.AddRow("010.000.000.009", "x", false);
+  f.AddRow("010.000.000.001", "a", true);
+  f.AddRow("010.000.000.002", "b", true);
+  f.upgrade.StartBatch(f.firmware, "fw.bin", {});
+  f.Tick();
+  f.Accepted(Ip(10, 0, 0, 1), "fw.bin");
+  f.rows.Remove(0);  // the user removes a row above it while it fetches
+  f.Completed(Ip(10, 0, 0, 1));
+  EXPECT_EQ(f.rows.Text(0, ColUpgrade), "Done");
+  EXPECT_EQ(f.rows.Text(1, ColUpgrade), "");
+  f.Tick();
+  f.Accepted(Ip(10, 0, 0, 2), "fw.bin");
+  EXPECT_TRUE(f.upgrade.OnTransferAbandoned(Ip(10, 0, 0, 2)));
+  EXPECT_TRUE(f.authorized.empty());
+  f.Tick(30);
+  EXPECT_EQ(f.rows.Text(1, ColUpgrade), "");
+  EXPECT_TRUE(f.Messages().empty());  // no completion message: the batch stopped
+  EXPECT_EQ(f.sent.size(), 2u);
+}
+
+// A card that answers "OK" and never fetches stops the batch silently.
+TEST(FirmwareUpgradeJob, AnOkWithoutAFetchStopsTheBatchSilently) {
+  Fixture f;
+  f.AddRow("010.000.000.001", "a", true);
+  f.AddRow("010.000.000.002", "b", true);
+  f.upgrade.StartBatch(f.firmware, "fw.bin", {});
+  f.Tick();
+  FieldReader ok("OK\t");
+  f.c.OnUpgradeReply(ok);
+  f.Tick(60);
+  EXPECT_EQ(f.sent.size(), 1u);
+  EXPECT_TRUE(f.Messages().empty());
+  EXPECT_EQ(f.c.State(), OperationState::Idle);
 }
 
 TEST(TransferJobs, BatchesWithNoCheckedRowCompleteOnTheFirstTickWithoutSending) {

@@ -42,6 +42,7 @@ class CTFTPSocket : private ITftpSender {
   bool Adopt(int fd);
   void Close();
   bool IsOpen() const { return socket_.IsOpen(); }
+  std::uint16_t LocalPort() const { return socket_.LocalPort(); }
 
   void OnReceive();
   void OnRetransmitTick();

@@ -59,6 +59,9 @@ class IWindowSystem {
                                               const std::string& initialPath) = 0;
   // Opens a web address or a file with the desktop's default handler.
   virtual bool ShellOpen(const std::string& target) = 0;
+  // Opens a local file with the desktop's default handler, whatever its path
+  // text holds (never as a web address).
+  virtual bool OpenLocalFile(const std::string& path) = 0;
   virtual IEventLoop& Loop() = 0;
 };
 

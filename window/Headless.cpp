@@ -249,4 +249,9 @@ bool HeadlessWindowSystem::ShellOpen(const std::string& target) {
   return true;
 }
 
+bool HeadlessWindowSystem::OpenLocalFile(const std::string& path) {
+  openedFiles.push_back(path);
+  return true;
+}
+
 }  // namespace corvane

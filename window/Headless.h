@@ -136,6 +136,7 @@ class HeadlessWindowSystem : public IWindowSystem {
   std::optional<std::string> SaveFile(IDialogView* parent, const std::string& filter,
                                       const std::string& initialPath) override;
   bool ShellOpen(const std::string& target) override;
+  bool OpenLocalFile(const std::string& path) override;
   IEventLoop& Loop() override { return loop_; }
 
   // The user at a modal dialog: acts on the view, then returns. A dialog
@@ -151,6 +152,7 @@ class HeadlessWindowSystem : public IWindowSystem {
   bool runLoopWhileOpen = true;
   std::vector<RecordedMessage> messages;
   std::vector<std::string> opened;  // ShellOpen targets
+  std::vector<std::string> openedFiles;  // OpenLocalFile paths
   int unfinishedModals = 0;
   const DialogTemplate* Template(int id) const;
 

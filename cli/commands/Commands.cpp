@@ -8,6 +8,8 @@ CommandTable AllCommands() {
   table.push_back(ConfigCommand());
   table.push_back(FirmwareInfoCommand());
   table.push_back(Snmpv3Command());
+  table.push_back(UpgradeCommand());
+  table.push_back(UploadConfigCommand());
   return table;
 }
 

@@ -10,6 +10,8 @@ std::unique_ptr<Command> DiscoverCommand();
 std::unique_ptr<Command> ConfigCommand();
 std::unique_ptr<Command> FirmwareInfoCommand();
 std::unique_ptr<Command> Snmpv3Command();
+std::unique_ptr<Command> UpgradeCommand();
+std::unique_ptr<Command> UploadConfigCommand();
 
 // Every command, in the order --help lists them.
 CommandTable AllCommands();

@@ -32,6 +32,8 @@ expect() {  # expect NAME STATUS PATTERN -- COMMAND...
 
 expect "help lists the commands" $Done "^  discover +find the SNMP/Web cards" -- "$cli" --help
 expect "help names firmware-info" $Done "^  firmware-info " -- "$cli" --help
+expect "help names upgrade" $Done "^  upgrade +upgrade the firmware" -- "$cli" --help
+expect "help names upload-config" $Done "^  upload-config +upload configure.ini" -- "$cli" --help
 expect "command help" $Done "^Usage: corvane-cli firmware-info \[OPTIONS\] FILE\.\.\." -- "$cli" firmware-info --help
 expect "help COMMAND" $Done "^  --mask MASK " -- "$cli" help discover
 expect "version" $Done "^corvane-cli [0-9]+\.[0-9]+\.[0-9]+$" -- "$cli" --version
@@ -70,6 +72,46 @@ if unshare -n true 2>/dev/null; then
   expect "good values accepted" $Failed "no usable IPv4 address" -- \
     isolated "$cli" discover --network 198.18.0.0 --mask 255.255.255.0
   expect "foreign local address" $Failed "no usable IPv4 address" -- isolated "$cli" discover --local 198.18.250.250
+
+  # upgrade: arguments and the file are refused before anything is sent.
+  printf 'fw' >"$work/fw.bin"
+  export CORVANE_PASSWORD=x CORVANE_BATCH_PASSWORD=y
+  up() { isolated "$cli" upgrade --tftp-port 16969 "$@"; }
+  expect "upgrade needs --firmware" $BadArguments "--firmware FILE is required" -- up 198.18.0.10
+  expect "upgrade needs a DEVICE" $BadArguments "needs DEVICE" -- up --firmware "$work/fw.bin"
+  expect "upgrade bad DEVICE" $BadArguments "198.18.0 is not an IPv4 address" -- up --firmware "$work/fw.bin" 198.18.0
+  expect "upgrade batch account for one card" $BadArguments "for two or more DEVICEs" -- \
+    up --firmware "$work/fw.bin" --batch-account admin 198.18.0.10
+  expect "upgrade ACCOUNT@ in a batch" $BadArguments "198.18.0.11: two or more cards" -- \
+    up --firmware "$work/fw.bin" 198.18.0.10 admin@198.18.0.11
+  expect "upgrade same card twice" $BadArguments "Found the same IP address" -- \
+    up --firmware "$work/fw.bin" 198.18.0.10 198.018.0.10
+  expect "upgrade bad port" $BadArguments "--tftp-port 0 is not a port number" -- \
+    isolated "$cli" upgrade --tftp-port 0 --firmware "$work/fw.bin" 198.18.0.10
+  expect "upgrade missing file" $BadArguments "Can't open the file\." -- up --firmware "$work/none.bin" 198.18.0.10
+  expect "upgrade batch name rule" $BadArguments "Illegal file name!" -- \
+    up --firmware "$work/nine.bin " 198.18.0.10 198.18.0.11
+  expect "upgrade no batch password" $BadArguments "no batch password: set CORVANE_BATCH_PASSWORD" -- \
+    env -u CORVANE_BATCH_PASSWORD bash -c "unshare -n '$cli' upgrade --firmware '$work/fw.bin' 198.18.0.10 198.18.0.11 </dev/null"
+  # Port 69 held by another program: a clear message, nothing sent.
+  expect "upgrade without port 69" $Failed "cannot bind UDP port 69" -- isolated python3 -c "
+import socket, subprocess, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+try:
+    s.bind(('0.0.0.0', 69))
+except OSError:
+    pass
+sys.exit(subprocess.call(sys.argv[1:]))" "$cli" upgrade --firmware "$work/fw.bin" 198.18.0.10
+  # upload-config: only configure.ini or snmp.ini, and one that opens.
+  mkdir "$work/cfg"
+  printf '[x]' >"$work/cfg/Configure.ini"
+  cfg() { isolated "$cli" upload-config --tftp-port 16969 "$@"; }
+  expect "upload-config needs --file" $BadArguments "--file PATH is required" -- cfg 198.18.0.10
+  expect "upload-config name rule" $BadArguments "should be 'configure.ini' or 'snmp.ini'" -- \
+    cfg --file "$work/cfg/Configure.ini" 198.18.0.10 198.18.0.11
+  expect "upload-config missing file" $BadArguments "Can't open the file\." -- cfg --file "$work/cfg/snmp.ini" 198.18.0.10
+  unset CORVANE_PASSWORD CORVANE_BATCH_PASSWORD
+
   # snmpv3: values refused before anything is sent, with the SNMPv3 dialog's limits.
   snmp() { isolated env CORVANE_PASSWORD=pw "$@"; }
   expect "snmpv3 lists its commands" $Done "^  set-context " -- "$cli" snmpv3 --help

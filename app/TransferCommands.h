@@ -1,0 +1,54 @@
+#pragma once
+// The main window's transfer commands: Upgrade (1008), Batch Upgrade (1009)
+// and Batch Configuration (1010) with their dialogs, and the progress window
+// that follows every fetch. Each command loads its dialog from the transfer
+// files, takes the choice back (a Browse stays in memory after Exit too),
+// and on confirmation starts its job and saves Corvane.ini.
+#include <string>
+
+#include "app/DeviceList.h"
+#include "app/OperationHub.h"
+#include "app/TransferFiles.h"
+#include "settings/ConfigureAllDlg.h"
+#include "tftp/TFTPSocket.h"
+#include "upgrade/ProgressDlg.h"
+#include "upgrade/UpgradeAllDlg.h"
+#include "upgrade/UpgradeDlg.h"
+
+namespace corvane {
+
+class TransferCommands {
+ public:
+  TransferCommands(IWindowSystem& ws, CDialog& window, DeviceList& devices, TransferFiles& files,
+                   const std::string& settingsDirectory, OperationHub& hub, CTFTPSocket& tftp);
+
+  void Upgrade();
+  void BatchUpgrade();
+  void BatchConfiguration();
+  // Timer 3 found the window requested: it runs modally until a transfer
+  // ends or the user closes it.
+  void OpenProgress();
+  // The TFTP server's effects: the bar, the window's end, the jobs.
+  void OnTftpEffect(const TftpEffect& effect);
+
+  CProgress& Progress() { return progress_; }
+  // Shared by both batch dialogs; empty when the window opens, never saved.
+  const CardCredentials& BatchCredentials() const { return batch_; }
+
+ private:
+  PathRule SettingsPathRule() const;
+  void Save();
+
+  DeviceList& devices_;
+  TransferFiles& files_;
+  const std::string& settingsDirectory_;
+  OperationHub& hub_;
+  CTFTPSocket& tftp_;
+  CardCredentials batch_;
+  CUpgrade upgradeDlg_;
+  CUpgradeAll upgradeAllDlg_;
+  ConfigureAll configureAllDlg_;
+  CProgress progress_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,105 @@
+// The Upgrade command as a card takes it: "OK", then a TFTP fetch of the
+// named file (firmware with its checksum, or a configuration file) from the
+// requester's port 69, from the card's own address. What was fetched is
+// logged with its digests and, when asked, stored for the tests to compare.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "cardsim/CardSim.h"
+#include "protocol/Framing.h"
+#include "settings/Md5.h"
+#include "upgrade/Crc32.h"
+
+namespace corvane::sim {
+
+using nlohmann::json;
+
+namespace {
+
+std::string Hex(const std::uint8_t* p, std::size_t n) {
+  static const char* k = "0123456789abcdef";
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += k[p[i] >> 4], s += k[p[i] & 15];
+  return s;
+}
+
+// A requested name as the log shows it (JSON is UTF-8; names are Latin-1).
+std::string LogText(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c < 0x80) out += char(c);
+    else out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// A requested name as a file name of the store: never a path out of it.
+std::string StoreName(const std::string& name) {
+  std::string out;
+  for (char c : name) out += (c == '/' || c == '\0') ? '_' : c;
+  if (out.empty() || out == "." || out == "..") out = "_" + out;
+  return out;
+}
+
+}  // namespace
+
+bool Simulator::HandleTransferCommand(Card& card, const std::string& command, const std::vector<std::string>& fields,
+                                      std::uint32_t ip, std::uint16_t port) {
+  if (command != "Upgrade" || fields.size() < 3) return false;
+  const bool firmware = fields.size() >= 4;
+  const long checksum = firmware ? std::strtol(fields[3].c_str(), nullptr, 10) : 0;
+  Log({{"event", "upgrade"},
+       {"card", IPv4ToText(card.ip)},
+       {"file", LogText(fields[2])},
+       {"kind", firmware ? "firmware" : "configuration"},
+       {"okLost", card.faults.loseOk},
+       {"fetches", !card.faults.neverFetch}});
+  if (!card.faults.loseOk) Reply(card, std::string(kReplyTag) + "\tUpgrade\tOK\t", ip, port);
+  if (!card.faults.neverFetch) StartFetch(card, ip, tftpPort_, fields[2], firmware, checksum);
+  return true;
+}
+
+std::string Simulator::Store(const Card& card, const std::string& file, const std::string& content) {
+  if (storeDirectory_.empty()) return {};
+  const std::string dir = storeDirectory_ + "/" + IPv4ToText(card.ip);
+  ::mkdir(dir.c_str(), 0755);
+  const std::string path = dir + "/" + StoreName(file);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), std::streamsize(content.size()));
+  return out ? path : std::string();
+}
+
+void Simulator::StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t serverPort, const std::string& file,
+                           bool hasChecksum, long checksum) {
+  if (card.fetch) return;  // already fetching
+  const std::string me = IPv4ToText(card.ip);
+  Card* c = &card;
+  card.fetch = std::make_unique<TftpClient>(
+      loop_, card.ip, serverIp, serverPort, file, card.faults.tftp,
+      [this, c, me, file, hasChecksum, checksum](const FetchResult& r) {
+        json entry{{"event", "fetched"}, {"card", me}, {"file", LogText(file)}, {"complete", r.complete}};
+        if (r.complete) {
+          const std::uint32_t crc = Crc32(r.content.data(), r.content.size());
+          const Md5Digest md5 = Md5Of(r.content.data(), r.content.size());
+          entry["size"] = r.content.size();
+          entry["crc32"] = crc;
+          entry["md5"] = Hex(md5.data(), md5.size());
+          if (hasChecksum) entry["checksumOk"] = std::int32_t(crc) == std::int32_t(checksum);
+          if (const std::string stored = Store(*c, file, r.content); !stored.empty()) entry["stored"] = stored;
+        } else {
+          entry["error"] = r.error;
+          entry["received"] = r.content.size();
+        }
+        Log(entry);
+        c->fetch.reset();
+      });
+  Log({{"event", "fetching"}, {"card", me}, {"file", LogText(file)}});
+  if (!card.fetch->Start()) {
+    Log({{"event", "fetched"}, {"card", me}, {"file", LogText(file)}, {"complete", false}, {"error", "no socket"}});
+    card.fetch.reset();
+  }
+}
+
+}  // namespace corvane::sim

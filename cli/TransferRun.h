@@ -1,0 +1,56 @@
+#pragma once
+// A file transfer from the command line, run by the main window itself: the
+// cards become rows, the transfer dialog is answered from the arguments
+// (Browse picks the file, the window's own checks refuse what they refuse),
+// the progress window runs the loop until it closes itself, and each card's
+// fate is followed through the job's events.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/Command.h"
+#include "cli/DeviceArgs.h"
+#include "protocol/UpgradeCommand.h"
+
+namespace corvane::cli {
+
+// The port-69 socket handed over to the process (socket activation), taken
+// first thing in main; the transfer commands serve on it when there is one.
+void KeepInheritedTftpSocket(std::optional<int> fd);
+
+struct TransferRequest {
+  bool firmware = true;         // upgrade; else upload-config
+  std::string file;             // as given
+  std::vector<DeviceArg> devices;
+  // One card with its own account and password (the single path), or every
+  // card with the batch account and password.
+  bool single = false;
+  std::string password;         // single
+  CardCredentials batch;
+  std::uint16_t tftpPort = 69;  // bound when no socket was handed over
+  bool tftpPortGiven = false;
+  bool json = false;
+};
+
+// One card's result as printed.
+enum class CardResult { NotReached, Done, NoResponse, Refused, Interrupted };
+struct CardOutcome {
+  std::string address;  // as the argument gave it
+  CardResult result = CardResult::NotReached;
+  char error = 0;       // Refused: the error code
+};
+std::string ResultText(const CardOutcome& o);
+std::string ResultsTable(const std::vector<CardOutcome>& outcomes);
+std::string ResultsJson(const std::vector<CardOutcome>& outcomes);
+
+// The options both transfer commands take besides their file.
+std::vector<Option> TransferOptions();
+// Reads the DEVICEs, the credentials, --tftp-port and --json into `request`
+// (refusing wrong ones with BadArguments, nothing sent), then runs it.
+ExitStatus PrepareTransfer(TransferRequest& request, const Arguments& args, Streams io,
+                           const std::string& invocation);
+// Runs the transfer; messages name `invocation`.
+ExitStatus RunTransfer(const TransferRequest& request, Streams io, const std::string& invocation);
+
+}  // namespace corvane::cli

@@ -1,0 +1,47 @@
+// upload-config: the main window's Batch Configuration.
+#include "cli/TransferRun.h"
+#include "cli/commands/Commands.h"
+
+namespace corvane::cli {
+namespace {
+
+class UploadConfig : public Command {
+ public:
+  UploadConfig()
+      : Command("upload-config", "upload configure.ini or snmp.ini to cards in turn",
+                "Tells each card to fetch the configuration file from this PC's TFTP server,\n"
+                "as the main window's Batch Configuration does, with the same checks: the\n"
+                "file must be named configure.ini or snmp.ini; its contents go as they are.\n"
+                "One DEVICE is served with its own account and password ($CORVANE_PASSWORD,\n"
+                "--password-file, else a prompt; an empty one is sent empty); several, in the\n"
+                "order given, with --batch-account and the batch password\n"
+                "($CORVANE_BATCH_PASSWORD, --batch-password-file, else a prompt). The cards\n"
+                "fetch from UDP port 69: a socket handed over by socket activation, else the\n"
+                "port bound here (root or CAP_NET_BIND_SERVICE). Corvane.ini is neither read\n"
+                "nor written.\n"
+                "\n"
+                "One line per card on stdout: ADDRESS done | no response | refused (Error N)\n"
+                "| interrupted | not reached; progress on stderr on a terminal. Exit status 0\n"
+                "when every card fetched the whole file, 1 otherwise, 2 for wrong arguments\n"
+                "or a file refused before anything was sent.") {
+    options_ = {{"--file", "PATH", "the configuration file, named configure.ini or\nsnmp.ini (required)"}};
+    for (Option& o : TransferOptions()) options_.push_back(std::move(o));
+    positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 1, -1}};
+  }
+
+ protected:
+  ExitStatus Execute(const Arguments& args, Streams io) override {
+    const auto file = args.Value("--file");
+    if (!file) return Fail(io, ExitStatus::BadArguments, "--file PATH is required");
+    TransferRequest r;
+    r.firmware = false;
+    r.file = *file;
+    return PrepareTransfer(r, args, io, invocation_);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> UploadConfigCommand() { return std::make_unique<UploadConfig>(); }
+
+}  // namespace corvane::cli
