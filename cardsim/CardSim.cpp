@@ -1,5 +1,6 @@
 #include "cardsim/CardSim.h"
 
+#include "cardsim/SimText.h"
 #include "protocol/Address.h"
 #include "protocol/Framing.h"
 #include "protocol/Radix64.h"
@@ -10,36 +11,8 @@ using nlohmann::json;
 
 namespace {
 
-// Wire texts are bytes; the log is UTF-8, so bytes above 0x7F are shown as Latin-1.
-std::string Utf8(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) out += char(c);
-    else out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-// Descriptions are JSON (UTF-8); cards speak 8-bit Latin-1 texts.
-std::string Latin1(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += char(c);
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-      const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
-      out += cp < 0x100 ? char(cp) : '?';
-    } else {
-      out += '?';
-      while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) ++i;
-    }
-  }
-  return out;
-}
-
 std::string Text(const nlohmann::json& j, const char* key, const std::string& fallback) {
-  return j.contains(key) ? Latin1(j[key].get<std::string>()) : fallback;
+  return j.contains(key) ? WireText(j[key].get<std::string>()) : fallback;
 }
 
 bool ParseIp(const std::string& text, std::uint32_t& ip) {
@@ -204,7 +177,7 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
   else if (command != "Discover") accountAt = 2;
   json shown = json::array();
   for (std::size_t i = 0; i < fields.size(); ++i)
-    shown.push_back(int(i) == accountAt + 1 ? std::string("(password)") : Utf8(fields[i]));
+    shown.push_back(int(i) == accountAt + 1 ? std::string("(password)") : LogText(fields[i]));
   entry["fields"] = shown;
   if (auto snmp = SnmpRequestFields(command, text)) entry["fields"] = *snmp;
   Log(entry);

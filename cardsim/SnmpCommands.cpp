@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cardsim/CardSim.h"
+#include "cardsim/SimText.h"
 #include "protocol/Address.h"
 #include "protocol/Framing.h"
 
@@ -12,33 +13,6 @@ namespace corvane::sim {
 using nlohmann::json;
 
 namespace {
-
-// The log is UTF-8; wire bytes are Latin-1.
-std::string LogText(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) out += char(c);
-    else out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-std::string WireText(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += char(c);
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-      const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
-      out += cp < 0x100 ? char(cp) : '?';
-    } else {
-      out += '?';
-      while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) ++i;
-    }
-  }
-  return out;
-}
 
 std::string Hex(const std::array<std::uint8_t, 16>& key) {
   static const char* k = "0123456789abcdef";

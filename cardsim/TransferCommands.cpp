@@ -11,6 +11,7 @@
 #include "protocol/Framing.h"
 #include "settings/Md5.h"
 #include "upgrade/Crc32.h"
+#include "cardsim/SimText.h"
 
 namespace corvane::sim {
 
@@ -23,16 +24,6 @@ std::string Hex(const std::uint8_t* p, std::size_t n) {
   std::string s;
   for (std::size_t i = 0; i < n; ++i) s += k[p[i] >> 4], s += k[p[i] & 15];
   return s;
-}
-
-// A requested name as the log shows it (JSON is UTF-8; names are Latin-1).
-std::string LogText(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) out += char(c);
-    else out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-  }
-  return out;
 }
 
 // A requested name as a file name of the store: never a path out of it.
