@@ -552,13 +552,13 @@ const Option kDryRun = {"--dry-run", "",
                         "print what would be sent to the card and send nothing (the card is not\n"
                         "even read, so its own checks and the backup are left out)"};
 
-std::string Who(const DeviceArg& d) { return (d.account.empty() ? "" : d.account + "@") + FormatIPv4(d.address); }
-
 // A dry run sends nothing, not even the Configure that reads the card, so it
 // tells the change requested, not the card's answer to it.
-void DryRunHeader(Streams io, const DeviceArg& d, const std::string& then) {
+void DryRunHeader(Streams io, const DeviceArg& d, const std::string& then, bool identify = false) {
   io.out << "Dry run: nothing is sent.\n"
-         << "Would send to " << FormatIPv4(d.address) << " as " << Who(d) << " (password ********):\n"
+         << "Would send to " << FormatIPv4(d.address) << ", account \"" << Printable(d.account)
+         << "\", password ********:\n"
+         << (identify ? "  Discover (the card's version and model, asked of it alone)\n" : "")
          << "  Configure (read the configuration), saved as a backup under "
          << BackupDirectory([](const char* name) { return std::getenv(name); }) << "\n"
          << "  " << then << "\n";
@@ -640,7 +640,7 @@ class ConfigReset : public Command {
     if (args.Has("--dry-run")) {
       const auto device = DeviceOnly(args, error);
       if (!device) return Fail(io, ExitStatus::BadArguments, error);
-      DryRunHeader(io, *device, "ResetToDefault (every setting returns to its factory value)");
+      DryRunHeader(io, *device, "Reset (every setting returns to its factory value)", true);
       return ExitStatus::Done;
     }
     const auto card = ReadCard(args, error);

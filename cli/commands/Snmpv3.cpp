@@ -76,9 +76,9 @@ class UsmCommand : public Command {
     if (!device) return Fail(io, ExitStatus::BadArguments, error);
     if (auto status = Prepare(args, io)) return *status;
     if (!Change().empty() && args.Has("--dry-run")) {
-      io.out << "Dry run: nothing is sent.\nWould send to " << FormatIPv4(device->address) << " as "
-             << (device->account.empty() ? "" : device->account + "@") << FormatIPv4(device->address)
-             << " (password ********):\n  SNMPv3 (read the user table)\n  " << Change() << "\n";
+      io.out << "Dry run: nothing is sent.\nWould send to " << FormatIPv4(device->address) << ", account \""
+             << Printable(device->account) << "\", password ********:\n  SNMPv3 (read the user table)\n  " << Change()
+             << "\n";
       return ExitStatus::Done;
     }
     const auto password = ObtainSecret(AccountPassword(*device), args, error);

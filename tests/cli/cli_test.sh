@@ -181,7 +181,7 @@ EOF_CASES
     env -u CORVANE_PASSWORD unshare -n "$cli" config set --dry-run 198.18.0.10 hostName=a </dev/null
   expect "config set dry run bad value" $BadArguments "dhcpClient is 0 or 1" -- \
     isolated "$cli" config set --dry-run 198.18.0.10 dhcpClient=2
-  expect "config reset dry run needs no --yes" $Done "ResetToDefault" -- \
+  expect "config reset dry run needs no --yes" $Done "Reset \(every setting" -- \
     isolated "$cli" config reset --dry-run 198.18.0.10
   expect "snmpv3 dry run short password" $BadArguments "should >=8 bytes" -- \
     snmp CORVANE_AUTH_PASSWORD=1234567 "$cli" snmpv3 set-user --dry-run 198.18.0.10 --index 1 --name a --level auth

@@ -53,7 +53,7 @@ with open(planted, "w") as f:
     json.dump({"hostName": "from-file", "webPort": 81, "hasUserLimits": True, "hasIPv6": True}, f)
 dry_runs = [
     (["config", "set", "--dry-run", "admin@198.18.0.20", "hostName=dry", "webPort=81"], "hostName=dry"),
-    (["config", "reset", "--dry-run", "admin@198.18.0.22"], "ResetToDefault"),
+    (["config", "reset", "--dry-run", "admin@198.18.0.22"], "Reset (every setting"),
     (["config", "restore", "--dry-run", "admin@198.18.0.20", planted], "hostName=from-file"),
     (["snmpv3", "set-user", "--dry-run", "admin@198.18.0.20", "--index", "2", "--name", "ops", "--level", "priv"],
      "auth password ********"),
