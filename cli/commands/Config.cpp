@@ -725,7 +725,10 @@ class ConfigRestore : public Command {
           std::vector<std::string> given;
           for (const auto& [name, value] : backup->fields)
             if (OfShape(name, c) && now.at(name) != value) given.push_back(name + "=" + value);
-          if (given.empty()) return same = true, DialogEnd::Cancelled;
+          if (given.empty()) {
+            same = true;
+            return DialogEnd::Cancelled;
+          }
           const auto values = ParseAssignments(given, session.refusal_);
           if (!values) return DialogEnd::Refused;
           return Write(session, *values, card->device, v, c, io);

@@ -91,6 +91,10 @@ if saved:
     check(after == before, f"after restore:\n{after}\nbefore:\n{before}")
     check(len(backups()) == 2, "restore saved no backup before writing")
 
+    # Again: the card already holds it, so nothing is written and nothing saved.
+    run("config", "restore", "admin@198.18.0.20", saved[0], want=DONE, err="already holds this configuration")
+    check(len(events("setConfigure", "198.18.0.20")) == 2 and len(backups()) == 2, "an unchanged restore wrote")
+
     # A backup of another shape is refused before anything is written.
     run("config", "restore", "admin@198.18.0.21", saved[0], want=BAD, err="this card is without user limits")
     check(not events("setConfigure", "198.18.0.21"), "a backup of another shape was written")
