@@ -1,6 +1,7 @@
 // config get|set|reset: the main window's Configuration... button for one
 // card, the Configuration dialog answered from the arguments.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -8,10 +9,12 @@
 
 #include "app/CorvaneDlg.h"
 #include "app/Templates.h"
+#include "cli/Backup.h"
 #include "cli/Credentials.h"
 #include "cli/DeviceArgs.h"
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
+#include "platform/Files.h"
 #include "platform/PosixEventLoop.h"
 #include "settings/ConfigurationOperation.h"
 #include "platform/UdpSocket.h"
@@ -298,47 +301,6 @@ bool Apply(const Assignments& values, HeadlessView& v, const DeviceConfig& recor
 
 // ---- The listing and the JSON of a card's configuration --------------------
 
-std::string IPv6Text(const IPv6Bytes& b) {
-  std::string s;
-  FormatIPv6(b, s);
-  return s;
-}
-
-nlohmann::ordered_json ConfigJson(const DeviceConfig& c) {
-  nlohmann::ordered_json j;
-  j["systemContact"] = Latin1ToUtf8(c.systemContact);
-  j["hostName"] = Latin1ToUtf8(c.hostName);
-  j["systemLocation"] = Latin1ToUtf8(c.systemLocation);
-  j["ipAddress"] = FormatIPv4(c.ipAddress);
-  j["subnetMask"] = FormatIPv4(c.subnetMask);
-  j["gatewayAddress"] = FormatIPv4(c.gatewayAddress);
-  j["dnsAddress"] = FormatIPv4(c.dnsAddress);
-  j["dhcpClient"] = c.dhcpClient;
-  j["webEnabled"] = c.webEnabled;
-  j["telnetEnabled"] = c.telnetEnabled;
-  j["webPort"] = c.webPort;
-  j["telnetPort"] = c.telnetPort;
-  j["timeMode"] = c.timeMode;
-  j["timeZone"] = c.timeZone;
-  j["timeServer1"] = Latin1ToUtf8(c.timeServer1);
-  j["timeServer2"] = Latin1ToUtf8(c.timeServer2);
-  j["year"] = c.year;
-  j["month"] = c.month;
-  j["day"] = c.day;
-  j["hour"] = c.hour;
-  j["minute"] = c.minute;
-  j["second"] = c.second;
-  j["userLimits"] = c.userLimits;
-  j["ipv6Address"] = IPv6Text(c.ipv6Address);
-  j["ipv6PrefixLength"] = c.ipv6PrefixLength;
-  j["ipv6Gateway"] = IPv6Text(c.ipv6Gateway);
-  j["ipv6Dns"] = IPv6Text(c.ipv6Dns);
-  j["dhcpv6Client"] = c.dhcpv6Client;
-  j["hasUserLimits"] = c.hasUserLimits;
-  j["hasIPv6"] = c.hasIPv6;
-  return j;
-}
-
 // What the open dialog shows, box by box, under its own labels.
 std::string Listing(HeadlessView& v, const DeviceConfig& c) {
   std::string out;
@@ -432,7 +394,7 @@ std::optional<Identity> AskIdentity(IEventLoop& loop, std::uint32_t card) {
   return handlers.got;
 }
 
-enum class DialogEnd { NotOpened, Cancelled, Refused, Written, Reset };
+enum class DialogEnd { NotOpened, Cancelled, Refused, Failed, Written, Reset };
 
 // Presses Configuration... for the card and lets `atDialog` answer dialog
 // 131; then waits for what the window waits for. The window's messages go to
@@ -495,6 +457,8 @@ class Session {
         return ExitStatus::Done;
       case DialogEnd::Refused:
         return Fail(ExitStatus::BadArguments, refusal_.empty() ? "the values were refused; nothing was sent" : refusal_);
+      case DialogEnd::Failed:
+        return Fail(ExitStatus::Failed, refusal_);
       case DialogEnd::Written:
         break;
     }
@@ -503,7 +467,7 @@ class Session {
     return Fail(ExitStatus::Failed, timedOut ? "gave up waiting for the card" : "the card did not confirm the write");
   }
 
-  std::string refusal_;  // why the values did not go in
+  std::string refusal_;  // why the values did not go in, or why the change stopped
   const std::string& Version() const { return version_; }
 
  private:
@@ -561,13 +525,57 @@ class ConfigGet : public Command {
     std::string printed;
     Session session(io, invocation_, false);
     const ExitStatus status = session.Run(card->device, card->password, false, [&](HeadlessView& v, const DeviceConfig& c) {
-      printed = json ? ConfigJson(c).dump(2) + "\n" : Listing(v, c);
+      printed = json ? ConfigurationJsonText(c) : Listing(v, c);
       return DialogEnd::Cancelled;
     });
     io.out << printed;
     return status;
   }
 };
+
+// ---- Backup before change and dry runs ------------------------------------
+
+// Saves the configuration as read before anything is written; false (the
+// reason in the session's refusal_) stops the change.
+bool BackUp(Session& session, const DeviceArg& device, const DeviceConfig& c, Streams io) {
+  std::string error;
+  const auto path = BackupConfiguration(FormatIPv4(device.address), c, error);
+  if (!path) {
+    session.refusal_ = "the configuration could not be backed up, so nothing was changed: " + error;
+    return false;
+  }
+  io.err << "Configuration as read saved to " << *path << "\n";
+  return true;
+}
+
+const Option kDryRun = {"--dry-run", "",
+                        "print what would be sent to the card and send nothing (the card is not\n"
+                        "even read, so its own checks and the backup are left out)"};
+
+// A dry run sends nothing, not even the Configure that reads the card, so it
+// tells the change requested, not the card's answer to it.
+void DryRunHeader(Streams io, const DeviceArg& d, const std::string& then, bool identify = false) {
+  io.out << "Dry run: nothing is sent.\n"
+         << "Would send to " << FormatIPv4(d.address) << ", account \"" << Printable(d.account)
+         << "\", password ********:\n"
+         << (identify ? "  Discover (the card's version and model, asked of it alone)\n" : "")
+         << "  Configure (read the configuration), saved as a backup under "
+         << BackupDirectory([](const char* name) { return std::getenv(name); }) << "\n"
+         << "  " << then << "\n";
+}
+
+std::optional<DeviceArg> DeviceOnly(const Arguments& args, std::string& error) {
+  return ParseDevice(args.Positionals().at(0), error);
+}
+
+// Puts the values in and presses OK, after the backup.
+DialogEnd Write(Session& session, const Assignments& values, const DeviceArg& device, HeadlessView& v,
+                const DeviceConfig& c, Streams io) {
+  if (!BackUp(session, device, c, io)) return DialogEnd::Failed;
+  if (!Apply(values, v, c, session.refusal_)) return DialogEnd::Refused;
+  v.Press(IDOK);
+  return v.ended ? DialogEnd::Written : DialogEnd::Refused;
+}
 
 class ConfigSet : public Command {
  public:
@@ -579,9 +587,11 @@ class ConfigSet : public Command {
                             "that \"get --json\" prints (not hasUserLimits or hasIPv6), or date (MM/DD/YYYY)\n"
                             "or time (hh:mm:ss). Flags are 1 (enabled) or 0; timeMode 0 is SNTP, 1 manual;\n"
                             "timeZone is the index in the dialog's list; userLimits adds 1, 4 and 16 for\n"
-                            "the classes allowed from anywhere.\n") +
+                            "the classes allowed from anywhere. The configuration as read is saved first\n"
+                            "under $XDG_STATE_HOME/corvane/backups (see \"config restore\"); when it cannot\n"
+                            "be saved, nothing is changed.\n") +
                     kPasswordHelp + "\n\nFIELD:" + SettingNames()) {
-    options_ = {SecretFileOption(PasswordFor("the card"))};
+    options_ = {kDryRun, SecretFileOption(PasswordFor("the card"))};
     positionals_ = {kDevice, {"FIELD=VALUE", "a setting and its new value", 1, -1}};
   }
 
@@ -591,13 +601,18 @@ class ConfigSet : public Command {
     const std::vector<std::string> given(args.Positionals().begin() + 1, args.Positionals().end());
     const auto values = ParseAssignments(given, error);
     if (!values) return Fail(io, ExitStatus::BadArguments, error);
+    if (args.Has("--dry-run")) {
+      const auto device = DeviceOnly(args, error);
+      if (!device) return Fail(io, ExitStatus::BadArguments, error);
+      DryRunHeader(io, *device, "SetConfigure with everything as read but:");
+      for (const std::string& g : given) io.out << "    " << Printable(g) << "\n";
+      return ExitStatus::Done;
+    }
     const auto card = ReadCard(args, error);
     if (!card) return Fail(io, ExitStatus::BadArguments, error);
     Session session(io, invocation_, false);
     return session.Run(card->device, card->password, false, [&](HeadlessView& v, const DeviceConfig& c) {
-      if (!Apply(*values, v, c, session.refusal_)) return DialogEnd::Refused;
-      v.Press(IDOK);
-      return v.ended ? DialogEnd::Written : DialogEnd::Refused;
+      return Write(session, *values, card->device, v, c, io);
     });
   }
 };
@@ -610,22 +625,29 @@ class ConfigReset : public Command {
                             "dialog and answers its question with Yes: the card returns to its factory\n"
                             "settings. The dialog offers this for firmware 1.12 or later and for a\n"
                             "Projector: the card is first asked for its version and model with a Discover\n"
-                            "sent to it alone, as a discovered row would show them.\n") +
+                            "sent to it alone, as a discovered row would show them. The configuration as\n"
+                            "read is saved first, as \"config set\" does.\n") +
                     kPasswordHelp) {
-    options_ = {{"--yes", "", "confirm the reset (required)"}, SecretFileOption(PasswordFor("the card"))};
+    options_ = {{"--yes", "", "confirm the reset (required)"}, kDryRun, SecretFileOption(PasswordFor("the card"))};
     positionals_ = {kDevice};
   }
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
-    if (!args.Has("--yes"))
+    if (!args.Has("--yes") && !args.Has("--dry-run"))
       return Fail(io, ExitStatus::BadArguments, "every setting of the card returns to its default: confirm with --yes");
     std::string error;
+    if (args.Has("--dry-run")) {
+      const auto device = DeviceOnly(args, error);
+      if (!device) return Fail(io, ExitStatus::BadArguments, error);
+      DryRunHeader(io, *device, "Reset (every setting returns to its factory value)", true);
+      return ExitStatus::Done;
+    }
     const auto card = ReadCard(args, error);
     if (!card) return Fail(io, ExitStatus::BadArguments, error);
     Session session(io, invocation_, true);
-    return session.Run(card->device, card->password, true, [&](HeadlessView& v, const DeviceConfig&) {
-      if (!v.Press(IDC_RESET_DEFAULT)) {
+    return session.Run(card->device, card->password, true, [&](HeadlessView& v, const DeviceConfig& c) {
+      if (!v.Control(IDC_RESET_DEFAULT).IsEnabled() || !v.Control(IDC_RESET_DEFAULT).IsVisible()) {
         const std::string version = session.Version();
         session.refusal_ = version.empty() ? "the card did not tell its firmware version (no answer to Discover), "
                                              "so the dialog offers no Reset to Default"
@@ -633,8 +655,86 @@ class ConfigReset : public Command {
                                                  "; it needs 1.12 or later)";
         return DialogEnd::Refused;
       }
+      if (!BackUp(session, card->device, c, io)) return DialogEnd::Failed;
+      if (!v.Press(IDC_RESET_DEFAULT)) {
+        session.refusal_ = "Reset to Default could not be pressed";
+        return DialogEnd::Refused;
+      }
       return v.ended ? DialogEnd::Reset : DialogEnd::Refused;
     });
+  }
+};
+
+// The fields of a backup that go to this card: those of its shape.
+bool OfShape(const std::string& field, const DeviceConfig& c) {
+  if (field == "userLimits") return c.hasUserLimits;
+  return c.hasIPv6 || (field.rfind("ipv6", 0) != 0 && field != "dhcpv6Client");
+}
+
+std::string ShapeText(bool userLimits, bool ipv6) {
+  return std::string(userLimits ? "with" : "without") + " user limits and " + (ipv6 ? "with" : "without") + " IPv6";
+}
+
+class ConfigRestore : public Command {
+ public:
+  ConfigRestore()
+      : Command("restore", "write a saved configuration back to a card",
+                std::string("Writes a configuration saved by \"config set\", \"config reset\" or \"get --json\"\n"
+                            "back to a card: each field of FILE that differs from what the card reports\n"
+                            "goes into the Configuration dialog as FIELD=VALUE would with \"config set\",\n"
+                            "with the same checks. A file taken from a card of another shape (user\n"
+                            "limits, IPv6) is refused. The configuration as read is saved first.\n") +
+                    kPasswordHelp) {
+    options_ = {kDryRun, SecretFileOption(PasswordFor("the card"))};
+    positionals_ = {kDevice, {"FILE", "a saved configuration (JSON)"}};
+  }
+
+ protected:
+  ExitStatus Execute(const Arguments& args, Streams io) override {
+    std::string error;
+    const std::string path = args.Positionals().at(1);
+    const auto text = ReadRegularFile(path, 1 << 16);
+    if (!text) return Fail(io, ExitStatus::BadArguments, "cannot read " + path);
+    const auto backup = ReadBackup(*text, error);
+    if (!backup) return Fail(io, ExitStatus::BadArguments, path + " " + error);
+    if (args.Has("--dry-run")) {
+      const auto device = DeviceOnly(args, error);
+      if (!device) return Fail(io, ExitStatus::BadArguments, error);
+      DryRunHeader(io, *device,
+                   "SetConfigure with the fields below that differ from the card's, if the card is " +
+                       ShapeText(backup->hasUserLimits, backup->hasIPv6) + ":");
+      for (const auto& [name, value] : backup->fields) io.out << "    " << name << "=" << Printable(value) << "\n";
+      return ExitStatus::Done;
+    }
+    const auto card = ReadCard(args, error);
+    if (!card) return Fail(io, ExitStatus::BadArguments, error);
+    Session session(io, invocation_, false);
+    bool same = false;
+    const ExitStatus status =
+        session.Run(card->device, card->password, false, [&](HeadlessView& v, const DeviceConfig& c) {
+          if (backup->hasUserLimits != c.hasUserLimits || backup->hasIPv6 != c.hasIPv6) {
+            session.refusal_ = path + " was saved from a card " + ShapeText(backup->hasUserLimits, backup->hasIPv6) +
+                               "; this card is " + ShapeText(c.hasUserLimits, c.hasIPv6) + ". Nothing was sent.";
+            return DialogEnd::Refused;
+          }
+          // Fields the card already holds are left as the dialog read them:
+          // a value the dialog shows but cannot take (a zone outside its
+          // list) then still goes back unchanged.
+          const BackupContent read = BackupOf(c);
+          const std::map<std::string, std::string> now(read.fields.begin(), read.fields.end());
+          std::vector<std::string> given;
+          for (const auto& [name, value] : backup->fields)
+            if (OfShape(name, c) && now.at(name) != value) given.push_back(name + "=" + value);
+          if (given.empty()) {
+            same = true;
+            return DialogEnd::Cancelled;
+          }
+          const auto values = ParseAssignments(given, session.refusal_);
+          if (!values) return DialogEnd::Refused;
+          return Write(session, *values, card->device, v, c, io);
+        });
+    if (same) io.err << "The card already holds this configuration; nothing was written.\n";
+    return status;
   }
 };
 
@@ -649,6 +749,7 @@ class Config : public CommandGroup {
                        t.push_back(std::make_unique<ConfigGet>());
                        t.push_back(std::make_unique<ConfigSet>());
                        t.push_back(std::make_unique<ConfigReset>());
+                       t.push_back(std::make_unique<ConfigRestore>());
                        return t;
                      }()) {}
 };

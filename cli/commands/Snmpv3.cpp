@@ -63,12 +63,24 @@ class UsmCommand : public Command {
   // open is abandoned: nothing is written.
   virtual bool Answer(HeadlessView& view) = 0;
   virtual ExitStatus Report(const UsmRun& run, SnmpOperation& snmp, const Arguments& args, Streams io) = 0;
+  // What a dry run says the write would be; empty for a command that writes nothing.
+  virtual std::string Change() const { return {}; }
+
+  static Option DryRunOption() {
+    return {"--dry-run", "", "print what would be sent to the card and send nothing (not even the\nreading of its table)"};
+  }
 
   ExitStatus Execute(const Arguments& args, Streams io) final {
     std::string error;
     const auto device = ParseDevice(args.Positionals().front(), error);
     if (!device) return Fail(io, ExitStatus::BadArguments, error);
     if (auto status = Prepare(args, io)) return *status;
+    if (!Change().empty() && args.Has("--dry-run")) {
+      io.out << "Dry run: nothing is sent.\nWould send to " << FormatIPv4(device->address) << ", account \""
+             << Printable(device->account) << "\", password ********:\n  SNMPv3 (read the user table)\n  " << Change()
+             << "\n";
+      return ExitStatus::Done;
+    }
     const auto password = ObtainSecret(AccountPassword(*device), args, error);
     if (!password) return Fail(io, ExitStatus::BadArguments, error);
 
@@ -167,6 +179,7 @@ class SetUser : public UsmCommand {
     options_.push_back({"--level", "LEVEL", "noauth, auth or priv"});
     options_.push_back(SecretFileOption(kAuthPassword));
     options_.push_back(SecretFileOption(kPrivPassword));
+    options_.push_back(DryRunOption());
   }
 
  protected:
@@ -205,6 +218,13 @@ class SetUser : public UsmCommand {
   ExitStatus Report(const UsmRun& run, SnmpOperation&, const Arguments&, Streams) override {
     return run.updated ? ExitStatus::Done : ExitStatus::Failed;
   }
+  std::string Change() const override {
+    std::string out = "SetSNMPv3 for user " + std::to_string(item_) + ": name \"" + Printable(name_) + "\", level " +
+                      LevelWord(level_);
+    if (!auth_.empty()) out += ", auth password ********";
+    if (!priv_.empty()) out += ", priv password ********";
+    return out + " (sent as keys localised with the card's engine ID)";
+  }
 
  private:
   int item_ = 0, level_ = 0;
@@ -218,6 +238,7 @@ class SetContext : public UsmCommand {
                    "Sets the card's SNMPv3 context name, as the SNMPv3 dialog's Update Context\n"
                    "Name does.") {
     positionals_.push_back({"NAME", "the context name, at most 8 characters"});
+    options_.push_back(DryRunOption());
   }
 
  protected:
@@ -227,6 +248,7 @@ class SetContext : public UsmCommand {
     return std::nullopt;
   }
   bool Answer(HeadlessView& v) override { return v.Type(IDC_USM_CONTEXT, name_) && v.Press(IDC_UPDATE_CONTEXT); }
+  std::string Change() const override { return "SetSNMPv3 with the context name \"" + Printable(name_) + "\""; }
   ExitStatus Report(const UsmRun& run, SnmpOperation&, const Arguments&, Streams) override {
     return run.updated ? ExitStatus::Done : ExitStatus::Failed;
   }
@@ -242,15 +264,17 @@ class Reset : public UsmCommand {
                    "Resets the card's SNMPv3 configuration, as the SNMPv3 dialog's Reset SNMPv3\n"
                    "Configuration does. The card does not answer it. Needs --yes.") {
     options_.push_back({"--yes", "", "reset indeed"});
+    options_.push_back(DryRunOption());
   }
 
  protected:
   std::optional<ExitStatus> Prepare(const Arguments& args, Streams io) override {
-    if (!args.Has("--yes"))
+    if (!args.Has("--yes") && !args.Has("--dry-run"))
       return Fail(io, ExitStatus::BadArguments, "resets the card's SNMPv3 configuration only with --yes");
     return std::nullopt;
   }
   bool Answer(HeadlessView& v) override { return v.Press(IDC_USM_RESET); }
+  std::string Change() const override { return "ResetSNMPv3 (the SNMPv3 configuration returns to its defaults)"; }
   ExitStatus Report(const UsmRun&, SnmpOperation&, const Arguments&, Streams io) override {
     io.err << "ResetSNMPv3 sent (the card does not answer it)\n";
     return ExitStatus::Done;

@@ -165,6 +165,26 @@ EOF_CASES
   expect "config bad device" $BadArguments "is not an IPv4 address" -- isolated "$cli" config get admin@198.18.0
   expect "config no password" $BadArguments "no password" -- \
     env -u CORVANE_PASSWORD unshare -n "$cli" config get 198.18.0.10 </dev/null
+  # config restore: a file that is no backup is refused before anything is sent.
+  printf '{"hostName": "x", "hasUserLimits": true, "hasIPv6": false, "colour": 1}' >"$work/odd.json"
+  printf '{"hostName": "x"}' >"$work/shapeless.json"
+  printf '[1]' >"$work/list.json"
+  expect "config restore no file" $BadArguments "cannot read" -- isolated "$cli" config restore 198.18.0.10 "$work/none"
+  expect "config restore unknown field" $BadArguments "unknown field \"colour\"" -- \
+    isolated "$cli" config restore 198.18.0.10 "$work/odd.json"
+  expect "config restore no shape" $BadArguments "lacks hasUserLimits" -- \
+    isolated "$cli" config restore 198.18.0.10 "$work/shapeless.json"
+  expect "config restore not an object" $BadArguments "not a configuration backup" -- \
+    isolated "$cli" config restore 198.18.0.10 "$work/list.json"
+  # A dry run checks the values, needs no password and prints it masked.
+  expect "config set dry run" $Done "password \*{8}" -- \
+    env -u CORVANE_PASSWORD unshare -n "$cli" config set --dry-run 198.18.0.10 hostName=a </dev/null
+  expect "config set dry run bad value" $BadArguments "dhcpClient is 0 or 1" -- \
+    isolated "$cli" config set --dry-run 198.18.0.10 dhcpClient=2
+  expect "config reset dry run needs no --yes" $Done "Reset \(every setting" -- \
+    isolated "$cli" config reset --dry-run 198.18.0.10
+  expect "snmpv3 dry run short password" $BadArguments "should >=8 bytes" -- \
+    snmp CORVANE_AUTH_PASSWORD=1234567 "$cli" snmpv3 set-user --dry-run 198.18.0.10 --index 1 --name a --level auth
   expect "config help lists the names" $Done "ipv6PrefixLength" -- "$cli" config set --help
 else
   echo "SKIP: the discover checks need a network namespace of their own (unshare -n)"

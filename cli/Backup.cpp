@@ -1,0 +1,182 @@
+#include "cli/Backup.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/Output.h"
+#include "platform/Files.h"
+
+namespace corvane::cli {
+namespace {
+
+std::string IPv6Text(const IPv6Bytes& b) {
+  std::string s;
+  FormatIPv6(b, s);
+  return s;
+}
+
+nlohmann::ordered_json ConfigJson(const DeviceConfig& c) {
+  nlohmann::ordered_json j;
+  j["systemContact"] = Latin1ToUtf8(c.systemContact);
+  j["hostName"] = Latin1ToUtf8(c.hostName);
+  j["systemLocation"] = Latin1ToUtf8(c.systemLocation);
+  j["ipAddress"] = FormatIPv4(c.ipAddress);
+  j["subnetMask"] = FormatIPv4(c.subnetMask);
+  j["gatewayAddress"] = FormatIPv4(c.gatewayAddress);
+  j["dnsAddress"] = FormatIPv4(c.dnsAddress);
+  j["dhcpClient"] = c.dhcpClient;
+  j["webEnabled"] = c.webEnabled;
+  j["telnetEnabled"] = c.telnetEnabled;
+  j["webPort"] = c.webPort;
+  j["telnetPort"] = c.telnetPort;
+  j["timeMode"] = c.timeMode;
+  j["timeZone"] = c.timeZone;
+  j["timeServer1"] = Latin1ToUtf8(c.timeServer1);
+  j["timeServer2"] = Latin1ToUtf8(c.timeServer2);
+  j["year"] = c.year;
+  j["month"] = c.month;
+  j["day"] = c.day;
+  j["hour"] = c.hour;
+  j["minute"] = c.minute;
+  j["second"] = c.second;
+  j["userLimits"] = c.userLimits;
+  j["ipv6Address"] = IPv6Text(c.ipv6Address);
+  j["ipv6PrefixLength"] = c.ipv6PrefixLength;
+  j["ipv6Gateway"] = IPv6Text(c.ipv6Gateway);
+  j["ipv6Dns"] = IPv6Text(c.ipv6Dns);
+  j["dhcpv6Client"] = c.dhcpv6Client;
+  j["hasUserLimits"] = c.hasUserLimits;
+  j["hasIPv6"] = c.hasIPv6;
+  return j;
+}
+
+// mkdir -p, each missing directory 0700.
+bool MakeDirectories(const std::string& path, std::string& error) {
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = "cannot create the directory " + part + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    error = path + " is not a directory";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ConfigurationJsonText(const DeviceConfig& config) { return ConfigJson(config).dump(2) + "\n"; }
+
+std::string BackupDirectory(const EnvLookup& env) {
+  const char* state = env("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::string(state) + "/corvane/backups";
+  const char* home = env("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/state/corvane/backups";
+  return {};
+}
+
+std::string BackupFileName(const std::string& address, std::time_t when) {
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  return address + "_" + stamp + ".json";
+}
+
+std::optional<std::string> WriteBackupIn(const std::string& directory, const std::string& address,
+                                         const std::string& content, std::time_t when, std::string& error) {
+  if (directory.empty()) {
+    error = "no directory for backups: neither XDG_STATE_HOME nor HOME names an absolute directory";
+    return std::nullopt;
+  }
+  if (!MakeDirectories(directory, error)) return std::nullopt;
+  const std::string name = BackupFileName(address, when);
+  const std::string stem = name.substr(0, name.size() - 5);
+  for (int n = 1; n <= 100; ++n) {
+    const std::string path = directory + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + ".json");
+    // Claimed first with its final mode, so the safe save keeps 0600 and
+    // never replaces another backup.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    const bool modeSet = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!modeSet || !SaveFileSafely(path, content)) {
+      ::unlink(path.c_str());
+      error = "cannot write " + path;
+      return std::nullopt;
+    }
+    return path;
+  }
+  error = "too many backups named " + name + " in " + directory;
+  return std::nullopt;
+}
+
+std::optional<std::string> BackupConfiguration(const std::string& address, const DeviceConfig& config,
+                                               std::string& error) {
+  return WriteBackupIn(BackupDirectory([](const char* name) { return std::getenv(name); }), address,
+                       ConfigurationJsonText(config), std::time(nullptr), error);
+}
+
+BackupContent BackupOf(const DeviceConfig& config) {
+  std::string error;
+  return *ReadBackup(ConfigJson(config).dump(), error);
+}
+
+std::optional<BackupContent> ReadBackup(const std::string& text, std::string& error) {
+  const auto j = nlohmann::ordered_json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "is not a configuration backup (a JSON object as \"config get --json\" prints)";
+    return std::nullopt;
+  }
+  const nlohmann::ordered_json names = ConfigJson(DeviceConfig{});
+  BackupContent out;
+  bool shape[2] = {false, false};
+  for (const auto& [name, value] : j.items()) {
+    if (!names.contains(name)) {
+      error = "holds an unknown field \"" + Printable(name) + "\"";
+      return std::nullopt;
+    }
+    const auto& kind = names[name];
+    if (kind.is_boolean()) {
+      if (!value.is_boolean()) {
+        error = name + " is not true or false";
+        return std::nullopt;
+      }
+      (name == "hasIPv6" ? out.hasIPv6 : out.hasUserLimits) = value.get<bool>();
+      shape[name == "hasIPv6"] = true;
+    } else if (kind.is_string()) {
+      if (!value.is_string()) {
+        error = name + " is not a text";
+        return std::nullopt;
+      }
+      out.fields.emplace_back(name, value.get<std::string>());
+    } else {
+      if (!value.is_number_integer()) {
+        error = name + " is not a whole number";
+        return std::nullopt;
+      }
+      out.fields.emplace_back(name, std::to_string(value.get<long long>()));
+    }
+  }
+  if (!shape[0] || !shape[1]) {
+    error = "lacks hasUserLimits or hasIPv6, which tell the card it was taken from";
+    return std::nullopt;
+  }
+  return out;
+}
+
+}  // namespace corvane::cli

@@ -1,0 +1,58 @@
+#pragma once
+// Backup before change: a card's configuration as read (the "config get
+// --json" object) saved before anything is written to the card, and the
+// reading of such a file for "config restore".
+#include <ctime>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "protocol/DeviceConfig.h"
+
+namespace corvane::cli {
+
+// The "config get --json" text of a configuration (two-space indent, a
+// final line break).
+std::string ConfigurationJsonText(const DeviceConfig& config);
+
+// $XDG_STATE_HOME/corvane/backups, else ~/.local/state/corvane/backups; a
+// relative XDG_STATE_HOME is ignored, as the XDG rules say. Empty when
+// neither variable gives an absolute directory. getenv is injectable for tests.
+using EnvLookup = std::function<const char*(const char*)>;
+std::string BackupDirectory(const EnvLookup& env);
+
+// "198.18.0.10_20261215T102401Z.json": the card's address and the UTC time.
+std::string BackupFileName(const std::string& address, std::time_t when);
+
+// Saves content under directory (created 0700 with its missing parents) as
+// BackupFileName(address, when), mode 0600; an existing backup is never
+// replaced (a "-2", "-3"... is added). The path written, or nothing with the
+// reason in error.
+std::optional<std::string> WriteBackupIn(const std::string& directory, const std::string& address,
+                                         const std::string& content, std::time_t when, std::string& error);
+
+// What upload-config and the config commands call before a change: the
+// card's configuration saved in BackupDirectory(getenv) at the present time.
+std::optional<std::string> BackupConfiguration(const std::string& address, const DeviceConfig& config,
+                                               std::string& error);
+
+// A backup file read back: each field as the FIELD=VALUE value it gives, in
+// the file's order, and the card shape it was taken from.
+struct BackupContent {
+  std::vector<std::pair<std::string, std::string>> fields;
+  bool hasUserLimits = false;
+  bool hasIPv6 = false;
+};
+
+// Refuses (nothing, with the reason) what is not a backup: not a JSON
+// object, an unknown field, a value of the wrong type, no hasUserLimits or
+// hasIPv6.
+std::optional<BackupContent> ReadBackup(const std::string& text, std::string& error);
+
+// The fields of a configuration as ReadBackup gives them for a backup of it.
+BackupContent BackupOf(const DeviceConfig& config);
+
+}  // namespace corvane::cli

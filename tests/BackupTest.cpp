@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/Backup.h"
+
+namespace corvane::cli {
+namespace {
+
+class BackupFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/corvane-backup-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+  static int Mode(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  }
+  std::string root_;
+};
+
+TEST(BackupName, AddressAndUtcTime) {
+  EXPECT_EQ(BackupFileName("198.18.0.10", 1714566896), "198.18.0.10_20240501T123456Z.json");
+  EXPECT_EQ(BackupFileName("10.0.0.1", 0), "10.0.0.1_19700101T000000Z.json");
+}
+
+TEST(BackupName, DirectoryFromEnvironment) {
+  const auto env = [](std::map<std::string, const char*> vars) {
+    return [vars](const char* name) { return vars.count(name) ? vars.at(name) : nullptr; };
+  };
+  EXPECT_EQ(BackupDirectory(env({{"XDG_STATE_HOME", "/s"}, {"HOME", "/h"}})), "/s/corvane/backups");
+  EXPECT_EQ(BackupDirectory(env({{"HOME", "/h"}})), "/h/.local/state/corvane/backups");
+  // A relative XDG_STATE_HOME is to be ignored.
+  EXPECT_EQ(BackupDirectory(env({{"XDG_STATE_HOME", "state"}, {"HOME", "/h"}})), "/h/.local/state/corvane/backups");
+  EXPECT_EQ(BackupDirectory(env({{"HOME", "rel"}})), "");
+}
+
+TEST_F(BackupFiles, WrittenPrivateNeverReplacingAnother) {
+  const std::string dir = root_ + "/a/b/backups";
+  std::string error;
+  const auto first = WriteBackupIn(dir, "198.18.0.10", "{}\n", 1714566896, error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(*first, dir + "/198.18.0.10_20240501T123456Z.json");
+  EXPECT_EQ(Mode(*first), 0600);
+  EXPECT_EQ(Mode(dir), 0700);
+  EXPECT_EQ(Mode(root_ + "/a"), 0700);
+  const auto second = WriteBackupIn(dir, "198.18.0.10", "{\"x\":1}\n", 1714566896, error);
+  ASSERT_TRUE(second) << error;
+  EXPECT_EQ(*second, dir + "/198.18.0.10_20240501T123456Z-2.json");
+  std::ifstream in(*first);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{}\n");
+}
+
+TEST_F(BackupFiles, UnwritableIsAnError) {
+  std::ofstream(root_ + "/file") << "x";
+  std::string error;
+  EXPECT_FALSE(WriteBackupIn(root_ + "/file", "10.0.0.1", "{}", 0, error));
+  EXPECT_NE(error, "");
+  error.clear();
+  EXPECT_FALSE(WriteBackupIn("", "10.0.0.1", "{}", 0, error));
+  EXPECT_NE(error.find("XDG_STATE_HOME"), std::string::npos);
+  if (::geteuid() != 0) {
+    ::chmod(root_.c_str(), 0500);
+    EXPECT_FALSE(WriteBackupIn(root_ + "/sub", "10.0.0.1", "{}", 0, error));
+    ::chmod(root_.c_str(), 0700);
+  }
+}
+
+TEST(BackupContentTest, RoundTripOfAConfiguration) {
+  DeviceConfig c;
+  c.hostName = "caf\xe9";  // Latin-1 on the wire, UTF-8 in the file
+  c.webPort = 8080;
+  c.hasUserLimits = true;
+  c.ipAddress = {198, 18, 0, 10};
+  std::string error;
+  const auto read = ReadBackup(ConfigurationJsonText(c), error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_TRUE(read->hasUserLimits);
+  EXPECT_FALSE(read->hasIPv6);
+  EXPECT_EQ(read->fields.size(), 28u);
+  const std::map<std::string, std::string> f(read->fields.begin(), read->fields.end());
+  EXPECT_EQ(f.at("hostName"), "caf\xc3\xa9");
+  EXPECT_EQ(f.at("webPort"), "8080");
+  EXPECT_EQ(f.at("ipAddress"), "198.18.0.10");
+  EXPECT_EQ(BackupOf(c).fields, read->fields);
+}
+
+TEST(BackupContentTest, Refusals) {
+  const struct {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"not json", "not a configuration backup"},
+      {"[1, 2]", "not a configuration backup"},
+      {R"({"hostName": "x", "hasIPv6": true})", "lacks hasUserLimits"},
+      {R"({"hostName": "x", "hasUserLimits": true, "hasIPv6": false, "colour": 1})", "unknown field \"colour\""},
+      {R"({"webPort": "80", "hasUserLimits": true, "hasIPv6": false})", "webPort is not a whole number"},
+      {R"({"webPort": 80.5, "hasUserLimits": true, "hasIPv6": false})", "webPort is not a whole number"},
+      {R"({"hostName": 7, "hasUserLimits": true, "hasIPv6": false})", "hostName is not a text"},
+      {R"({"hasUserLimits": 1, "hasIPv6": false})", "hasUserLimits is not true or false"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ReadBackup(c.text, error)) << c.text;
+    EXPECT_NE(error.find(c.why), std::string::npos) << c.text << ": " << error;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::cli
