@@ -180,8 +180,6 @@ std::string DryRunText(const TransferRequest& r) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%08X", unsigned(*sum));
     out += std::string(" (CRC-32 ") + hex + ")";
-  } else {
-    out += " (cannot be read now)";
   }
   out += "\n";
   for (const DeviceArg& d : r.devices)
@@ -195,6 +193,7 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
     return status;
   };
   if (r.dryRun) {
+    if (!FirmwareChecksum(r.file)) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
     io.out << DryRunText(r);
     return ExitStatus::Done;
   }

@@ -103,6 +103,8 @@ device file, two accounts|$BadArguments|198.18.0.11: its cards have different ac
 device file, bad line|$BadArguments|broken.csv.*line 3|--devices $work/broken.csv
 device file and a DEVICE twice|$BadArguments|198.18.0.10 is named twice|--devices $work/mixed.csv 198.18.0.10
 EOF2
+  expect "upgrade dry run, no file" $BadArguments "none.bin: cannot be read" -- \
+    up --dry-run --firmware "$work/none.bin" 198.18.0.10
   # A dry run asks for no password and shows none.
   expect "upgrade dry run" $Done '^198\.18\.0\.11 account "admin" password \*{8}$' -- \
     env -u CORVANE_BATCH_PASSWORD bash -c "unshare -n '$cli' upgrade --dry-run --firmware '$work/fw.bin' --batch-account admin 198.18.0.10 198.18.0.11 </dev/null"
