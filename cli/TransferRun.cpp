@@ -12,7 +12,9 @@
 #include "app/Templates.h"
 #include "cli/Credentials.h"
 #include "cli/Output.h"
+#include "cli/DeviceFile.h"
 #include "platform/PosixEventLoop.h"
+#include "upgrade/Crc32.h"
 #include "window/Headless.h"
 
 namespace corvane::cli {
@@ -54,7 +56,11 @@ std::vector<Option> TransferOptions() {
       {"--batch-account", "NAME", "the account of every card when two or more DEVICEs\nare given (default: empty)"},
       SecretFileOption(kBatchPassword),
       SecretFileOption(kCardPassword),
+      DeviceFileOption(),
+      {"--dry-run", "", "print what would be sent to whom (passwords as ********)\nand send nothing"},
       {"--json", "", "print the results as JSON"},
+      ReportOption(),
+      RetryFromOption(),
       {"--tftp-port", "N", "serve on UDP port N instead of 69 (for the simulator's\n--tftp-port; cards fetch from 69)"},
   };
 }
@@ -65,11 +71,30 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
     return ExitStatus::BadArguments;
   };
   r.json = args.Has("--json");
-  for (const std::string& text : args.Positionals()) {
-    std::string error;
-    const auto device = ParseDevice(text, error);
-    if (!device) return fail(error);
-    r.devices.push_back(*device);
+  r.dryRun = args.Has("--dry-run");
+  std::string error;
+  if (const auto report = args.Value("--report")) {
+    if (!ReportFormatOf(*report, error)) return fail(error);
+    r.report = *report;
+  }
+  // ACCOUNT@ADDRESS arguments come first; a device file's or a report's
+  // accounts are the batch account when they agree.
+  std::size_t named = 0;
+  if (const auto retry = args.Value("--retry-from")) {
+    if (!args.Positionals().empty() || args.Has("--devices"))
+      return fail("--retry-from takes its cards from the report; no DEVICE or --devices with it");
+    auto devices = RetryDevices(*retry, error);
+    if (!devices) return fail(error);
+    if (devices->empty()) {
+      io.err << invocation << ": every card of " << *retry << " ended done; nothing to retry\n";
+      return ExitStatus::Done;
+    }
+    r.devices = std::move(*devices);
+  } else {
+    auto devices = GatherDevices(args, args.Positionals(), error);
+    if (!devices) return fail(error);
+    r.devices = std::move(*devices);
+    named = args.Positionals().size();
   }
   r.single = r.devices.size() == 1;
   if (const auto port = args.Value("--tftp-port")) {
@@ -79,11 +104,14 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
     r.tftpPort = std::uint16_t(n);
     r.tftpPortGiven = true;
   }
-  std::string error;
   if (r.single) {
     if (args.Has("--batch-account") || args.Has(kBatchPassword.fileOption))
       return fail("the batch account and password are for two or more DEVICEs; one card uses its own");
     const DeviceArg& d = r.devices[0];
+    if (r.dryRun) {
+      r.batch.account = d.account;
+      return RunTransfer(r, io, invocation);
+    }
     SecretSource source = kCardPassword;
     source.prompt = "Password for " + (d.account.empty() ? "" : d.account + "@") + FormatIPv4(d.address) + ": ";
     const auto password = ObtainSecret(source, args, error);
@@ -93,54 +121,70 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
     return RunTransfer(r, io, invocation);
   }
   if (args.Has(kCardPassword.fileOption)) return fail("--password-file is for one DEVICE; several use --batch-password-file");
-  for (const DeviceArg& d : r.devices)
-    if (!d.account.empty())
-      return fail(FormatIPv4(d.address) + ": two or more cards are served with --batch-account, not ACCOUNT@");
-  r.batch.account = args.Value("--batch-account").value_or("");
+  for (std::size_t i = 0; i < named; ++i)
+    if (!r.devices[i].account.empty())
+      return fail(FormatIPv4(r.devices[i].address) + ": two or more cards are served with --batch-account, not ACCOUNT@");
+  std::optional<std::string> listed;  // the account the file or report gives its cards
+  for (std::size_t i = named; i < r.devices.size(); ++i) {
+    const std::string& a = r.devices[i].account;
+    if (a.empty()) continue;
+    if (listed && *listed != a)
+      return fail(FormatIPv4(r.devices[i].address) +
+                  ": its cards have different accounts; a batch is served with one (--batch-account)");
+    listed = a;
+  }
+  for (DeviceArg& d : r.devices) d.account.clear();
+  r.batch.account = args.Value("--batch-account").value_or(listed.value_or(""));
   if (r.batch.account.size() > kMaxAccount) return fail("--batch-account is longer than 16 characters");
   for (unsigned char c : r.batch.account)
     if (c < 0x20 || c == 0x7F) return fail("--batch-account holds a control character");
+  if (r.dryRun) return RunTransfer(r, io, invocation);
   const auto password = ObtainSecret(kBatchPassword, args, error);
   if (!password) return fail(error);
   r.batch.password = *password;
   return RunTransfer(r, io, invocation);
 }
 
-std::string ResultText(const CardOutcome& o) {
-  switch (o.result) {
-    case CardResult::Done: return "done";
-    case CardResult::NoResponse: return "no response";
-    case CardResult::Refused: return "refused (Error " + Printable(std::string(1, o.error)) + ")";  // the card's byte
-    case CardResult::Interrupted: return "interrupted";
-    case CardResult::NotReached: return "not reached";
-  }
-  return "";
+std::string ResultText(const CardResult& o) {
+  if (o.card.outcome == CardOutcome::Refused)
+    return "refused (Error " + Printable(std::string(1, o.code)) + ")";  // the card's byte
+  return OutcomeWord(o.card.outcome);
 }
 
-std::string ResultsTable(const std::vector<CardOutcome>& outcomes) {
+std::string ResultsTable(const std::vector<CardResult>& results) {
   std::string out;
-  for (const auto& o : outcomes) out += o.address + " " + ResultText(o) + "\n";
+  for (const auto& o : results) out += FormatIPv4(o.card.address) + " " + ResultText(o) + "\n";
   return out;
 }
 
-std::string ResultsJson(const std::vector<CardOutcome>& outcomes) {
+std::string ResultsJson(const std::vector<CardResult>& results) {
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
-  for (const auto& o : outcomes) {
-    nlohmann::ordered_json entry{{"address", o.address}};
-    switch (o.result) {
-      case CardResult::Done: entry["result"] = "done"; break;
-      case CardResult::NoResponse: entry["result"] = "no response"; break;
-      case CardResult::Refused:
-        entry["result"] = "refused";
-        if (o.error >= '0' && o.error <= '9') entry["error"] = o.error - '0';
-        else entry["error"] = Latin1ToUtf8(std::string(1, o.error));
-        break;
-      case CardResult::Interrupted: entry["result"] = "interrupted"; break;
-      case CardResult::NotReached: entry["result"] = "not reached"; break;
+  for (const auto& o : results) {
+    nlohmann::ordered_json entry{{"address", FormatIPv4(o.card.address)}, {"result", OutcomeWord(o.card.outcome)}};
+    if (o.card.outcome == CardOutcome::Refused) {
+      if (o.code >= '0' && o.code <= '9') entry["error"] = o.code - '0';
+      else entry["error"] = Latin1ToUtf8(std::string(1, o.code));
     }
     all.push_back(entry);
   }
   return all.dump(2) + "\n";
+}
+
+std::string DryRunText(const TransferRequest& r) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(r.file, ec);
+  const std::string path = ec ? r.file : absolute.string();
+  std::string out = "dry run, nothing sent: would tell " + std::to_string(r.devices.size()) +
+                    (r.devices.size() == 1 ? " card" : " cards") + " to fetch " + Printable(path);
+  if (const auto sum = FirmwareChecksum(path)) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", unsigned(*sum));
+    out += std::string(" (CRC-32 ") + hex + ")";
+  }
+  out += "\n";
+  for (const DeviceArg& d : r.devices)
+    out += FormatIPv4(d.address) + " account \"" + Printable(r.batch.account) + "\" password ********\n";
+  return out;
 }
 
 ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& invocation) {
@@ -148,6 +192,11 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
     io.err << invocation << ": " << message << "\n";
     return status;
   };
+  if (r.dryRun) {
+    if (!FirmwareChecksum(r.file)) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
+    io.out << DryRunText(r);
+    return ExitStatus::Done;
+  }
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(r.file, ec);
   const std::string path = ec ? r.file : absolute.string();
@@ -170,7 +219,8 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   auto& view = static_cast<HeadlessView&>(*dlg.View());
 
   // The cards, checked, in the order given; each result in the same order.
-  std::vector<CardOutcome> outcomes;
+  const auto checksum = FirmwareChecksum(path);
+  std::vector<CardResult> outcomes;
   std::map<std::string, std::size_t> byRow;
   for (const DeviceArg& d : r.devices) {
     std::string error;
@@ -178,7 +228,12 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
     if (row < 0) return fail(ExitStatus::BadArguments, FormatIPv4(d.address) + ": " + error);
     dlg.Devices().SetChecked(row, true);
     byRow[d.RowText()] = outcomes.size();
-    outcomes.push_back({FormatIPv4(d.address)});
+    CardResult o;
+    o.card.address = d.address;
+    o.card.account = r.batch.account;
+    o.card.file = r.file;
+    o.card.checksum = checksum;
+    outcomes.push_back(o);
   }
   if (!outcomes.empty()) dlg.Devices().Select(0);
 
@@ -234,9 +289,16 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
     }
     const auto it = byRow.find(e.card);
     if (it == byRow.end()) return;
-    CardOutcome& o = outcomes[it->second];
+    CardResult& o = outcomes[it->second];
+    const auto end = [&](CardOutcome outcome, char code = 0) {
+      o.card.outcome = outcome;
+      o.code = code;
+      o.card.error = code >= '0' && code <= '9' ? code - '0' : static_cast<unsigned char>(code);
+      o.card.end = ReportClock::now();
+    };
     switch (e.kind) {
       case TransferEvent::Commanded:
+        o.card.start = ReportClock::now();
         current = it->second;
         commandedAt = loop.NowMs();
         accepted = false;
@@ -246,24 +308,22 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
         accepted = true;
         break;
       case TransferEvent::Completed:
-        o.result = CardResult::Done;
+        end(CardOutcome::Done);
         over = over || singlePath;
         break;
       case TransferEvent::Unanswered:
-        o.result = lastError ? CardResult::Refused : CardResult::NoResponse;
-        o.error = lastError;
+        end(lastError ? CardOutcome::Refused : CardOutcome::NoResponse, lastError);
         over = over || singlePath;
         break;
       case TransferEvent::Refused:
         lastError = e.code;
         if (e.code == '2') {  // the batch ends there
-          o.result = CardResult::Refused;
-          o.error = e.code;
+          end(CardOutcome::Refused, e.code);
           over = true;
         }
         break;
       case TransferEvent::Abandoned:
-        o.result = CardResult::Interrupted;
+        end(CardOutcome::Interrupted);
         over = true;
         break;
       case TransferEvent::Finished:
@@ -286,16 +346,17 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   const bool showProgress = ::isatty(STDERR_FILENO) == 1;
   char line[160];
   const auto watch = loop.StartTimer(100, [&] {
-    if (!over && current && !accepted && outcomes[*current].result == CardResult::NotReached &&
+    if (!over && current && !accepted && outcomes[*current].card.outcome == CardOutcome::NotReached &&
         dlg.Controller().State() == OperationState::Idle && loop.NowMs() - commandedAt > waitMs) {
-      outcomes[*current].result = CardResult::NoResponse;
+      outcomes[*current].card.outcome = CardOutcome::NoResponse;
+      outcomes[*current].card.end = ReportClock::now();
       over = true;
     }
     if (showProgress && current && accepted && !over) {
       const auto ip = job.Commanded();
       for (const TftpSession& s : dlg.Tftp().Server().Sessions()) {
         if (!ip || s.address != *ip) continue;
-        std::snprintf(line, sizeof line, "\r\033[K%s: %d/%d blocks", outcomes[*current].address.c_str(),
+        std::snprintf(line, sizeof line, "\r\033[K%s: %d/%d blocks", FormatIPv4(outcomes[*current].card.address).c_str(),
                       int(s.block - 1), int(dlg.Tftp().Server().BlockCount()) + 1);
         io.err << line << std::flush;
       }
@@ -307,9 +368,16 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   if (showProgress) io.err << "\r\033[K" << std::flush;
 
   io.out << (r.json ? ResultsJson(outcomes) : ResultsTable(outcomes));
+  ExitStatus status = ExitStatus::Done;
+  if (r.report) {
+    std::vector<CardReport> cards;
+    for (const auto& o : outcomes) cards.push_back(o.card);
+    std::string error;
+    if (!WriteReport(*r.report, cards, error)) status = fail(ExitStatus::Failed, error);
+  }
   for (const auto& o : outcomes)
-    if (o.result != CardResult::Done) return ExitStatus::Failed;
-  return ExitStatus::Done;
+    if (o.card.outcome != CardOutcome::Done) status = ExitStatus::Failed;
+  return status;
 }
 
 }  // namespace corvane::cli

@@ -11,6 +11,7 @@
 
 #include "cli/Command.h"
 #include "cli/DeviceArgs.h"
+#include "cli/Report.h"
 #include "protocol/UpgradeCommand.h"
 
 namespace corvane::cli {
@@ -31,22 +32,26 @@ struct TransferRequest {
   std::uint16_t tftpPort = 69;  // bound when no socket was handed over
   bool tftpPortGiven = false;
   bool json = false;
+  std::optional<std::string> report;  // --report FILE, its format checked before anything is sent
+  bool dryRun = false;                // print what would be sent, send nothing
 };
 
-// One card's result as printed.
-enum class CardResult { NotReached, Done, NoResponse, Refused, Interrupted };
-struct CardOutcome {
-  std::string address;  // as the argument gave it
-  CardResult result = CardResult::NotReached;
-  char error = 0;       // Refused: the error code
+// One card's result: the report's line, and the card's own error byte
+// (printed escaped; the report keeps its number).
+struct CardResult {
+  CardReport card;
+  char code = 0;  // Refused: the error code's byte
 };
-std::string ResultText(const CardOutcome& o);
-std::string ResultsTable(const std::vector<CardOutcome>& outcomes);
-std::string ResultsJson(const std::vector<CardOutcome>& outcomes);
+std::string ResultText(const CardResult& o);
+std::string ResultsTable(const std::vector<CardResult>& results);
+std::string ResultsJson(const std::vector<CardResult>& results);
+// What --dry-run prints: the file, then per card whom and with which
+// account, passwords as ********.
+std::string DryRunText(const TransferRequest& request);
 
 // The options both transfer commands take besides their file.
 std::vector<Option> TransferOptions();
-// Reads the DEVICEs, the credentials, --tftp-port and --json into `request`
+// Reads the DEVICEs (arguments, --devices, --retry-from), --report, --dry-run, the credentials, --tftp-port and --json into `request`
 // (refusing wrong ones with BadArguments, nothing sent), then runs it.
 ExitStatus PrepareTransfer(TransferRequest& request, const Arguments& args, Streams io,
                            const std::string& invocation);

@@ -47,6 +47,12 @@ void TransferJob::Tell(TransferEvent::Kind kind, const std::string& card, char c
   if (onEvent) onEvent(TransferEvent{kind, card, code});
 }
 
+void TransferJob::MarkFailed(const char* word) {
+  if (!batch_ || !commandedRow_) return;
+  const int row = commandedRow_->Find(ctx_.rows);
+  if (row >= 0) ctx_.rows.SetText(row, kind_.statusColumn, word);
+}
+
 void TransferJob::Step() {
   int row = -1;
   if (batch_) {
@@ -71,6 +77,7 @@ void TransferJob::Step() {
   Release();
   const std::string text = ctx_.rows.Text(row, ColAddress);
   commandedRow_ = CapturedCard::Capture(ctx_.rows, row);
+  refused_ = false;
   commanded_ = CardAddress(text);
   // The server may serve the card only what it is told to fetch, and must
   // know before the card asks.
@@ -93,6 +100,7 @@ void TransferJob::Release() {
 
 void TransferJob::OnRowUnanswered() {
   const auto card = CommandedCard();
+  MarkFailed(refused_ ? "refused" : "no response");
   cursor_.MovePast(commandedRow_ ? commandedRow_->Find(ctx_.rows) : -1);
   Release();
   if (card) Tell(TransferEvent::Unanswered, *card);
@@ -140,6 +148,7 @@ bool TransferJob::OnTransferAbandoned(std::uint32_t ip) {
   if (!commanded_ || *commanded_ != ip) return false;
   // The batch goes no further: nothing marks the row or moves the cursor.
   const std::string card = commandedRow_->address;
+  MarkFailed("interrupted");
   Release();
   Tell(TransferEvent::Abandoned, card);
   return true;
@@ -148,8 +157,12 @@ bool TransferJob::OnTransferAbandoned(std::uint32_t ip) {
 void TransferJob::OnErrorReply(std::uint32_t ip, char code) {
   if (!Active() || !commanded_ || *commanded_ != ip || !Waiting()) return;
   const std::string card = commandedRow_->address;
+  refused_ = true;
   // "Error" 2 ends the wait (and a batch) at once: the card is served nothing.
-  if (code == '2' && ctx_.controller.Pending()) Release();
+  if (code == '2' && ctx_.controller.Pending()) {
+    MarkFailed("refused");
+    Release();
+  }
   Tell(TransferEvent::Refused, card, code);
 }
 

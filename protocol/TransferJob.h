@@ -90,11 +90,14 @@ class TransferJob {
   void Release();
   bool Waiting() const;
   void Tell(TransferEvent::Kind kind, const std::string& card, char code = 0);
+  // A batch's failed row shows its outcome word where "Done" would stand.
+  void MarkFailed(const char* word);
 
   OperationContext ctx_;
   Kind kind_;
   bool batch_ = false;
   bool started_ = false;
+  bool refused_ = false;  // the commanded card answered "Error"
   BatchCursor cursor_;
   CardCredentials batchCredentials_;
   std::optional<CapturedCard> single_;

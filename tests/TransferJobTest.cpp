@@ -133,7 +133,8 @@ TEST(FirmwareUpgradeJob, BatchServesCheckedRowsWithTheAccountRuleAndSkipsASilent
                         {1, "010.000.000.001|Corvane\tUpgrade\tacct0\town\tfw.bin\t-873187034\t"},
                         {2, "010.000.000.002|Corvane\tUpgrade\tbatch\tsecret\tfw.bin\t-873187034\t"},
                         {18, "010.000.000.004|Corvane\tUpgrade\tbatch\tsecret\tfw.bin\t-873187034\t"}}));
-  for (int row = 0; row < 4; ++row) EXPECT_EQ(f.rows.Text(row, ColUpgrade), row == 0 || row == 3 ? "Done" : "");
+  const char* marks[] = {"Done", "no response", "", "Done"};
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(f.rows.Text(row, ColUpgrade), marks[row]);
   EXPECT_EQ(f.Messages(), std::vector<std::string>{kUpgradeCompleted});
   EXPECT_EQ(f.c.State(), OperationState::Idle);
 }
@@ -211,6 +212,26 @@ TEST(FirmwareUpgradeJob, ErrorTwoEndsTheBatchAndRevokesTheCard) {
   EXPECT_EQ(f.timer, 0u);
   EXPECT_EQ(f.events, (std::vector<std::string>{"commanded 010.000.000.001", "refused 010.000.000.001 1",
                                                 "refused 010.000.000.001 2"}));
+  EXPECT_EQ(f.rows.Text(0, ColUpgrade), "refused");
+  EXPECT_EQ(f.rows.Text(1, ColUpgrade), "");  // never commanded
+}
+
+// A card that answers "Error" 1 and never fetches is marked "refused" once
+// its wait runs out; the batch goes on, and a card commanded afresh starts unrefused.
+TEST(FirmwareUpgradeJob, AnErrorOneRowIsMarkedRefusedAndTheNextIsNot) {
+  Fixture f;
+  f.AddRow("010.000.000.001", "a", true);
+  f.AddRow("010.000.000.002", "b", true);
+  f.upgrade.StartBatch(f.firmware, "fw.bin", {});
+  f.Tick();
+  f.Error(Ip(10, 0, 0, 1), "1");
+  f.Tick(15);
+  f.Tick();  // row 1, silent
+  f.Tick(15);
+  f.Tick();
+  EXPECT_EQ(f.sent.size(), 2u);
+  EXPECT_EQ(f.rows.Text(0, ColUpgrade), "refused");
+  EXPECT_EQ(f.rows.Text(1, ColUpgrade), "no response");
 }
 
 // The account rule: a batch serves a row without a stored password with the
@@ -303,7 +324,8 @@ TEST(FirmwareUpgradeJob, ACardThatTimesOutIsNoLongerServed) {
 }
 
 // Mend: the completion marks the row of the card that completed, wherever
-// the list has moved it, and an abandoned transfer ends the batch unmarked.
+// the list has moved it, and an abandoned transfer ends the batch, its row
+// marked "interrupted".
 TEST(FirmwareUpgradeJob, CompletionMarksTheCompletingCardsRowAndAbandonmentEndsTheBatch) {
   Fixture f;
   f.AddRow("010.000.000.009", "x", false);
@@ -321,7 +343,7 @@ TEST(FirmwareUpgradeJob, CompletionMarksTheCompletingCardsRowAndAbandonmentEndsT
   EXPECT_TRUE(f.upgrade.OnTransferAbandoned(Ip(10, 0, 0, 2)));
   EXPECT_TRUE(f.authorized.empty());
   f.Tick(30);
-  EXPECT_EQ(f.rows.Text(1, ColUpgrade), "");
+  EXPECT_EQ(f.rows.Text(1, ColUpgrade), "interrupted");
   EXPECT_TRUE(f.Messages().empty());  // no completion message: the batch stopped
   EXPECT_EQ(f.sent.size(), 2u);
 }
@@ -368,7 +390,7 @@ TEST(ConfigUploadJob, WaitsFiveTicksPerCardAndMarksColumnEight) {
   EXPECT_EQ(f.sent, (std::vector<std::pair<int, std::string>>{
                         {1, "010.000.000.001|Corvane\tUpgrade\tadmin\tx\tconfigure.ini\t"},
                         {7, "010.000.000.002|Corvane\tUpgrade\tacct1\tpw\tconfigure.ini\t"}}));
-  EXPECT_EQ(f.rows.Text(0, ColConfigure), "");
+  EXPECT_EQ(f.rows.Text(0, ColConfigure), "no response");
   EXPECT_EQ(f.rows.Text(1, ColConfigure), "Done");
   EXPECT_EQ(f.Messages(), std::vector<std::string>{kUploadCompleted});
 }

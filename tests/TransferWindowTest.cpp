@@ -638,7 +638,7 @@ TEST_F(TransferWindowTest, TheUploadServesEachCheckedRowAndPassesOverASilentOne)
   Tick();  // row 3
   EXPECT_EQ(commanded, (std::vector<std::string>{"127.000.000.001", "127.000.000.002", "127.000.000.004"}));
   EXPECT_EQ(dlg->Devices().Text(0, ColConfigure), "Done");
-  EXPECT_EQ(dlg->Devices().Text(1, ColConfigure), "");
+  EXPECT_EQ(dlg->Devices().Text(1, ColConfigure), "no response");
   EXPECT_TRUE(Messages().empty());
 }
 

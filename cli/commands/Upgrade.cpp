@@ -25,7 +25,7 @@ class Upgrade : public Command {
                 "or a file refused before anything was sent.") {
     options_ = {{"--firmware", "FILE", "the firmware image (required)"}};
     for (Option& o : TransferOptions()) options_.push_back(std::move(o));
-    positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 1, -1}};
+    positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};
   }
 
  protected:

@@ -26,7 +26,7 @@ class UploadConfig : public Command {
                 "or a file refused before anything was sent.") {
     options_ = {{"--file", "PATH", "the configuration file, named configure.ini or\nsnmp.ini (required)"}};
     for (Option& o : TransferOptions()) options_.push_back(std::move(o));
-    positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 1, -1}};
+    positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};
   }
 
  protected:

@@ -3,7 +3,8 @@
 LAN: a card added by hand (it never answers), Discover for the others,
 Select All, Batch Configuration..., the file typed into the file dialog, the
 batch account and password, Upload Now; then "Upload process completed."
-and "Done" in the Configure column of every card but the silent one.
+and "Done" in the Configure column of every card but the silent one, which
+reads "no response".
 
     upload_config_atspi_test.py FILE SILENT_ADDRESS CARDS"""
 import os
@@ -51,7 +52,7 @@ def main():
     print(f"'Upload process completed.' after {time.time() - start:.1f} s")
     padded = ".".join("%03d" % int(o) for o in silent.split("."))
     marks = {r[0]: r[CONFIGURE_COLUMN] for r in rows(table)}
-    want = {a: ("" if a == padded else "Done") for a in marks}
+    want = {a: ("no response" if a == padded else "Done") for a in marks}
     if marks != want:
         raise SystemExit(f"FAIL: the Configure column reads {marks}, want {want}")
     print("the Configure column:", marks)

@@ -84,8 +84,30 @@ if unshare -n true 2>/dev/null; then
     up --firmware "$work/fw.bin" --batch-account admin 198.18.0.10
   expect "upgrade ACCOUNT@ in a batch" $BadArguments "198.18.0.11: two or more cards" -- \
     up --firmware "$work/fw.bin" 198.18.0.10 admin@198.18.0.11
-  expect "upgrade same card twice" $BadArguments "Found the same IP address" -- \
+  expect "upgrade same card twice" $BadArguments "198.18.0.10 is named twice" -- \
     up --firmware "$work/fw.bin" 198.18.0.10 198.018.0.10
+  # Device files, reports and retries: refused before anything is sent.
+  printf 'address,account\n198.18.0.10,admin\n198.18.0.11,guest\n' >"$work/mixed.csv"
+  printf 'address,account\n198.18.0.10,admin\n198.18.0.300,admin\n' >"$work/broken.csv"
+  printf '[{"address":"198.18.0.12","account":"admin","outcome":"done","error":null,"file":"fw.bin","checksum":1,"start":null,"end":null}]' \
+    >"$work/alldone.json"
+  while IFS='|' read -r name code pattern args; do
+    # shellcheck disable=SC2086
+    expect "upgrade $name" "$code" "$pattern" -- up --firmware "$work/fw.bin" $args
+  done <<EOF2
+report named .txt|$BadArguments|a report is named .json or .csv|--report $work/r.txt 198.18.0.10
+retry with a DEVICE|$BadArguments|--retry-from takes its cards from the report|--retry-from $work/alldone.json 198.18.0.10
+retry from no report|$BadArguments|none.json: cannot be read|--retry-from $work/none.json
+retry, all done|$Done|nothing to retry|--retry-from $work/alldone.json
+device file, two accounts|$BadArguments|198.18.0.11: its cards have different accounts|--devices $work/mixed.csv
+device file, bad line|$BadArguments|broken.csv.*line 3|--devices $work/broken.csv
+device file and a DEVICE twice|$BadArguments|198.18.0.10 is named twice|--devices $work/mixed.csv 198.18.0.10
+EOF2
+  expect "upgrade dry run, no file" $BadArguments "none.bin: cannot be read" -- \
+    up --dry-run --firmware "$work/none.bin" 198.18.0.10
+  # A dry run asks for no password and shows none.
+  expect "upgrade dry run" $Done '^198\.18\.0\.11 account "admin" password \*{8}$' -- \
+    env -u CORVANE_BATCH_PASSWORD bash -c "unshare -n '$cli' upgrade --dry-run --firmware '$work/fw.bin' --batch-account admin 198.18.0.10 198.18.0.11 </dev/null"
   expect "upgrade bad port" $BadArguments "--tftp-port 0 is not a port number" -- \
     isolated "$cli" upgrade --tftp-port 0 --firmware "$work/fw.bin" 198.18.0.10
   expect "upgrade missing file" $BadArguments "Can't open the file\." -- up --firmware "$work/none.bin" 198.18.0.10
