@@ -106,7 +106,8 @@ serve_test() {  # serve_test NAME COMMAND... (the command starts the program)
   local name=$1
   shift
   rm -f "$tmp/run/"*
-  unshare --net -- bash -c '
+  # A pid namespace of its own: whatever the command started ends with it.
+  unshare --net --pid --fork --mount-proc -- bash -c '
     ip link set lo up
     run=$1 program=$2 client=$3
     shift 3
