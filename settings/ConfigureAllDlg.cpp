@@ -31,15 +31,8 @@ void ConfigureAll::Browse() {
   const auto path = Windows().OpenFile(View(), kIniFilter, "");
   if (!path) return;
   const std::string name = BaseName(*path);
-  if (name.empty()) {
-    MessageBox(kSelectConfigFile, "Warning");
-    return;
-  }
   // A refused choice leaves the earlier one in place.
-  if (!IsConfigFileName(name)) {
-    MessageBox(kIllegalConfigName, "Error");
-    return;
-  }
+  if (!NameAccepted(name)) return;
   if (!pathRule.Fits(*path)) {
     MessageBox(pathRule.refusal, "Warning");
     return;
@@ -47,6 +40,18 @@ void ConfigureAll::Browse() {
   configPath = *path;
   configName = name;
   Item(IDC_CFGALL_PATH).SetText(configPath);
+}
+
+bool ConfigureAll::NameAccepted(const std::string& name) {
+  if (name.empty()) {
+    MessageBox(kSelectConfigFile, "Warning");
+    return false;
+  }
+  if (!IsConfigFileName(name)) {
+    MessageBox(kIllegalConfigName, "Error");
+    return false;
+  }
+  return true;
 }
 
 void ConfigureAll::Edit() {
@@ -60,14 +65,7 @@ void ConfigureAll::Edit() {
 void ConfigureAll::UploadNow() {
   // The name the card is told comes from the path the server serves.
   const std::string name = BaseName(configPath);
-  if (name.empty()) {
-    MessageBox(kSelectConfigFile, "Warning");
-    return;
-  }
-  if (!IsConfigFileName(name)) {
-    MessageBox(kIllegalConfigName, "Error");
-    return;
-  }
+  if (!NameAccepted(name)) return;
   if (!CanOpenForTransfer(configPath)) {
     MessageBox(kCantOpenFile, "Warning");
     return;

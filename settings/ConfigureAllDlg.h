@@ -40,6 +40,8 @@ class ConfigureAll : public CDialogOf<ConfigureAllIds::Id> {
   void Browse();
   void Edit();
   void UploadNow();
+  // The bare name's checks at Browse and at Upload Now; false after the message.
+  bool NameAccepted(const std::string& name);
 };
 
 }  // namespace corvane

@@ -31,14 +31,7 @@ void CUpgradeAll::Browse() {
   if (!path) return;
   // Only the file's own name is tested; its folders may hold anything.
   const std::string name = BaseName(*path);
-  if (name.empty()) {
-    MessageBox(kSelectFileName, "Warning");
-    return;
-  }
-  if (!IsPlainFileName(name)) {
-    MessageBox(kIllegalFirmwareName, "Error");
-    return;
-  }
+  if (!NameAccepted(name)) return;
   if (!pathRule.Fits(*path)) {
     MessageBox(pathRule.refusal, "Warning");
     return;
@@ -49,18 +42,23 @@ void CUpgradeAll::Browse() {
   Item(IDC_ALL_INFO).SetText(FileInformation(firmwareName, firmwarePath));
 }
 
+bool CUpgradeAll::NameAccepted(const std::string& name) {
+  if (name.empty()) {
+    MessageBox(kSelectFileName, "Warning");
+    return false;
+  }
+  if (!IsPlainFileName(name)) {
+    MessageBox(kIllegalFirmwareName, "Error");
+    return false;
+  }
+  return true;
+}
+
 void CUpgradeAll::UpgradeNow() {
   // The name comes from the path, never from a disagreeing stored name: the
   // card is told exactly what the server maps back to this file.
   const std::string name = BaseName(firmwarePath);
-  if (name.empty()) {
-    MessageBox(kSelectFileName, "Warning");
-    return;
-  }
-  if (!IsPlainFileName(name)) {
-    MessageBox(kIllegalFirmwareName, "Error");
-    return;
-  }
+  if (!NameAccepted(name)) return;
   if (!FitsTftpRequest(name)) {
     MessageBox(kNameTooLongForTftp, "Error");
     return;

@@ -32,6 +32,8 @@ class CUpgradeAll : public CDialogOf<UpgradeAllIds::Id> {
  private:
   void Browse();
   void UpgradeNow();
+  // The bare name's checks at Browse and at Upgrade Now; false after the message.
+  bool NameAccepted(const std::string& name);
 };
 
 }  // namespace corvane
