@@ -43,7 +43,12 @@ struct Request {
 // The configuration operation alone on the virtual clock: a fake endpoint
 // that records every request and lets replies through a real dispatcher,
 // the controller's host in miniature, and a scripted user at dialog 131.
-struct Fixture : ::testing::Test, IControllerHost, IDeviceEndpoint, ITransferGate, IReplyHandlers {
+struct Fixture : ::testing::Test,
+                 IControllerHost,
+                 test::ControllerTimer,
+                 IDeviceEndpoint,
+                 ITransferGate,
+                 IReplyHandlers {
   test::Headless h;
   CAboutDlg owner{h.windows, nullptr};
   OperationController c{*this};
@@ -52,8 +57,6 @@ struct Fixture : ::testing::Test, IControllerHost, IDeviceEndpoint, ITransferGat
   SnmpOperation snmp{ctx, owner};
   ConfigurationOperation op{ctx, owner, snmp};
   ReplyDispatcher dispatcher{*this};
-  IEventLoop::Handle timer = 0;
-  int ticks = 0;
   bool busy = false;
   std::vector<Request> sent;
   std::function<void(HeadlessView&)> user = [](HeadlessView& v) { v.Press(IDOK); };
@@ -73,17 +76,8 @@ struct Fixture : ::testing::Test, IControllerHost, IDeviceEndpoint, ITransferGat
 
   // IControllerHost
   void EnableCommands(bool enable) override { busy = !enable; }
-  void StartControllerTimer() override {
-    StopControllerTimer();
-    timer = h.loop.StartTimer(1000, [this] {
-      ++ticks;
-      c.OnControllerTick();
-    });
-  }
-  void StopControllerTimer() override {
-    if (timer) h.loop.StopTimer(timer);
-    timer = 0;
-  }
+  void StartControllerTimer() override { StartTimer1(h.loop, [this] { c.OnControllerTick(); }); }
+  void StopControllerTimer() override { StopTimer1(h.loop); }
   void Report(Outcome o) override {
     const OutcomeMessage m = Present(o);
     owner.MessageBox(m.text, m.title, m.icon);

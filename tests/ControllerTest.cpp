@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "protocol/OperationController.h"
 #include "platform/VirtualEventLoop.h"
 
@@ -8,11 +9,9 @@ namespace {
 
 // The controller alone on the virtual clock: timer 1 drives it; steps and
 // outcomes are recorded with the tick they happened on.
-struct Harness : IControllerHost {
+struct Harness : IControllerHost, test::ControllerTimer {
   VirtualEventLoop loop;
   OperationController c{*this};
-  IEventLoop::Handle timer = 0;
-  int ticks = 0;
   bool busy = false;
   std::vector<std::pair<int, Outcome>> outcomes;
   std::vector<std::pair<int, OperationState>> steps;
@@ -20,17 +19,8 @@ struct Harness : IControllerHost {
   std::function<void(OperationState)> onStep = [this](OperationState) { c.Finish(); };
 
   void EnableCommands(bool enable) override { busy = !enable; }
-  void StartControllerTimer() override {
-    StopControllerTimer();
-    timer = loop.StartTimer(1000, [this] {
-      ++ticks;
-      c.OnControllerTick();
-    });
-  }
-  void StopControllerTimer() override {
-    if (timer) loop.StopTimer(timer);
-    timer = 0;
-  }
+  void StartControllerTimer() override { StartTimer1(loop, [this] { c.OnControllerTick(); }); }
+  void StopControllerTimer() override { StopTimer1(loop); }
   void Report(Outcome o) override { outcomes.emplace_back(ticks, o); }
   void RunStep(OperationState s) override {
     steps.emplace_back(ticks, s);

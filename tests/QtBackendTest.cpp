@@ -718,7 +718,7 @@ TEST(QtDialogs, TheTransferDialogsOpenAndCanBePictured) {
 
 // The configuration operation on the real Qt loop, with a fake endpoint:
 // its controller timer's tick opens the real dialog 131.
-struct QtConfiguration : IControllerHost, IDeviceEndpoint, ITransferGate {
+struct QtConfiguration : IControllerHost, test::ControllerTimer, IDeviceEndpoint, ITransferGate {
   QtWindowSystem ws;
   CAboutDlg owner{ws, nullptr};
   OperationController c{*this};
@@ -726,18 +726,11 @@ struct QtConfiguration : IControllerHost, IDeviceEndpoint, ITransferGate {
   OperationContext ctx{c, rows, *this, *this};
   SnmpOperation snmp{ctx, owner};
   ConfigurationOperation op{ctx, owner, snmp};
-  IEventLoop::Handle timer = 0;
   std::vector<std::string> sent;  // the decoded requests
 
   void EnableCommands(bool) override {}
-  void StartControllerTimer() override {
-    StopControllerTimer();
-    timer = ws.Loop().StartTimer(50, [this] { c.OnControllerTick(); });
-  }
-  void StopControllerTimer() override {
-    if (timer) ws.Loop().StopTimer(timer);
-    timer = 0;
-  }
+  void StartControllerTimer() override { StartTimer1(ws.Loop(), [this] { c.OnControllerTick(); }, 50); }
+  void StopControllerTimer() override { StopTimer1(ws.Loop()); }
   void Report(Outcome) override {}
   void RunStep(OperationState s) override {
     if (s == OperationState::ConfigReceived) op.Step();

@@ -89,15 +89,13 @@ TEST(UsmReply, FillsTheTableOrIsDroppedWhole) {
 
 // The SNMPv3 operation alone on the virtual clock, wired as the hub wires
 // it, with a fake endpoint that records both sends of every request.
-struct SnmpFixture : ::testing::Test, IControllerHost, IDeviceEndpoint, ITransferGate {
+struct SnmpFixture : ::testing::Test, IControllerHost, test::ControllerTimer, IDeviceEndpoint, ITransferGate {
   test::Headless h;
   CAboutDlg owner{h.windows, nullptr};
   OperationController c{*this};
   DeviceList rows;
   OperationContext ctx{c, rows, *this, *this};
   SnmpOperation snmp{ctx, owner};
-  IEventLoop::Handle timer = 0;
-  int ticks = 0;
   bool busy = false;
   std::vector<std::string> sent;  // "rule TEXT" or "straight TEXT"
   CapturedCard card;
@@ -115,18 +113,8 @@ struct SnmpFixture : ::testing::Test, IControllerHost, IDeviceEndpoint, ITransfe
   }
 
   void EnableCommands(bool enable) override { busy = !enable; }
-  void StartControllerTimer() override {
-    StopControllerTimer();
-    timer = h.loop.StartTimer(1000, [this] {
-      ++ticks;
-      snmp.OnTick();
-      c.OnControllerTick();
-    });
-  }
-  void StopControllerTimer() override {
-    if (timer) h.loop.StopTimer(timer);
-    timer = 0;
-  }
+  void StartControllerTimer() override { StartTimer1(h.loop, [this] { snmp.OnTick(); c.OnControllerTick(); }); }
+  void StopControllerTimer() override { StopTimer1(h.loop); }
   void Report(Outcome o) override {
     const OutcomeMessage m = Present(o);
     owner.MessageBox(m.text, m.title, m.icon);

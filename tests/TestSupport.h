@@ -2,6 +2,7 @@
 // Small helpers shared by the unit tests.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,24 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Timer 1 of a main window, for harnesses that host the controller:
+// starting it again restarts its period; every tick is counted.
+struct ControllerTimer {
+  IEventLoop::Handle timer = 0;
+  int ticks = 0;
+  void StartTimer1(IEventLoop& loop, std::function<void()> onTick, int periodMs = 1000) {
+    StopTimer1(loop);
+    timer = loop.StartTimer(periodMs, [this, onTick = std::move(onTick)] {
+      ++ticks;
+      onTick();
+    });
+  }
+  void StopTimer1(IEventLoop& loop) {
+    if (timer) loop.StopTimer(timer);
+    timer = 0;
+  }
 };
 
 struct Headless {

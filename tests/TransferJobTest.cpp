@@ -21,7 +21,7 @@ std::string Text(std::string_view encoded) {
 
 // The two transfer jobs alone on the virtual clock, with a fake endpoint
 // that records what each card was told and a fake TFTP gate.
-struct Fixture : IControllerHost, IDeviceEndpoint, ITransferGate {
+struct Fixture : IControllerHost, test::ControllerTimer, IDeviceEndpoint, ITransferGate {
   test::Headless h;
   test::TempDir dir;
   CAboutDlg owner{h.windows, nullptr};
@@ -30,8 +30,6 @@ struct Fixture : IControllerHost, IDeviceEndpoint, ITransferGate {
   OperationContext ctx{c, rows, *this, *this};
   FirmwareUpgradeJob upgrade{ctx, owner};
   ConfigUploadJob upload{ctx, owner};
-  IEventLoop::Handle timer = 0;
-  int ticks = 0;
   std::vector<std::pair<int, std::string>> sent;  // (tick, "address|decoded text")
   std::map<std::uint32_t, std::string> authorized;
   std::string firmware = dir.File("fw.bin");
@@ -66,17 +64,8 @@ struct Fixture : IControllerHost, IDeviceEndpoint, ITransferGate {
 
   // IControllerHost: the hub's routing, in miniature.
   void EnableCommands(bool) override {}
-  void StartControllerTimer() override {
-    StopControllerTimer();
-    timer = h.loop.StartTimer(1000, [this] {
-      ++ticks;
-      c.OnControllerTick();
-    });
-  }
-  void StopControllerTimer() override {
-    if (timer) h.loop.StopTimer(timer);
-    timer = 0;
-  }
+  void StartControllerTimer() override { StartTimer1(h.loop, [this] { c.OnControllerTick(); }); }
+  void StopControllerTimer() override { StopTimer1(h.loop); }
   void Report(Outcome o) override {
     if (o == Outcome::NoResponseLan) upgrade.OnUnanswered();
     owner.MessageBox(Present(o).text, Present(o).title);
