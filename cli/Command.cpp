@@ -82,8 +82,16 @@ std::optional<Arguments> Command::Parse(const std::vector<std::string>& args, st
       parsed.options_[name];
       continue;
     }
+    // "[N]": the value may be left out; given apart, it is a plain number.
+    const bool optional = option->valueName.front() == '[';
+    const auto isNumber = [](const std::string& t) {
+      return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+    };
     if (eq != std::string::npos) {
       parsed.options_[name].push_back(a.substr(eq + 1));
+    } else if (optional) {
+      auto& values = parsed.options_[name];
+      if (i + 1 < args.size() && isNumber(args[i + 1])) values.push_back(args[++i]);
     } else if (i + 1 < args.size()) {
       parsed.options_[name].push_back(args[++i]);
     } else {

@@ -16,7 +16,7 @@ namespace corvane::cli {
 
 struct Option {
   std::string name;       // "--mask"
-  std::string valueName;  // "MASK"; empty for a flag
+  std::string valueName;  // "MASK"; empty for a flag; "[N]": a number that may be left out
   std::string help;       // may hold line breaks
 };
 

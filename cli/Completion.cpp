@@ -22,8 +22,11 @@ std::string Line(std::initializer_list<std::string> fields) {
 }
 
 void Options(const std::string& path, const std::vector<Option>& options, std::string& out) {
+  // An option whose value may be left out completes as a flag.
   for (const auto& o : options)
-    out += o.valueName.empty() ? Line({"flag", path, o.name, o.help}) : Line({"option", path, o.name, o.valueName, o.help});
+    out += o.valueName.empty() || o.valueName.front() == '['
+               ? Line({"flag", path, o.name, o.help})
+               : Line({"option", path, o.name, o.valueName, o.help});
 }
 
 void Walk(const CommandTable& table, const std::string& parent, std::string& out) {

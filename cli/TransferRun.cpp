@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,9 @@
 #include "cli/Credentials.h"
 #include "cli/Output.h"
 #include "cli/DeviceFile.h"
+#include "cli/Preflight.h"
+#include "cli/ScheduledRun.h"
+#include "cli/Verify.h"
 #include "platform/PosixEventLoop.h"
 #include "upgrade/Crc32.h"
 #include "window/Headless.h"
@@ -51,8 +56,8 @@ std::string PortProblem(const TransferRequest& r) {
 
 void KeepInheritedTftpSocket(std::optional<int> fd) { g_inheritedTftp = fd; }
 
-std::vector<Option> TransferOptions() {
-  return {
+std::vector<Option> TransferOptions(bool firmware) {
+  std::vector<Option> options = {
       {"--batch-account", "NAME", "the account of every card when two or more DEVICEs\nare given (default: empty)"},
       SecretFileOption(kBatchPassword),
       SecretFileOption(kCardPassword),
@@ -62,7 +67,65 @@ std::vector<Option> TransferOptions() {
       ReportOption(),
       RetryFromOption(),
       {"--tftp-port", "N", "serve on UDP port N instead of 69 (for the simulator's\n--tftp-port; cards fetch from 69)"},
+      {"--parallel", "N", "command up to N cards at once, 1 to 10 (default 1: one\nafter the other); an \"Error\" 2 answer stops new cards"},
+      {"--first", "N", "a canary: the first N cards before any other; when one of\nthem fails, no other card is commanded"},
+      {"--max-failures", "K", "command no new card after K cards failed"},
   };
+  if (firmware) {
+    options.push_back({"--verify", "[SECONDS]",
+                       "watch each card that fetched the image until it answers\nDiscover again with the "
+                       "image's version (default 300 s):\nverified | back but version unchanged | not back"});
+    options.push_back({"--require-match", "",
+                       "leave out a card whose model or version (asked with\nDiscover) does not fit the image's "
+                       "Product and Ver"});
+  }
+  std::sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.name < b.name; });
+  return options;
+}
+
+namespace {
+
+// A whole number from lo to hi given to an option; nothing, with error, else.
+std::optional<int> Count(const std::string& option, const std::string& text, int lo, int hi, std::string& error) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || errno || n < lo || n > hi) {
+    error = option + " " + text + " is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return std::nullopt;
+  }
+  return int(n);
+}
+
+}  // namespace
+
+// Reads --parallel, --first, --max-failures, --verify and --require-match.
+bool ReadFleetOptions(TransferRequest& r, const Arguments& args, std::string& error) {
+  struct Counted {
+    const char* option;
+    int* into;
+    int lo, hi;
+  } counted[] = {
+      {"--parallel", &r.parallel, 1, kTftpMaxSessions},
+      {"--first", &r.first, 1, 65536},
+      {"--max-failures", &r.maxFailures, 1, 65536},
+  };
+  for (const Counted& c : counted)
+    if (const auto text = args.Value(c.option)) {
+      const auto n = Count(c.option, *text, c.lo, c.hi, error);
+      if (!n) return false;
+      *c.into = *n;
+    }
+  if (args.Has("--verify")) {
+    r.verifySeconds = kDefaultVerifySeconds;
+    if (const auto text = args.Value("--verify")) {
+      const auto n = Count("--verify", *text, 1, 86400, error);
+      if (!n) return false;
+      r.verifySeconds = *n;
+    }
+  }
+  r.requireMatch = args.Has("--require-match");
+  return true;
 }
 
 ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io, const std::string& invocation) {
@@ -73,6 +136,7 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
   r.json = args.Has("--json");
   r.dryRun = args.Has("--dry-run");
   std::string error;
+  if (!ReadFleetOptions(r, args, error)) return fail(error);
   if (const auto report = args.Value("--report")) {
     if (!ReportFormatOf(*report, error)) return fail(error);
     r.report = *report;
@@ -187,20 +251,19 @@ std::string DryRunText(const TransferRequest& r) {
   return out;
 }
 
-ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& invocation) {
+namespace {
+
+// The batch run by the main window itself, one card at a time: the cards
+// become rows, the transfer dialog is answered from the arguments (Browse
+// picks the file, the window's own checks refuse what they refuse), the
+// progress window runs the loop until it closes itself, and each card's fate
+// is followed through the job's events.
+ExitStatus RunThroughWindow(const TransferRequest& r, const std::string& path, std::vector<CardResult>& outcomes,
+                            const std::vector<std::size_t>& run, Streams io, const std::string& invocation) {
   auto fail = [&](ExitStatus status, const std::string& message) {
     io.err << invocation << ": " << message << "\n";
     return status;
   };
-  if (r.dryRun) {
-    if (!FirmwareChecksum(r.file)) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
-    io.out << DryRunText(r);
-    return ExitStatus::Done;
-  }
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(r.file, ec);
-  const std::string path = ec ? r.file : absolute.string();
-
   PosixEventLoop loop;
   HeadlessWindowSystem windows(loop, CorvaneTemplates());
   bool quiet = true;  // the window's own messages while it starts and while its dialog checks
@@ -218,24 +281,18 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   dlg.Create();
   auto& view = static_cast<HeadlessView&>(*dlg.View());
 
-  // The cards, checked, in the order given; each result in the same order.
-  const auto checksum = FirmwareChecksum(path);
-  std::vector<CardResult> outcomes;
+  // The cards to run, checked, in the order given.
   std::map<std::string, std::size_t> byRow;
-  for (const DeviceArg& d : r.devices) {
+  for (const std::size_t i : run) {
+    const DeviceArg& d = r.devices[i];
     std::string error;
     const int row = AppendDeviceRow(dlg.Devices(), d, r.single ? r.password : std::string(), error);
     if (row < 0) return fail(ExitStatus::BadArguments, FormatIPv4(d.address) + ": " + error);
     dlg.Devices().SetChecked(row, true);
-    byRow[d.RowText()] = outcomes.size();
-    CardResult o;
-    o.card.address = d.address;
-    o.card.account = r.batch.account;
-    o.card.file = r.file;
-    o.card.checksum = checksum;
-    outcomes.push_back(o);
+    byRow[d.RowText()] = i;
   }
-  if (!outcomes.empty()) dlg.Devices().Select(0);
+  if (run.empty()) return ExitStatus::Done;
+  dlg.Devices().Select(0);
 
   // The dialog, answered as a user would; a check that refuses leaves it
   // open with its message, and nothing is sent.
@@ -366,6 +423,45 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   loop.Run();
   loop.StopTimer(watch);
   if (showProgress) io.err << "\r\033[K" << std::flush;
+  return ExitStatus::Done;
+
+}
+
+}  // namespace
+
+ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& invocation) {
+  auto fail = [&](ExitStatus status, const std::string& message) {
+    io.err << invocation << ": " << message << "\n";
+    return status;
+  };
+  if (r.dryRun) {
+    if (!FirmwareChecksum(r.file)) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
+    io.out << DryRunText(r);
+    return ExitStatus::Done;
+  }
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(r.file, ec);
+  const std::string path = ec ? r.file : absolute.string();
+
+  // Every card has its line, in the order given, whether it is reached or not.
+  const auto checksum = FirmwareChecksum(path);
+  std::vector<CardResult> outcomes;
+  std::vector<std::size_t> run;
+  for (const DeviceArg& d : r.devices) {
+    CardResult o;
+    o.card.address = d.address;
+    o.card.account = r.batch.account;
+    o.card.file = r.file;
+    o.card.checksum = checksum;
+    run.push_back(outcomes.size());
+    outcomes.push_back(o);
+  }
+  if (r.firmware) Preflight(r, path, outcomes, run, io, invocation);
+
+  const ExitStatus ran = r.Scheduled() ? RunScheduled(r, path, outcomes, run, io, invocation)
+                                       : RunThroughWindow(r, path, outcomes, run, io, invocation);
+  if (ran != ExitStatus::Done) return ran;
+  if (r.verifySeconds) VerifyCards(r, path, outcomes, io, invocation);
 
   io.out << (r.json ? ResultsJson(outcomes) : ResultsTable(outcomes));
   ExitStatus status = ExitStatus::Done;
@@ -376,7 +472,7 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
     if (!WriteReport(*r.report, cards, error)) status = fail(ExitStatus::Failed, error);
   }
   for (const auto& o : outcomes)
-    if (o.card.outcome != CardOutcome::Done) status = ExitStatus::Failed;
+    if (!EndedDone(o.card.outcome)) status = ExitStatus::Failed;
   return status;
 }
 

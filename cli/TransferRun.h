@@ -1,9 +1,9 @@
 #pragma once
-// A file transfer from the command line, run by the main window itself: the
-// cards become rows, the transfer dialog is answered from the arguments
-// (Browse picks the file, the window's own checks refuse what they refuse),
-// the progress window runs the loop until it closes itself, and each card's
-// fate is followed through the job's events.
+// A file transfer from the command line: one card at a time by the main
+// window itself (the Upgrade and Batch dialogs answered from the arguments),
+// or by the command line's own scheduler for --parallel, --first and
+// --max-failures; an upgrade's cards checked against the image first and,
+// with --verify, watched until they are back.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +20,8 @@ namespace corvane::cli {
 // first thing in main; the transfer commands serve on it when there is one.
 void KeepInheritedTftpSocket(std::optional<int> fd);
 
+inline constexpr int kDefaultVerifySeconds = 300;
+
 struct TransferRequest {
   bool firmware = true;         // upgrade; else upload-config
   std::string file;             // as given
@@ -34,6 +36,20 @@ struct TransferRequest {
   bool json = false;
   std::optional<std::string> report;  // --report FILE, its format checked before anything is sent
   bool dryRun = false;                // print what would be sent, send nothing
+  // Fleet work: cards commanded and fetching at once, a canary of the first
+  // cards, a limit of failures after which no new card is commanded.
+  int parallel = 1;
+  int first = 0;
+  int maxFailures = 0;
+  // upgrade: each fetched card watched until it is back with the image's
+  // version (--verify [SECONDS]); a card that does not match the image's
+  // product and version is left out (--require-match).
+  std::optional<int> verifySeconds;
+  bool requireMatch = false;
+
+  // The command line's own scheduler runs the batch; else the main window
+  // does, one card at a time.
+  bool Scheduled() const { return parallel > 1 || first > 0 || maxFailures > 0; }
 };
 
 // One card's result: the report's line, and the card's own error byte
@@ -49,8 +65,9 @@ std::string ResultsJson(const std::vector<CardResult>& results);
 // account, passwords as ********.
 std::string DryRunText(const TransferRequest& request);
 
-// The options both transfer commands take besides their file.
-std::vector<Option> TransferOptions();
+// The options both transfer commands take besides their file; the upgrade's
+// also --verify and --require-match.
+std::vector<Option> TransferOptions(bool firmware);
 // Reads the DEVICEs (arguments, --devices, --retry-from), --report, --dry-run, the credentials, --tftp-port and --json into `request`
 // (refusing wrong ones with BadArguments, nothing sent), then runs it.
 ExitStatus PrepareTransfer(TransferRequest& request, const Arguments& args, Streams io,

@@ -193,7 +193,7 @@ TEST(CliDevices, AppendedRowIsTheAddButtonsRow) {
 class Probe : public Command {
  public:
   Probe() : Command("probe", "record the arguments", "Records its arguments.") {
-    options_ = {{"--flag", "", "a flag"}, {"--file", "FILE", "a value"}};
+    options_ = {{"--flag", "", "a flag"}, {"--file", "FILE", "a value"}, {"--wait", "[N]", "a number or none"}};
     positionals_ = {{"ITEM", "one or more items", 1, -1}};
   }
   std::optional<Arguments> seen;
@@ -250,6 +250,26 @@ TEST(CliCommand, ParsesOrRefusesBeforeRunning) {
   r = Dispatched({"probe", "x"});
   EXPECT_FALSE(r.seen->Has("--flag"));
   EXPECT_EQ(r.seen->Value("--file"), std::nullopt);
+
+  // A value that may be left out: taken apart only when it is a number, so
+  // an address after the option stays an argument.
+  struct Optional {
+    std::vector<std::string> args;
+    std::optional<std::string> value;
+    std::vector<std::string> positionals;
+  } optional[] = {
+      {{"probe", "--wait", "5", "x"}, "5", {"x"}},
+      {{"probe", "--wait", "198.18.0.1"}, std::nullopt, {"198.18.0.1"}},
+      {{"probe", "x", "--wait"}, std::nullopt, {"x"}},
+      {{"probe", "--wait=07", "x"}, "07", {"x"}},
+  };
+  for (const auto& c : optional) {
+    r = Dispatched(c.args);
+    ASSERT_TRUE(r.seen) << r.err;
+    EXPECT_TRUE(r.seen->Has("--wait"));
+    EXPECT_EQ(r.seen->Value("--wait"), c.value);
+    EXPECT_EQ(r.seen->Positionals(), c.positionals);
+  }
 }
 
 TEST(CliCommand, HelpForTheProgramAndForEachCommand) {

@@ -34,6 +34,12 @@ TEST(FirmwareImage, SplitLayoutShowsNameAndVersion) {
   ASSERT_EQ(info.layout, FirmwareLayout::SplitLayout);
   EXPECT_EQ(info.text, "ABCDEFGHIJKLMNOPQRST Version 1.2.3");
   EXPECT_EQ(info.text.size(), 34u);
+  EXPECT_EQ(info.product, "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(info.version, "1.2.3");
+  // A padded name and version compare without their spaces.
+  const auto padded = Read(Split("QUIVA NMC           ", " 1.7 "));
+  EXPECT_EQ(padded.product, "QUIVA NMC");
+  EXPECT_EQ(padded.version, "1.7");
 }
 
 TEST(FirmwareImage, HeaderLayoutAndItsEdges) {
@@ -41,10 +47,13 @@ TEST(FirmwareImage, HeaderLayoutAndItsEdges) {
     std::vector<std::uint8_t> file;
     FirmwareLayout layout;
     std::string text;
+    std::string product = {}, version = {};
   } cases[] = {
-      {Header("QUIVA NMC", "01.07"), FirmwareLayout::HeaderLayout, "Product: QUIVA NMC, Ver: 01.07"},
+      {Header("QUIVA NMC", "01.07"), FirmwareLayout::HeaderLayout, "Product: QUIVA NMC, Ver: 01.07", "QUIVA NMC",
+       "01.07"},
       // 16 text bytes with no NUL: exactly those, the version not joined on.
-      {Header("ABCDEFGHIJKLMNOP", "2.0"), FirmwareLayout::HeaderLayout, "Product: ABCDEFGHIJKLMNOP, Ver: 2.0"},
+      {Header("ABCDEFGHIJKLMNOP", "2.0"), FirmwareLayout::HeaderLayout, "Product: ABCDEFGHIJKLMNOP, Ver: 2.0",
+       "ABCDEFGHIJKLMNOP", "2.0"},
       // A split-layout name padded with NUL falls through to the header layout.
       {[] {
          auto f = Split(std::string("NAME") + std::string(16, '\0'), "1.2.3");
@@ -54,7 +63,7 @@ TEST(FirmwareImage, HeaderLayoutAndItsEdges) {
          f[40] = 0;
          return f;
        }(),
-       FirmwareLayout::HeaderLayout, "Product: HDR, Ver: 9"},
+       FirmwareLayout::HeaderLayout, "Product: HDR, Ver: 9", "HDR", "9"},
       {Header("Zz", "1"), FirmwareLayout::Unrecognised, kNotUpgradeFile},   // lower-case z
       {Header("A~", "1"), FirmwareLayout::Unrecognised, kNotUpgradeFile},   // tilde
       {Header("A", "\x80"), FirmwareLayout::Unrecognised, kNotUpgradeFile},  // high byte
@@ -67,6 +76,8 @@ TEST(FirmwareImage, HeaderLayoutAndItsEdges) {
     const auto info = Read(c.file);
     EXPECT_EQ(info.layout, c.layout) << c.text;
     EXPECT_EQ(info.text, c.text);
+    EXPECT_EQ(info.product, c.product) << c.text;
+    EXPECT_EQ(info.version, c.version) << c.text;
   }
 }
 

@@ -10,6 +10,12 @@ namespace corvane {
 namespace {
 constexpr std::size_t kNameAt = 39, kNameLen = 20, kVersionAt = 16388, kVersionLen = 5, kHeader = 48;
 
+std::string Trimmed(std::string s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 // A byte that is not there is not a text byte.
 bool IsText(int b) { return b >= 0x20 && b <= 0x79; }
 
@@ -36,6 +42,10 @@ FirmwareImageInfo Read(Source&& read) {
     info.text += " Version ";
     for (int b : version) info.text += char(b);
     info.layout = FirmwareLayout::SplitLayout;
+    for (int b : name) info.product += char(b);
+    for (int b : version) info.version += char(b);
+    info.product = Trimmed(info.product);
+    info.version = Trimmed(info.version);
     return info;
   }
 
@@ -59,6 +69,8 @@ FirmwareImageInfo Read(Source&& read) {
   if (ok && terminated) {
     info.layout = FirmwareLayout::HeaderLayout;
     info.text = "Product: " + product + ", Ver: " + ver;
+    info.product = Trimmed(product);
+    info.version = Trimmed(ver);
   } else {
     info.layout = FirmwareLayout::Unrecognised;
     info.text = kNotUpgradeFile;

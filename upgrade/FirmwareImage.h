@@ -13,6 +13,9 @@ enum class FirmwareLayout { SplitLayout, HeaderLayout, Unrecognised };
 struct FirmwareImageInfo {
   std::optional<FirmwareLayout> layout;  // none: the file was not read
   std::string text;
+  // What the image says it is and which version it brings, spaces at the
+  // ends dropped; empty for an unrecognised image.
+  std::string product, version;
 };
 
 inline constexpr const char* kNotUpgradeFile = "This is not a correct upgrade file!!!";

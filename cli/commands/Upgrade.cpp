@@ -24,7 +24,7 @@ class Upgrade : public Command {
                 "when every card fetched the whole file, 1 otherwise, 2 for wrong arguments\n"
                 "or a file refused before anything was sent.") {
     options_ = {{"--firmware", "FILE", "the firmware image (required)"}};
-    for (Option& o : TransferOptions()) options_.push_back(std::move(o));
+    for (Option& o : TransferOptions(true)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};
   }
 

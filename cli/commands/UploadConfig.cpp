@@ -25,7 +25,7 @@ class UploadConfig : public Command {
                 "when every card fetched the whole file, 1 otherwise, 2 for wrong arguments\n"
                 "or a file refused before anything was sent.") {
     options_ = {{"--file", "PATH", "the configuration file, named configure.ini or\nsnmp.ini (required)"}};
-    for (Option& o : TransferOptions()) options_.push_back(std::move(o));
+    for (Option& o : TransferOptions(false)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};
   }
 
