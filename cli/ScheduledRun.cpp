@@ -1,10 +1,217 @@
 #include "cli/ScheduledRun.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+
+#include "app/Templates.h"
+#include "cli/Output.h"
+#include "platform/PosixEventLoop.h"
+#include "protocol/TransferScheduler.h"
+#include "protocol/UDPSocket.h"
+#include "settings/ConfigureAllDlg.h"
+#include "tftp/TFTPSocket.h"
+#include "upgrade/Crc32.h"
+#include "upgrade/UpgradeAllDlg.h"
+#include "window/Headless.h"
+
 namespace corvane::cli {
 
-ExitStatus RunScheduled(const TransferRequest&, const std::string&, std::vector<CardResult>&,
-                        const std::vector<std::size_t>&, Streams, const std::string&) {
-  return ExitStatus::Failed;
+namespace {
+
+// What the batch dialog makes of the file and the account: the name the
+// cards ask for, and the credentials as the dialog keeps them. The dialog's
+// own checks refuse what they refuse, with its message.
+struct Chosen {
+  std::string name;
+  CardCredentials credentials;
+  std::string refusal;
+};
+
+Chosen ChooseThroughDialog(const TransferRequest& r, const std::string& path) {
+  PosixEventLoop loop;
+  HeadlessWindowSystem windows(loop, CorvaneTemplates());
+  windows.onOpenFile = [&](const std::string&) -> std::optional<std::string> { return path; };
+  Chosen chosen;
+  windows.onModal = [&](HeadlessView& v) {
+    if (r.firmware) {
+      v.Press(UpgradeAllIds::IDC_ALL_BROWSE);
+      v.Type(UpgradeAllIds::IDC_ALL_ACCOUNT, r.batch.account);
+      v.Type(UpgradeAllIds::IDC_ALL_PASSWORD, r.batch.password);
+      if (windows.messages.empty()) v.Press(UpgradeAllIds::IDC_ALL_NOW);
+    } else {
+      v.Press(ConfigureAllIds::IDC_CFGALL_BROWSE);
+      v.Type(ConfigureAllIds::IDC_CFGALL_ACCOUNT, r.batch.account);
+      v.Type(ConfigureAllIds::IDC_CFGALL_PASSWORD, r.batch.password);
+      if (windows.messages.empty()) v.Press(ConfigureAllIds::IDC_CFGALL_UPLOAD);
+    }
+    if (!v.ended) v.Escape();
+  };
+  const auto refusal = [&] {
+    std::string text = windows.messages.empty() ? "the file was not taken" : windows.messages.front().text;
+    for (char& c : text)
+      if (c == '\n') c = ' ';
+    return Printable(text);
+  };
+  if (r.firmware) {
+    CUpgradeAll dlg(windows, nullptr);
+    if (dlg.DoModal() != IDOK) return Chosen{{}, {}, refusal()};
+    chosen = {dlg.firmwareName, {dlg.batchAccount, dlg.batchPassword}, {}};
+  } else {
+    ConfigureAll dlg(windows, nullptr);
+    if (dlg.DoModal() != IDOK) return Chosen{{}, {}, refusal()};
+    chosen = {dlg.configName, {dlg.batchAccount, dlg.batchPassword}, {}};
+  }
+  return chosen;
+}
+
+// The endpoint's replies and the server's effects, handed to the scheduler.
+class Wiring : public IReplyHandlers, public ITftpHost, public ISchedulerPort {
+ public:
+  Wiring(IEventLoop& loop, std::string name, std::string path)
+      : loop_(loop), endpoint_(loop, *this), tftp_(loop, *this), name_(std::move(name)), path_(std::move(path)) {}
+
+  CUDPSocket& Endpoint() { return endpoint_; }
+  CTFTPSocket& Tftp() { return tftp_; }
+  TransferScheduler* scheduler = nullptr;
+
+  // IReplyHandlers
+  void OnUpgradeReply(FieldReader& fields, std::uint32_t sender) override {
+    std::string_view word;
+    if (fields.Next(word) && word == "OK") scheduler->OnOk(sender, loop_.NowMs());
+  }
+  void OnErrorReply(FieldReader& fields, std::uint32_t sender) override {
+    std::string_view code;
+    if (fields.Next(code) && !code.empty()) scheduler->OnError(sender, code[0], loop_.NowMs());
+  }
+  // ITftpHost
+  void OnTftpEffect(const TftpEffect& e) override {
+    switch (e.kind) {
+      case TftpEffect::Accepted: scheduler->OnAccepted(e.ip, e.name, loop_.NowMs()); break;
+      case TftpEffect::Completed: scheduler->OnCompleted(e.ip, loop_.NowMs()); break;
+      case TftpEffect::Abandoned: scheduler->OnAbandoned(e.ip, loop_.NowMs()); break;
+      default: break;
+    }
+  }
+  std::optional<std::string> ServedPath(std::string_view name) override {
+    if (name == name_) return path_;
+    return std::nullopt;
+  }
+  // ISchedulerPort
+  void Send(std::uint32_t ip, const std::string& encoded) override {
+    const std::string host = FormatIPv4(FromHostOrder(ip));
+    endpoint_.SendToHost(encoded, &host);
+  }
+  void Authorize(std::uint32_t ip, const std::string& name) override { tftp_.Server().Authorize(ip, name); }
+  void Revoke(std::uint32_t ip) override { tftp_.Server().Revoke(ip); }
+
+ private:
+  IEventLoop& loop_;
+  CUDPSocket endpoint_;
+  CTFTPSocket tftp_;
+  std::string name_, path_;
+};
+
+std::string StopText(SchedulerStop stop) {
+  switch (stop) {
+    case SchedulerStop::AccountRefused: return "a card refused the batch account (Error 2)";
+    case SchedulerStop::CanaryFailed: return "a card of the first ones (--first) failed";
+    case SchedulerStop::TooManyFailures: return "--max-failures was reached";
+    case SchedulerStop::None: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+ExitStatus RunScheduled(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results,
+                        const std::vector<std::size_t>& run, Streams io, const std::string& invocation) {
+  auto fail = [&](ExitStatus status, const std::string& message) {
+    io.err << invocation << ": " << message << "\n";
+    return status;
+  };
+  const Chosen chosen = ChooseThroughDialog(r, path);
+  if (!chosen.refusal.empty()) return fail(ExitStatus::BadArguments, chosen.refusal);
+  std::string command;
+  if (r.firmware) {
+    const auto crc = FirmwareChecksum(path);
+    if (!crc) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
+    command = FirmwareUpgradeCommand(chosen.credentials, chosen.name, std::uint32_t(*crc));
+  } else {
+    command = ConfigUploadCommand(chosen.credentials, chosen.name);
+  }
+  if (command.empty()) return fail(ExitStatus::BadArguments, "the command would not fit one datagram");
+
+  std::vector<std::uint32_t> cards;
+  std::set<std::uint32_t> seen;
+  for (const std::size_t i : run) {
+    const std::uint32_t ip = ToHostOrder(results[i].card.address);
+    if (!seen.insert(ip).second) return fail(ExitStatus::BadArguments, FormatIPv4(results[i].card.address) + ": given twice");
+    cards.push_back(ip);
+  }
+
+  PosixEventLoop loop;
+  Wiring wiring(loop, chosen.name, path);
+  if (wiring.Endpoint().Open() != CUDPSocket::OpenResult::Ok)
+    return fail(ExitStatus::Failed, "cannot open the protocol endpoint");
+  const auto inherited = InheritedTftpSocket();
+  const bool tftpOpen = inherited && !r.tftpPortGiven ? wiring.Tftp().Adopt(*inherited) : wiring.Tftp().Open(r.tftpPort);
+  if (!tftpOpen) return fail(ExitStatus::Failed, TftpPortProblem(r));
+
+  SchedulerOptions options;
+  options.parallel = r.parallel;
+  options.first = r.first;
+  options.maxFailures = r.maxFailures;
+  options.waitMs = (r.firmware ? 15 : 5) * 1000;
+  TransferScheduler scheduler(wiring, options, cards, chosen.name, command);
+  wiring.scheduler = &scheduler;
+  wiring.Endpoint().Dispatcher().ExpectFromAny([&](std::uint32_t ip) { return scheduler.Running(ip); });
+
+  scheduler.onEvent = [&](std::size_t index, const TransferEvent& e) {
+    CardReport& card = results[run[index]].card;
+    switch (e.kind) {
+      case TransferEvent::Commanded: card.start = ReportClock::now(); break;
+      case TransferEvent::Accepted: break;
+      default: {
+        const TransferScheduler::Card& c = scheduler.Cards()[index];
+        static constexpr CardOutcome kOutcome[] = {CardOutcome::NotReached, CardOutcome::Done,
+                                                   CardOutcome::NoResponse, CardOutcome::Refused,
+                                                   CardOutcome::Interrupted};
+        card.outcome = kOutcome[int(c.result)];
+        card.end = ReportClock::now();
+        if (c.result == TransferScheduler::Result::Refused) {
+          results[run[index]].code = c.code;
+          card.error = c.code >= '0' && c.code <= '9' ? c.code - '0' : static_cast<unsigned char>(c.code);
+        }
+      }
+    }
+  };
+
+  const bool showProgress = ::isatty(STDERR_FILENO) == 1;
+  std::size_t ended = 0;
+  char line[160];
+  scheduler.Start(loop.NowMs());
+  const auto tick = loop.StartTimer(100, [&] {
+    wiring.Tftp().OnRetransmitTick();
+    scheduler.OnTick(loop.NowMs());
+    if (showProgress) {
+      ended = 0;
+      for (const auto& c : scheduler.Cards()) ended += c.result != TransferScheduler::Result::NotReached;
+      std::snprintf(line, sizeof line, "\r\033[K%zu of %zu cards ended, %d fetching, %d waited for", ended,
+                    cards.size(), scheduler.Fetching(), scheduler.Waiting());
+      io.err << line << std::flush;
+    }
+    if (scheduler.Over()) loop.Quit(0);
+  });
+  if (!scheduler.Over()) loop.Run();
+  loop.StopTimer(tick);
+  if (showProgress) io.err << "\r\033[K" << std::flush;
+  bool left = false;
+  for (const auto& c : scheduler.Cards()) left = left || c.result == TransferScheduler::Result::NotReached;
+  if (left && scheduler.Stop() != SchedulerStop::None)
+    io.err << invocation << ": no new card was commanded after " << StopText(scheduler.Stop()) << "\n";
+  return ExitStatus::Done;
 }
 
 }  // namespace corvane::cli

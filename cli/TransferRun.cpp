@@ -45,16 +45,17 @@ std::string OneLine(std::string text) {
   return Printable(text);
 }
 
-std::string PortProblem(const TransferRequest& r) {
+}  // namespace
+
+std::string TftpPortProblem(const TransferRequest& r) {
   if (r.tftpPortGiven) return "cannot bind UDP port " + std::to_string(r.tftpPort) + " for the cards to fetch the file from";
   return "cannot bind UDP port 69, where the cards fetch the file from: it takes root or CAP_NET_BIND_SERVICE, "
          "or a socket handed over by socket activation (systemd-socket-activate --datagram --listen=69 "
          "corvane-cli ...); another TFTP server may hold the port";
 }
 
-}  // namespace
-
 void KeepInheritedTftpSocket(std::optional<int> fd) { g_inheritedTftp = fd; }
+std::optional<int> InheritedTftpSocket() { return g_inheritedTftp; }
 
 std::vector<Option> TransferOptions(bool firmware) {
   std::vector<Option> options = {
@@ -277,7 +278,7 @@ ExitStatus RunThroughWindow(const TransferRequest& r, const std::string& path, s
   options.settingsDirectory = std::string();  // Corvane.ini is neither read nor written
   CCorvaneDlg dlg(windows, options);
   if (!dlg.EndpointReady()) return fail(ExitStatus::Failed, "cannot open the protocol endpoint");
-  if (!dlg.TftpReady()) return fail(ExitStatus::Failed, PortProblem(r));
+  if (!dlg.TftpReady()) return fail(ExitStatus::Failed, TftpPortProblem(r));
   dlg.Create();
   auto& view = static_cast<HeadlessView&>(*dlg.View());
 

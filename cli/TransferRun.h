@@ -19,6 +19,7 @@ namespace corvane::cli {
 // The port-69 socket handed over to the process (socket activation), taken
 // first thing in main; the transfer commands serve on it when there is one.
 void KeepInheritedTftpSocket(std::optional<int> fd);
+std::optional<int> InheritedTftpSocket();
 
 inline constexpr int kDefaultVerifySeconds = 300;
 
@@ -72,6 +73,8 @@ std::vector<Option> TransferOptions(bool firmware);
 // (refusing wrong ones with BadArguments, nothing sent), then runs it.
 ExitStatus PrepareTransfer(TransferRequest& request, const Arguments& args, Streams io,
                            const std::string& invocation);
+// Why the TFTP port could not be had, for the message.
+std::string TftpPortProblem(const TransferRequest& r);
 // Runs the transfer; messages name `invocation`.
 ExitStatus RunTransfer(const TransferRequest& request, Streams io, const std::string& invocation);
 

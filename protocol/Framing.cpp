@@ -54,7 +54,7 @@ bool FieldReader::Next(std::string_view& field) {
 bool ReplyDispatcher::Expects(std::uint32_t ip) const {
   for (const auto& [peer, expected] : peers_)
     if (expected == ip) return true;
-  return false;
+  return accept_ && accept_(ip);
 }
 
 std::optional<ReplyCommand> ReplyDispatcher::Dispatch(const char* encoded, std::size_t length,

@@ -3,6 +3,7 @@
 // each followed by a tab; carried radix-64 encoded, one datagram each.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,6 +74,9 @@ class ReplyDispatcher {
   explicit ReplyDispatcher(IReplyHandlers& handlers) : handlers_(handlers) {}
   void ExpectFrom(Peer peer, std::uint32_t ip) { peers_[peer] = ip; }
   void Forget(Peer peer) { peers_.erase(peer); }
+  // Several cards with a request outstanding at once (a batch run in
+  // parallel): accept names them, besides the peers.
+  void ExpectFromAny(std::function<bool(std::uint32_t)> accept) { accept_ = std::move(accept); }
   bool Expects(std::uint32_t ip) const;
   // Returns the command handled, or nothing when the datagram was dropped.
   std::optional<ReplyCommand> Dispatch(const char* encoded, std::size_t length, std::uint32_t senderIp);
@@ -80,6 +84,7 @@ class ReplyDispatcher {
  private:
   IReplyHandlers& handlers_;
   std::map<Peer, std::uint32_t> peers_;
+  std::function<bool(std::uint32_t)> accept_;
   std::uint8_t text_[kMaxDatagram / 4 * 3 + 4] = {};  // 516 bytes
 };
 
