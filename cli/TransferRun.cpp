@@ -247,6 +247,12 @@ std::string DryRunText(const TransferRequest& r) {
     out += std::string(" (CRC-32 ") + hex + ")";
   }
   out += "\n";
+  if (r.Scheduled()) {
+    out += "up to " + std::to_string(r.parallel) + (r.parallel == 1 ? " card" : " cards") + " at once";
+    if (r.first > 0) out += "; the first " + std::to_string(r.first) + " before any other";
+    if (r.maxFailures > 0) out += "; no new card after " + std::to_string(r.maxFailures) + " failed";
+    out += "\n";
+  }
   for (const DeviceArg& d : r.devices)
     out += FormatIPv4(d.address) + " account \"" + Printable(r.batch.account) + "\" password ********\n";
   return out;

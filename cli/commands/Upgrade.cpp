@@ -19,10 +19,19 @@ class Upgrade : public Command {
                 "else the port bound here (root or CAP_NET_BIND_SERVICE). Corvane.ini is\n"
                 "neither read nor written.\n"
                 "\n"
+                "With --parallel, --first or --max-failures the cards are commanded by the\n"
+                "command line itself, up to N at once, each with its own wait. Before anything\n"
+                "is sent each card is asked its model and version (Discover) and compared\n"
+                "with the image's product and version: a card of another product, with a\n"
+                "newer version than the image's, or not answering gets a warning line\n"
+                "(--require-match leaves it out).\n"
+                "\n"
                 "One line per card on stdout: ADDRESS done | no response | refused (Error N)\n"
-                "| interrupted | not reached; progress on stderr on a terminal. Exit status 0\n"
-                "when every card fetched the whole file, 1 otherwise, 2 for wrong arguments\n"
-                "or a file refused before anything was sent.") {
+                "| interrupted | not reached, or with --verify verified | back but version\n"
+                "unchanged | not back; progress on stderr on a terminal. Exit status 0 when\n"
+                "every card fetched the whole file (and, with --verify, came back with the\n"
+                "image's version), 1 otherwise, 2 for wrong arguments or a file refused\n"
+                "before anything was sent.") {
     options_ = {{"--firmware", "FILE", "the firmware image (required)"}};
     for (Option& o : TransferOptions(true)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};

@@ -102,7 +102,15 @@ retry, all done|$Done|nothing to retry|--retry-from $work/alldone.json
 device file, two accounts|$BadArguments|198.18.0.11: its cards have different accounts|--devices $work/mixed.csv
 device file, bad line|$BadArguments|broken.csv.*line 3|--devices $work/broken.csv
 device file and a DEVICE twice|$BadArguments|198.18.0.10 is named twice|--devices $work/mixed.csv 198.18.0.10
+eleven at once|$BadArguments|--parallel 11 is not a number from 1 to 10|--parallel 11 198.18.0.10 198.18.0.11
+no canary|$BadArguments|--first 0 is not a number|--first 0 198.18.0.10 198.18.0.11
+failure limit not a number|$BadArguments|--max-failures x is not a number|--max-failures x 198.18.0.10 198.18.0.11
+no time to verify|$BadArguments|--verify 0 is not a number|--verify=0 198.18.0.10
 EOF2
+  # The scheduler takes the file through the batch dialog's own checks.
+  printf 'fw' >"$work/fw+1.bin"
+  expect "upgrade in parallel, illegal name" $BadArguments "Illegal file name!" -- \
+    isolated "$cli" upgrade --tftp-port 16969 --parallel 2 --firmware "$work/fw+1.bin" 198.18.0.10 198.18.0.11
   expect "upgrade dry run, no file" $BadArguments "none.bin: cannot be read" -- \
     up --dry-run --firmware "$work/none.bin" 198.18.0.10
   # A dry run asks for no password and shows none.
