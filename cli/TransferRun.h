@@ -5,6 +5,7 @@
 // the progress window runs the loop until it closes itself, and each card's
 // fate is followed through the job's events.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ struct TransferRequest {
   bool json = false;
   std::optional<std::string> report;  // --report FILE, its format checked before anything is sent
   bool dryRun = false;                // print what would be sent, send nothing
+  // Called once, after the file has passed the dialog's checks and before
+  // any card is commanded (never on a dry run): per card of `devices`, in
+  // order, whether it may be commanded. One that may not is never commanded
+  // and ends "not reached". Unset: every card may.
+  std::function<std::vector<bool>(const TransferRequest&, Streams)> beforeCommanding;
 };
 
 // One card's result: the report's line, and the card's own error byte

@@ -1,9 +1,38 @@
 // upload-config: the main window's Batch Configuration.
+#include "cli/Backup.h"
+#include "cli/ConfigRead.h"
+#include "cli/Output.h"
 #include "cli/TransferRun.h"
 #include "cli/commands/Commands.h"
 
 namespace corvane::cli {
 namespace {
+
+// Backup before change: every card's configuration read with the credentials
+// it is to be served with, and saved; a card without its backup is left out.
+std::vector<bool> BackUpEach(const TransferRequest& r, Streams io) {
+  std::vector<DeviceArg> cards = r.devices;
+  for (DeviceArg& d : cards) d.account = r.batch.account;
+  const auto read = ReadConfigurations(cards, r.batch.password, io);
+  std::vector<bool> keep(cards.size(), false);
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    const std::string address = FormatIPv4(cards[i].address);
+    if (!read[i]) {
+      io.err << address << ": its configuration could not be read, so it is not told to fetch the file\n";
+      continue;
+    }
+    std::string error;
+    const auto path = BackupConfiguration(address, *read[i], error);
+    if (!path) {
+      io.err << address << ": its configuration could not be backed up, so it is not told to fetch the file: "
+             << error << "\n";
+      continue;
+    }
+    io.err << address << ": configuration saved in " << Printable(*path) << "\n";
+    keep[i] = true;
+  }
+  return keep;
+}
 
 class UploadConfig : public Command {
  public:
@@ -19,6 +48,13 @@ class UploadConfig : public Command {
                 "fetch from UDP port 69: a socket handed over by socket activation, else the\n"
                 "port bound here (root or CAP_NET_BIND_SERVICE). Corvane.ini is neither read\n"
                 "nor written.\n"
+                "\n"
+                "Before any card is told to fetch the file, each card's configuration is read\n"
+                "as \"config get\" reads it, with the account and password it is served with,\n"
+                "and saved under $XDG_STATE_HOME/corvane/backups (see \"config restore\"); the\n"
+                "path goes to stderr, one line per card. A card whose configuration cannot be\n"
+                "read or saved is not told to fetch the file and ends \"not reached\" (stderr\n"
+                "says why); the others go on. --dry-run reads and saves nothing.\n"
                 "\n"
                 "One line per card on stdout: ADDRESS done | no response | refused (Error N)\n"
                 "| interrupted | not reached; progress on stderr on a terminal. Exit status 0\n"
@@ -36,6 +72,7 @@ class UploadConfig : public Command {
     TransferRequest r;
     r.firmware = false;
     r.file = *file;
+    r.beforeCommanding = BackUpEach;
     return PrepareTransfer(r, args, io, invocation_);
   }
 };
