@@ -222,11 +222,13 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   const auto checksum = FirmwareChecksum(path);
   std::vector<CardResult> outcomes;
   std::map<std::string, std::size_t> byRow;
+  std::vector<int> rows;
   for (const DeviceArg& d : r.devices) {
     std::string error;
     const int row = AppendDeviceRow(dlg.Devices(), d, r.single ? r.password : std::string(), error);
     if (row < 0) return fail(ExitStatus::BadArguments, FormatIPv4(d.address) + ": " + error);
     dlg.Devices().SetChecked(row, true);
+    rows.push_back(row);
     byRow[d.RowText()] = outcomes.size();
     CardResult o;
     o.card.address = d.address;
@@ -338,6 +340,13 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   if (!refusal.empty()) return fail(ExitStatus::BadArguments, refusal);
   if (dlg.Controller().State() != (r.firmware ? OperationState::UpgradeNext : OperationState::UploadNext))
     return fail(ExitStatus::Failed, "the transfer did not start");
+  // The batch commands its first card on the next tick: a card kept back
+  // before then is unchecked, passed over, and ends not reached.
+  if (r.beforeCommanding) {
+    const std::vector<bool> keep = r.beforeCommanding(r, io);
+    for (std::size_t i = 0; i < r.devices.size() && i < keep.size(); ++i)
+      if (!keep[i]) dlg.Devices().SetChecked(rows[i], false);
+  }
   quiet = false;
 
   // A card that answered "OK" and never asks for the file holds the window's
