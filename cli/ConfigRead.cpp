@@ -162,22 +162,22 @@ ExitStatus Session::Fail(ExitStatus status, const std::string& message) {
   return status;
 }
 
-std::vector<std::optional<DeviceConfig>> ReadConfigurations(const std::vector<DeviceArg>& cards,
-                                                            const std::string& password, Streams io) {
-  std::vector<std::optional<DeviceConfig>> read(cards.size());
+void ReadConfigurations(const std::vector<DeviceArg>& cards, const std::string& password, Streams io,
+                        const OnRead& onRead) {
   PosixEventLoop loop;
   for (std::size_t first = 0; first < cards.size(); first += kReadsAtOnce) {
     const std::size_t count = std::min(kReadsAtOnce, cards.size() - first);
     std::vector<std::unique_ptr<std::ostringstream>> said;
     std::vector<std::unique_ptr<Session>> sessions;
     std::vector<bool> begun;
+    std::vector<std::optional<DeviceConfig>> read(count);
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t k = first + i;
       said.push_back(std::make_unique<std::ostringstream>());
       sessions.push_back(
           std::make_unique<Session>(loop, Streams{io.out, *said.back()}, FormatIPv4(cards[k].address), false));
-      const auto early = sessions.back()->Begin(cards[k], password, false, [&read, k](HeadlessView&, const DeviceConfig& c) {
-        read[k] = c;
+      const auto early = sessions.back()->Begin(cards[k], password, false, [&read, i](HeadlessView&, const DeviceConfig& c) {
+        read[i] = c;
         return DialogEnd::Cancelled;
       });
       begun.push_back(!early);
@@ -199,10 +199,10 @@ std::vector<std::optional<DeviceConfig>> ReadConfigurations(const std::vector<De
       std::istringstream lines(said[i]->str());
       for (std::string line; std::getline(lines, line);)
         io.err << (line.rfind(lead, 0) == 0 ? "" : lead) << line << "\n";
+      onRead(first + i, read[i]);
     }
     sessions.clear();  // their windows before the next ones open
   }
-  return read;
 }
 
 }  // namespace corvane::cli

@@ -2,6 +2,7 @@
 // A card's configuration read as the main window's Configuration... button
 // reads it: the config commands drive one card through it, upload-config
 // reads every card of a batch before any is commanded.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,10 +71,12 @@ class Session {
 
 // Reads each card's configuration as "config get" does, its row holding
 // its DeviceArg's account and `password`; several cards at once on one loop,
-// so a batch takes a few of the window's ticks, not a tick per card. The
-// window's messages and why a card was not read go to io.err, each line led
-// by the card's address. Per card, in order: its configuration, or nothing.
-std::vector<std::optional<DeviceConfig>> ReadConfigurations(const std::vector<DeviceArg>& cards,
-                                                            const std::string& password, Streams io);
+// so a batch takes a few of the window's ticks, not a tick per card. Card by
+// card, in order: the window's messages and why it was not read go to
+// io.err, each line led by its address, then `onRead` gets its index and its
+// configuration, or nothing.
+using OnRead = std::function<void(std::size_t, const std::optional<DeviceConfig>&)>;
+void ReadConfigurations(const std::vector<DeviceArg>& cards, const std::string& password, Streams io,
+                        const OnRead& onRead);
 
 }  // namespace corvane::cli

@@ -13,24 +13,23 @@ namespace {
 std::vector<bool> BackUpEach(const TransferRequest& r, Streams io) {
   std::vector<DeviceArg> cards = r.devices;
   for (DeviceArg& d : cards) d.account = r.batch.account;
-  const auto read = ReadConfigurations(cards, r.batch.password, io);
   std::vector<bool> keep(cards.size(), false);
-  for (std::size_t i = 0; i < cards.size(); ++i) {
+  ReadConfigurations(cards, r.batch.password, io, [&](std::size_t i, const std::optional<DeviceConfig>& read) {
     const std::string address = FormatIPv4(cards[i].address);
-    if (!read[i]) {
+    if (!read) {
       io.err << address << ": its configuration could not be read, so it is not told to fetch the file\n";
-      continue;
+      return;
     }
     std::string error;
-    const auto path = BackupConfiguration(address, *read[i], error);
+    const auto path = BackupConfiguration(address, *read, error);
     if (!path) {
       io.err << address << ": its configuration could not be backed up, so it is not told to fetch the file: "
              << error << "\n";
-      continue;
+      return;
     }
     io.err << address << ": configuration saved in " << Printable(*path) << "\n";
     keep[i] = true;
-  }
+  });
   return keep;
 }
 
@@ -49,12 +48,13 @@ class UploadConfig : public Command {
                 "port bound here (root or CAP_NET_BIND_SERVICE). Corvane.ini is neither read\n"
                 "nor written.\n"
                 "\n"
-                "Before any card is told to fetch the file, each card's configuration is read\n"
-                "as \"config get\" reads it, with the account and password it is served with,\n"
-                "and saved under $XDG_STATE_HOME/corvane/backups (see \"config restore\"); the\n"
-                "path goes to stderr, one line per card. A card whose configuration cannot be\n"
-                "read or saved is not told to fetch the file and ends \"not reached\" (stderr\n"
-                "says why); the others go on. --dry-run reads and saves nothing.\n"
+                "Once the file has passed these checks and before any card is told to fetch\n"
+                "it, each card's configuration is read as \"config get\" reads it, with the\n"
+                "account and password it is served with, and saved under\n"
+                "$XDG_STATE_HOME/corvane/backups (see \"config restore\"); the path goes to\n"
+                "stderr, one line per card. A card whose configuration cannot be read or saved\n"
+                "is not told to fetch the file and ends \"not reached\" (stderr says why); the\n"
+                "others go on. --dry-run reads and saves nothing.\n"
                 "\n"
                 "One line per card on stdout: ADDRESS done | no response | refused (Error N)\n"
                 "| interrupted | not reached; progress on stderr on a terminal. Exit status 0\n"
