@@ -143,9 +143,16 @@ ExitStatus RunScheduled(const TransferRequest& r, const std::string& path, std::
   }
   if (command.empty()) return fail(ExitStatus::BadArguments, "the command would not fit one datagram");
 
+  // Cards kept back before anything is commanded stay "not reached".
+  std::vector<bool> keep(r.devices.size(), true);
+  if (r.beforeCommanding) keep = r.beforeCommanding(r, io);
+  std::vector<std::size_t> kept;
+  for (const std::size_t i : run)
+    if (i >= keep.size() || keep[i]) kept.push_back(i);
+
   std::vector<std::uint32_t> cards;
   std::set<std::uint32_t> seen;
-  for (const std::size_t i : run) {
+  for (const std::size_t i : kept) {
     const std::uint32_t ip = ToHostOrder(results[i].card.address);
     if (!seen.insert(ip).second) return fail(ExitStatus::BadArguments, FormatIPv4(results[i].card.address) + ": given twice");
     cards.push_back(ip);
@@ -169,7 +176,7 @@ ExitStatus RunScheduled(const TransferRequest& r, const std::string& path, std::
   wiring.Endpoint().Dispatcher().ExpectFromAny([&](std::uint32_t ip) { return scheduler.Running(ip); });
 
   scheduler.onEvent = [&](std::size_t index, const TransferEvent& e) {
-    CardReport& card = results[run[index]].card;
+    CardReport& card = results[kept[index]].card;
     switch (e.kind) {
       case TransferEvent::Commanded: card.start = ReportClock::now(); break;
       case TransferEvent::Accepted: break;
@@ -181,7 +188,7 @@ ExitStatus RunScheduled(const TransferRequest& r, const std::string& path, std::
         card.outcome = kOutcome[int(c.result)];
         card.end = ReportClock::now();
         if (c.result == TransferScheduler::Result::Refused) {
-          results[run[index]].code = c.code;
+          results[kept[index]].code = c.code;
           card.error = c.code >= '0' && c.code <= '9' ? c.code - '0' : static_cast<unsigned char>(c.code);
         }
       }

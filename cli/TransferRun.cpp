@@ -290,12 +290,14 @@ ExitStatus RunThroughWindow(const TransferRequest& r, const std::string& path, s
 
   // The cards to run, checked, in the order given.
   std::map<std::string, std::size_t> byRow;
+  std::map<std::size_t, int> rowOf;
   for (const std::size_t i : run) {
     const DeviceArg& d = r.devices[i];
     std::string error;
     const int row = AppendDeviceRow(dlg.Devices(), d, r.single ? r.password : std::string(), error);
     if (row < 0) return fail(ExitStatus::BadArguments, FormatIPv4(d.address) + ": " + error);
     dlg.Devices().SetChecked(row, true);
+    rowOf[i] = row;
     byRow[d.RowText()] = i;
   }
   if (run.empty()) return ExitStatus::Done;
@@ -402,6 +404,13 @@ ExitStatus RunThroughWindow(const TransferRequest& r, const std::string& path, s
   if (!refusal.empty()) return fail(ExitStatus::BadArguments, refusal);
   if (dlg.Controller().State() != (r.firmware ? OperationState::UpgradeNext : OperationState::UploadNext))
     return fail(ExitStatus::Failed, "the transfer did not start");
+  // The batch commands its first card on the next tick: a card kept back
+  // before then is unchecked, passed over, and ends not reached.
+  if (r.beforeCommanding) {
+    const std::vector<bool> keep = r.beforeCommanding(r, io);
+    for (const auto& [i, row] : rowOf)
+      if (i < keep.size() && !keep[i]) dlg.Devices().SetChecked(row, false);
+  }
   quiet = false;
 
   // A card that answered "OK" and never asks for the file holds the window's

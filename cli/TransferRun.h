@@ -5,6 +5,7 @@
 // --max-failures; an upgrade's cards checked against the image first and,
 // with --verify, watched until they are back.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ struct TransferRequest {
   // The command line's own scheduler runs the batch; else the main window
   // does, one card at a time.
   bool Scheduled() const { return parallel > 1 || first > 0 || maxFailures > 0; }
+  // Called once, after the file has passed the dialog's checks and before
+  // any card is commanded (never on a dry run): per card of `devices`, in
+  // order, whether it may be commanded. One that may not is never commanded
+  // and ends "not reached". Unset: every card may.
+  std::function<std::vector<bool>(const TransferRequest&, Streams)> beforeCommanding;
 };
 
 // One card's result: the report's line, and the card's own error byte

@@ -10,14 +10,13 @@
 #include "app/CorvaneDlg.h"
 #include "app/Templates.h"
 #include "cli/Backup.h"
+#include "cli/ConfigRead.h"
 #include "cli/Credentials.h"
 #include "cli/DeviceArgs.h"
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
 #include "platform/Files.h"
-#include "platform/PosixEventLoop.h"
 #include "settings/ConfigurationOperation.h"
-#include "platform/UdpSocket.h"
 #include "protocol/Framing.h"
 #include "window/Headless.h"
 
@@ -25,10 +24,6 @@ namespace corvane::cli {
 namespace {
 using enum ConfigurationIds::Id;
 using Id = ConfigurationIds::Id;
-
-// Longer than any exchange can take: Configure's 3 ticks, the dialog, then
-// SetConfigure's 10.
-constexpr int kGiveUpMs = 30000;
 
 SecretSource PasswordFor(const std::string& device) {
   return {"password", "CORVANE_PASSWORD", "--password-file", "Password for " + device + ": "};
@@ -355,135 +350,6 @@ std::string Listing(HeadlessView& v, const DeviceConfig& c) {
   line("Telnet Server Port:", text(IDC_TELNET_PORT));
   return out;
 }
-
-// ---- The main window, driven ------------------------------------------------
-
-// The card's firmware version and model as its Discover reply tells them,
-// asked of the card alone; nothing when it does not answer within a second.
-struct Identity {
-  std::string version, model;
-};
-
-std::optional<Identity> AskIdentity(IEventLoop& loop, std::uint32_t card) {
-  struct Catch : IReplyHandlers {
-    std::uint32_t card = 0;
-    std::optional<Identity> got;
-    void OnDiscoverReply(FieldReader& f, std::uint32_t from) override {
-      std::string_view ip, mac, version, model;
-      if (from != card || !f.Next(ip) || !f.Next(mac) || !f.Next(version) || !f.Next(model)) return;
-      got = Identity{std::string(version), std::string(model)};
-    }
-  } handlers;
-  handlers.card = card;
-  UdpSocket socket;
-  if (!socket.Open(0)) return std::nullopt;
-  RequestBuilder request("Discover");
-  const std::string encoded = request.Encode();
-  if (socket.SendTo(encoded.data(), encoded.size(), card, kDevicePort).sent < 0) return std::nullopt;
-  ReplyDispatcher dispatcher(handlers);
-  char buffer[kMaxDatagram];
-  const auto watch = loop.Watch(socket.Fd(), true, false, [&](bool readable, bool) {
-    for (RecvResult r; readable && (r = socket.Receive(buffer, sizeof buffer)).length >= 0;)
-      if (!r.truncated) dispatcher.Dispatch(buffer, std::size_t(r.length), r.ip);
-    if (handlers.got) loop.Quit(0);
-  });
-  const auto timer = loop.StartTimer(1000, [&] { loop.Quit(0); });
-  loop.Run();
-  loop.Unwatch(watch);
-  loop.StopTimer(timer);
-  return handlers.got;
-}
-
-enum class DialogEnd { NotOpened, Cancelled, Refused, Failed, Written, Reset };
-
-// Presses Configuration... for the card and lets `atDialog` answer dialog
-// 131; then waits for what the window waits for. The window's messages go to
-// stderr as it shows them.
-class Session {
- public:
-  Session(Streams io, std::string invocation, bool confirmReset) : io_(io), invocation_(std::move(invocation)) {
-    windows_.onMessage = [this, confirmReset](const RecordedMessage& m) {
-      io_.err << m.title << ": " << m.text << "\n";
-      if (end_ == DialogEnd::Written) answered_ = true;
-      return m.buttons == MbButtons::YesNo ? (confirmReset ? IDYES : IDNO) : IDOK;
-    };
-  }
-
-  // With identify, the row shows the card's version and model first, as a
-  // discovered row would, so that the dialog offers what the card offers.
-  ExitStatus Run(const DeviceArg& device, const std::string& password, bool identify,
-                 const std::function<DialogEnd(HeadlessView&, const DeviceConfig&)>& atDialog) {
-    MainWindowOptions options;
-    options.openTftp = false;  // configuration serves no files
-    CCorvaneDlg dlg(windows_, options);
-    if (!dlg.EndpointReady()) return Fail(ExitStatus::Failed, "cannot open the protocol endpoint");
-    dlg.Create();
-    std::string error;
-    const int row = AppendDeviceRow(dlg.Devices(), device, password, error);
-    if (row < 0) return Fail(ExitStatus::BadArguments, error);
-    if (identify) {
-      if (const auto identity = AskIdentity(loop_, ToHostOrder(device.address))) {
-        dlg.Devices().SetText(row, ColVersion, identity->version);
-        dlg.Devices().SetText(row, ColModel, identity->model);
-        version_ = identity->version;
-      }
-    }
-    ConfigurationOperation& op = dlg.Operations().Configuration();
-    windows_.onModal = [&](HeadlessView& v) {
-      if (v.TemplateId() != IDD_CONFIGURATION) return v.Escape();
-      end_ = atDialog(v, op.Config());
-      if (!v.ended) v.Press(IDCANCEL);
-    };
-    auto& view = static_cast<HeadlessView&>(*dlg.View());
-    view.Press(MainWindowIds::IDC_CONFIGURATION);
-    const std::int64_t start = loop_.NowMs();
-    bool timedOut = false;
-    const auto watch = loop_.StartTimer(20, [&] {
-      const bool waiting = end_ == DialogEnd::NotOpened ? dlg.HasTimer(kControllerTimer)
-                         : end_ == DialogEnd::Written
-                             ? dlg.Controller().State() == OperationState::AwaitSetConfigure && !answered_ &&
-                                   !(op.LastAnswer() && *op.LastAnswer() != "OK")
-                             : false;
-      timedOut = loop_.NowMs() - start > kGiveUpMs;
-      if (!waiting || timedOut) loop_.Quit(0);
-    });
-    loop_.Run();
-    loop_.StopTimer(watch);
-    switch (end_) {
-      case DialogEnd::NotOpened:
-        return Fail(ExitStatus::Failed, windows_.messages.empty() ? "the card did not answer" : "the card refused");
-      case DialogEnd::Cancelled:
-      case DialogEnd::Reset:
-        return ExitStatus::Done;
-      case DialogEnd::Refused:
-        return Fail(ExitStatus::BadArguments, refusal_.empty() ? "the values were refused; nothing was sent" : refusal_);
-      case DialogEnd::Failed:
-        return Fail(ExitStatus::Failed, refusal_);
-      case DialogEnd::Written:
-        break;
-    }
-    if (op.LastAnswer() == "OK") return ExitStatus::Done;
-    if (op.LastAnswer()) return Fail(ExitStatus::Failed, "the card answered \"" + Printable(*op.LastAnswer()) + "\"");
-    return Fail(ExitStatus::Failed, timedOut ? "gave up waiting for the card" : "the card did not confirm the write");
-  }
-
-  std::string refusal_;  // why the values did not go in, or why the change stopped
-  const std::string& Version() const { return version_; }
-
- private:
-  ExitStatus Fail(ExitStatus status, const std::string& message) {
-    io_.err << invocation_ << ": " << message << "\n";
-    return status;
-  }
-
-  Streams io_;
-  std::string invocation_;
-  PosixEventLoop loop_;
-  HeadlessWindowSystem windows_{loop_, CorvaneTemplates()};
-  DialogEnd end_ = DialogEnd::NotOpened;
-  bool answered_ = false;  // a message after the write went out
-  std::string version_;
-};
 
 // What every subcommand starts with: the card and its password.
 struct Card {

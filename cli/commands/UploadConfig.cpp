@@ -1,9 +1,37 @@
 // upload-config: the main window's Batch Configuration.
+#include "cli/Backup.h"
+#include "cli/ConfigRead.h"
+#include "cli/Output.h"
 #include "cli/TransferRun.h"
 #include "cli/commands/Commands.h"
 
 namespace corvane::cli {
 namespace {
+
+// Backup before change: every card's configuration read with the credentials
+// it is to be served with, and saved; a card without its backup is left out.
+std::vector<bool> BackUpEach(const TransferRequest& r, Streams io) {
+  std::vector<DeviceArg> cards = r.devices;
+  for (DeviceArg& d : cards) d.account = r.batch.account;
+  std::vector<bool> keep(cards.size(), false);
+  ReadConfigurations(cards, r.batch.password, io, [&](std::size_t i, const std::optional<DeviceConfig>& read) {
+    const std::string address = FormatIPv4(cards[i].address);
+    if (!read) {
+      io.err << address << ": its configuration could not be read, so it is not told to fetch the file\n";
+      return;
+    }
+    std::string error;
+    const auto path = BackupConfiguration(address, *read, error);
+    if (!path) {
+      io.err << address << ": its configuration could not be backed up, so it is not told to fetch the file: "
+             << error << "\n";
+      return;
+    }
+    io.err << address << ": configuration saved in " << Printable(*path) << "\n";
+    keep[i] = true;
+  });
+  return keep;
+}
 
 class UploadConfig : public Command {
  public:
@@ -22,6 +50,14 @@ class UploadConfig : public Command {
                 "commanded by the command line itself, up to N at once, each with its own\n"
                 "wait.\n"
                 "\n"
+                "Once the file has passed these checks and before any card is told to fetch\n"
+                "it, each card's configuration is read as \"config get\" reads it, with the\n"
+                "account and password it is served with, and saved under\n"
+                "$XDG_STATE_HOME/corvane/backups (see \"config restore\"); the path goes to\n"
+                "stderr, one line per card. A card whose configuration cannot be read or saved\n"
+                "is not told to fetch the file and ends \"not reached\" (stderr says why); the\n"
+                "others go on. --dry-run reads and saves nothing.\n"
+                "\n"
                 "One line per card on stdout: ADDRESS done | no response | refused (Error N)\n"
                 "| interrupted | not reached; progress on stderr on a terminal. Exit status 0\n"
                 "when every card fetched the whole file, 1 otherwise, 2 for wrong arguments\n"
@@ -38,6 +74,7 @@ class UploadConfig : public Command {
     TransferRequest r;
     r.firmware = false;
     r.file = *file;
+    r.beforeCommanding = BackUpEach;
     return PrepareTransfer(r, args, io, invocation_);
   }
 };

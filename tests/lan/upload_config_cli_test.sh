@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # corvane-cli upload-config in the test LAN: snmp.ini to five cards, the
-# third silent and passed over after its 5-tick wait; then configure.ini to
-# one card with an account of its own. Every stored file must be
-# byte-identical and every result right.
+# third silent, so its configuration cannot be read and backed up and it is
+# never commanded; then configure.ini to one card with an account of its own.
+# Every stored file must be byte-identical and every result right.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CORVANE_BUILD_DIR:-$here/../../build}
@@ -17,6 +17,7 @@ head -c 3000 /dev/urandom >"$out/b/configure.ini"
   --sim-args "--store $out/store" -- bash -c '
     cli=$1 out=$2
     set +e
+    export XDG_STATE_HOME=$out/state  # the backups before change
     CORVANE_BATCH_PASSWORD=lilacfox timeout 120 "$cli" upload-config --file "$out/a/snmp.ini" --batch-account admin \
       $(seq -f "198.18.0.%g" 10 14) >"$out/batch.txt" 2>"$out/batch.err"
     echo $? >"$out/batch.status"
@@ -31,7 +32,7 @@ out = sys.argv[1]
 fail = []
 def read(name):
     return open(f"{out}/{name}").read()
-want = {"198.18.0.10": "done", "198.18.0.11": "done", "198.18.0.12": "no response", "198.18.0.13": "done",
+want = {"198.18.0.10": "done", "198.18.0.11": "done", "198.18.0.12": "not reached", "198.18.0.13": "done",
         "198.18.0.14": "done"}
 if read("batch.txt") != "".join(f"{a} {r}\n" for a, r in want.items()) or read("batch.status").strip() != "1":
     fail.append("batch: exit " + read("batch.status").strip() + "\n" + read("batch.txt") + read("batch.err"))
@@ -51,13 +52,11 @@ if commands != [(a, "configuration", "snmp.ini") for a in want if a != "198.18.0
 accounts = {e["card"]: e["ok"] for e in log if e.get("event") == "account"}
 if not all(accounts.values()):
     fail.append(f"a card refused the account: {accounts}")
-# The silent card holds the batch for its 5 ticks and no more.
-done11 = next(e["t"] for e in log if e.get("event") == "fetched" and e["card"] == "198.18.0.11")
-cmd13 = next(e["t"] for e in log if e.get("event") == "upgrade" and e["card"] == "198.18.0.13")
-if not 6000 <= cmd13 - done11 <= 8000:
-    fail.append(f"the card after the silent one was commanded {cmd13 - done11} ms after the one before it")
+backups = sorted(n.split("_")[0] for n in os.listdir(f"{out}/state/corvane/backups"))
+if backups != [a for a in want if a != "198.18.0.12"] + ["198.18.0.15"]:
+    fail.append(f"backups: {backups}")
 for f in fail:
     print("FAIL:", f)
 sys.exit(1 if fail else 0)
 PY
-echo "upload-config: snmp.ini to five cards (the silent one passed over after 5 ticks) and configure.ini to one card with its own account, every stored file identical"
+echo "upload-config: snmp.ini to five cards (the silent one not reached) and configure.ini to one card with its own account, every stored file identical"
