@@ -103,6 +103,13 @@ TEST(Dispatcher, HearsTheSettingsCardAndTheTransferCardAtOnce) {
   d.Forget(Peer::Transfer);
   d.Dispatch(upgradeOk.data(), upgradeOk.size(), kOther);
   EXPECT_EQ(rec.calls.size(), 2u);
+  // A parallel batch names its running cards itself, as they change.
+  bool running = true;
+  d.ExpectFromAny([&](std::uint32_t ip) { return ip == kOther && running; });
+  d.Dispatch(upgradeOk.data(), upgradeOk.size(), kOther);
+  running = false;
+  d.Dispatch(upgradeOk.data(), upgradeOk.size(), kOther);
+  EXPECT_EQ(rec.calls.size(), 3u);
 }
 
 TEST(SendToDevice, PicksTheCardOrTheBroadcastByTheClassfulRule) {
