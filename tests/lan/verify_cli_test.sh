@@ -62,7 +62,7 @@ if "corvane-cli upgrade: 198.18." in read("verify.err"):  # cards older than the
 if upgraded(0, n1) != list(want):
     fail.append(f"--verify commanded {upgraded(0, n1)}")
 after = {e["card"]: e["version"] for e in log[:n1] if e.get("event") == "afterFetch"}
-if after != {"198.18.0.10": "1.7", "198.18.0.11": "1.5", "198.18.0.12": "1.5"}:
+if after != {"198.18.0.10": "1.7", "198.18.0.12": "1.5"}:  # keeping its version is no event
     fail.append(f"simulator after the fetch: {after}")
 
 inv = "corvane-cli upgrade: "
