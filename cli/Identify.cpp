@@ -1,6 +1,5 @@
 #include "cli/Identify.h"
 
-#include <set>
 #include <string_view>
 
 #include "platform/Wire.h"
@@ -36,7 +35,7 @@ bool IdentityProbe::Open() {
 }
 
 void IdentityProbe::Ask(std::uint32_t card) {
-  asked_[card] = true;
+  asked_.insert(card);
   queue_.push_back(card);
   Flush();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ class IdentityProbe {
   bool watching_ = false, wantWrite_ = false;
   std::string request_;
   std::deque<std::uint32_t> queue_;
-  std::map<std::uint32_t, bool> asked_;
+  std::set<std::uint32_t> asked_;
 };
 
 // The cards' answers, by card (host order): a Discover to every card at

@@ -1,5 +1,7 @@
 #include "cli/Preflight.h"
 
+#include <algorithm>
+
 #include "cli/Output.h"
 #include "platform/PosixEventLoop.h"
 #include "protocol/Address.h"

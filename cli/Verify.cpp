@@ -43,7 +43,8 @@ void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<
     if (c.outcome != CardOutcome::Done) continue;
     const auto end = c.end.value_or(wallNow) + std::chrono::seconds(*r.verifySeconds);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - wallNow).count();
-    watched.push_back({i, ToHostOrder(c.address), now + std::max<std::int64_t>(0, left)});
+    // A card whose time ran out while later cards were served is still asked once.
+    watched.push_back({i, ToHostOrder(c.address), now + std::max<std::int64_t>(kVerifyPollMs, left)});
   }
   if (watched.empty()) return;
   const std::string version = ReadFirmwareImageInfo(path).version;
