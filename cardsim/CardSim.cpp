@@ -51,6 +51,16 @@ void ReadFaults(const json& j, CardFaults& f) {
   }
 }
 
+std::string ReadAfterFetch(const json& j, AfterFetch& a) {
+  const std::string version = j.value("version", std::string("keep"));
+  if (version != "image" && version != "keep") return "afterFetch: \"version\" is \"image\" or \"keep\"";
+  a.takeVersion = version == "image";
+  a.rebootMs = j.value("rebootMs", a.rebootMs);
+  a.gone = j.value("gone", a.gone);
+  if (a.rebootMs < 0) return "afterFetch: \"rebootMs\" is negative";
+  return {};
+}
+
 std::string ReadCard(const json& j, Card& c) {
   c.prefix = j.value("prefix", c.prefix);
   c.mac = Text(j, "mac", c.mac);
@@ -60,6 +70,8 @@ std::string ReadCard(const json& j, Card& c) {
   c.account = Text(j, "account", c.account);
   c.password = Text(j, "password", c.password);
   if (j.contains("faults")) ReadFaults(j["faults"], c.faults);
+  if (j.contains("afterFetch"))
+    if (auto e = ReadAfterFetch(j["afterFetch"], c.afterFetch); !e.empty()) return e;
   if (c.prefix < 0 || c.prefix > 32) return "prefix out of range";
   return {};
 }
@@ -186,7 +198,7 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
     Card& card = *owned;
     const std::uint32_t mask = card.prefix == 0 ? 0 : ~0u << (32 - card.prefix);
     const bool forMe = toIp == card.ip || toIp == 0xFFFFFFFFu || toIp == (card.ip | ~mask);
-    if (!forMe || card.faults.silent) continue;
+    if (!forMe || card.faults.silent || loop_.NowMs() < card.silentUntilMs) continue;
     const std::string me = IPv4ToText(card.ip);
     if (command == "Discover") {
       std::string reply = std::string(kReplyTag) + "\tDiscover\t" + me + "\t" + card.mac + "\t" + card.version + "\t";

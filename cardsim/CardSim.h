@@ -31,11 +31,21 @@ struct CardFaults {
   TftpFaults tftp;
 };
 
+// What a card does once it fetched a firmware image whole with the checksum
+// it was told: by default nothing (it keeps its version).
+struct AfterFetch {
+  bool takeVersion = false;  // runs the version the image names from then on
+  int rebootMs = 0;          // answers nothing this long first, as while it restarts
+  bool gone = false;         // never answers again
+};
+
 struct Card {
   std::uint32_t ip = 0;
   int prefix = 24;
   std::string mac, version, model, host, account = "admin", password = "lilacfox";
   CardFaults faults;
+  AfterFetch afterFetch;
+  std::int64_t silentUntilMs = 0;  // restarting after a fetch
   int replies = 0;
   std::unique_ptr<TftpClient> fetch;
   CardSnmp snmp;
@@ -73,6 +83,7 @@ class Simulator {
   std::string Store(const Card& card, const std::string& file, const std::string& content);
   void StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t serverPort, const std::string& file,
                   bool hasChecksum, long checksum);
+  void TakeImage(Card& card, const std::string& content);
   void Log(nlohmann::json entry);
 
   IEventLoop& loop_;

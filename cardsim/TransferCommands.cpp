@@ -11,6 +11,7 @@
 #include "protocol/Framing.h"
 #include "settings/Md5.h"
 #include "upgrade/Crc32.h"
+#include "upgrade/FirmwareImage.h"
 #include "cardsim/SimText.h"
 
 namespace corvane::sim {
@@ -62,6 +63,23 @@ std::string Simulator::Store(const Card& card, const std::string& file, const st
   return out ? path : std::string();
 }
 
+void Simulator::TakeImage(Card& card, const std::string& content) {
+  const AfterFetch& a = card.afterFetch;
+  if (!a.takeVersion && !a.rebootMs && !a.gone) return;
+  json entry{{"event", "afterFetch"}, {"card", IPv4ToText(card.ip)}, {"oldVersion", LogText(card.version)}};
+  if (a.takeVersion) {
+    const std::string version =
+        ReadFirmwareImageInfo(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()).version;
+    if (!version.empty()) card.version = version;  // an image that names none leaves the card as it was
+  }
+  entry["version"] = LogText(card.version);
+  entry["rebootMs"] = a.rebootMs;
+  entry["gone"] = a.gone;
+  if (a.gone) card.faults.silent = true;
+  card.silentUntilMs = loop_.NowMs() + a.rebootMs;
+  Log(entry);
+}
+
 void Simulator::StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t serverPort, const std::string& file,
                            bool hasChecksum, long checksum) {
   if (card.fetch) return;  // already fetching
@@ -71,6 +89,7 @@ void Simulator::StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t ser
       loop_, card.ip, serverIp, serverPort, file, card.faults.tftp,
       [this, c, me, file, hasChecksum, checksum](const FetchResult& r) {
         json entry{{"event", "fetched"}, {"card", me}, {"file", LogText(file)}, {"complete", r.complete}};
+        bool taken = false;  // a firmware image whole, with the checksum it was told
         if (r.complete) {
           const std::uint32_t crc = Crc32(r.content.data(), r.content.size());
           const Md5Digest md5 = Md5Of(r.content.data(), r.content.size());
@@ -79,11 +98,13 @@ void Simulator::StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t ser
           entry["md5"] = Hex(md5.data(), md5.size());
           if (hasChecksum) entry["checksumOk"] = std::int32_t(crc) == std::int32_t(checksum);
           if (const std::string stored = Store(*c, file, r.content); !stored.empty()) entry["stored"] = stored;
+          taken = hasChecksum && std::int32_t(crc) == std::int32_t(checksum);
         } else {
           entry["error"] = r.error;
           entry["received"] = r.content.size();
         }
         Log(entry);
+        if (taken) TakeImage(*c, r.content);
         c->fetch.reset();
       });
   Log({{"event", "fetching"}, {"card", me}, {"file", LogText(file)}});

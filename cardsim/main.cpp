@@ -20,7 +20,8 @@ are added to the card side's interface).
 
   --config FILE     the description: {"cards": [{"ip": ..., "mac", "version",
                     "model", "host", "prefix", "account", "password",
-                    "faults": {...}}], "generate": [{"first": ip, "count": n,
+                    "faults": {...}, "afterFetch": {...}}],
+                    "generate": [{"first": ip, "count": n,
                     "hostPrefix": ..., other card fields}]}
                     faults: silent, noHostField, dropEvery, delayMs, error,
                     malformed, neverFetch, tftp: {dropEveryNthData,
@@ -73,6 +74,14 @@ fetch with its size, CRC-32, MD5 and where it was stored. Faults, for both
 forms: "neverFetch": true answers "OK" and never fetches; "loseOk": true
 fetches but its "OK" never arrives; "error": "2" answers "Error" 2; "tftp":
 {"stopAckAfter": N} acknowledges no block after block N.
+
+After a firmware image was fetched whole with the checksum the card was
+told, the card's "afterFetch" object says what it does next: "version":
+"image" answers Discover with the image's version from then on (the "Ver"
+the image names; one that names none leaves the version alone), "keep" (the
+default) keeps its own; "rebootMs": N answers nothing for N ms first, as
+while it restarts; "gone": true never answers again. Logged as {"event":
+"afterFetch", "card", "oldVersion", "version", "rebootMs", "gone"}.
 )";
 
 volatile std::sig_atomic_t stop = 0;

@@ -1,8 +1,137 @@
 #include "cli/Preflight.h"
 
+#include <algorithm>
+
+#include "cli/Output.h"
+#include "platform/PosixEventLoop.h"
+#include "protocol/Address.h"
+#include "upgrade/FirmwareImage.h"
+
 namespace corvane::cli {
 
-void Preflight(const TransferRequest&, const std::string&, std::vector<CardResult>&, std::vector<std::size_t>&,
-               Streams, const std::string&) {}
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// One dot-separated part: its leading digits (zeros in front dropped) and
+// the text after them.
+struct Part {
+  bool hasDigits = false;
+  std::string_view number, text;
+};
+
+Part Split(std::string_view s) {
+  std::size_t digits = 0;
+  while (digits < s.size() && s[digits] >= '0' && s[digits] <= '9') ++digits;
+  Part p{digits > 0, s.substr(0, digits), s.substr(digits)};
+  while (p.number.size() > 1 && p.number.front() == '0') p.number.remove_prefix(1);
+  return p;
+}
+
+// Numbers of any length, as digit strings without leading zeros.
+int CompareNumbers(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+}
+
+std::vector<std::string_view> Parts(std::string_view v) {
+  std::vector<std::string_view> out;
+  for (std::size_t at = 0;;) {
+    const std::size_t dot = v.find('.', at);
+    out.push_back(v.substr(at, dot == std::string_view::npos ? std::string_view::npos : dot - at));
+    if (dot == std::string_view::npos) return out;
+    at = dot + 1;
+  }
+}
+
+std::string Shown(std::string_view wire) { return Printable(Trim(wire)); }
+
+}  // namespace
+
+VersionOrder CompareVersions(std::string_view a, std::string_view b) {
+  const auto pa = Parts(Trim(a)), pb = Parts(Trim(b));
+  for (std::size_t i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+    const Part x = i < pa.size() ? Split(pa[i]) : Part{true, "0", ""};
+    const Part y = i < pb.size() ? Split(pb[i]) : Part{true, "0", ""};
+    if (x.hasDigits != y.hasDigits) return VersionOrder::Unordered;
+    if (const int c = CompareNumbers(x.number, y.number)) return c < 0 ? VersionOrder::Older : VersionOrder::Newer;
+    if (x.text.empty() != y.text.empty()) return VersionOrder::Unordered;
+    if (const int c = x.text.compare(y.text)) return c < 0 ? VersionOrder::Older : VersionOrder::Newer;
+  }
+  return VersionOrder::Same;
+}
+
+CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& card, bool requireMatch) {
+  if (!image.Readable()) return {std::nullopt, !requireMatch};
+  std::string why;
+  bool fits = true;  // kept with --require-match
+  if (!card) {
+    why = "did not answer Discover; its model and version are unknown", fits = false;
+  } else if (Trim(card->model) != Trim(image.product)) {
+    why = "model " + Shown(card->model) + " differs from the image's product " + Shown(image.product), fits = false;
+  } else {
+    switch (CompareVersions(card->version, image.version)) {
+      case VersionOrder::Older:
+        return {};
+      case VersionOrder::Same:
+        why = "already runs version " + Shown(card->version);
+        break;
+      case VersionOrder::Newer:
+        why = "runs version " + Shown(card->version) + ", later than the image's " + Shown(image.version);
+        fits = false;
+        break;
+      case VersionOrder::Unordered:
+        why = "runs version " + Shown(card->version) + ", which cannot be ordered against the image's " +
+              Shown(image.version);
+        fits = false;
+        break;
+    }
+  }
+  const bool keep = fits || !requireMatch;
+  if (!keep) why += "; left out (--require-match)";
+  return {why, keep};
+}
+
+std::optional<std::string> ImageWarning(const ImageFacts& image, const std::string& path, bool requireMatch) {
+  if (image.Readable()) return std::nullopt;
+  return Printable(path) + ": cannot read the image's product and version; " +
+         (requireMatch ? "every card left out (--require-match)" : "the cards are not checked against it");
+}
+
+void Preflight(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results,
+               std::vector<std::size_t>& run, Streams io, const std::string& invocation) {
+  if (run.empty()) return;
+  const FirmwareImageInfo info = ReadFirmwareImageInfo(path);
+  const ImageFacts image{info.product, info.version};
+  if (const auto warning = ImageWarning(image, r.file, r.requireMatch)) {
+    io.err << invocation << ": " << *warning << "\n";
+    if (r.requireMatch) run.clear();
+    return;
+  }
+  std::vector<std::uint32_t> cards;
+  for (const std::size_t i : run) cards.push_back(ToHostOrder(results[i].card.address));
+  PosixEventLoop loop;
+  const auto answers = AskIdentities(loop, cards);
+  if (!answers) {
+    io.err << invocation << ": cannot open a socket to ask the cards their model and version; "
+           << (r.requireMatch ? "every card left out (--require-match)" : "the cards are not checked against the image")
+           << "\n";
+    if (r.requireMatch) run.clear();
+    return;
+  }
+  std::vector<std::size_t> kept;
+  for (const std::size_t i : run) {
+    const auto it = answers->find(ToHostOrder(results[i].card.address));
+    const CardCheck check =
+        CheckCard(image, it == answers->end() ? std::nullopt : std::optional<CardIdentity>(it->second), r.requireMatch);
+    if (check.warning) io.err << invocation << ": " << FormatIPv4(results[i].card.address) << ": " << *check.warning << "\n";
+    if (check.keep) kept.push_back(i);
+  }
+  run = std::move(kept);
+}
 
 }  // namespace corvane::cli

@@ -2,12 +2,46 @@
 // Before an upgrade: each card's model and version, asked with Discover,
 // against the image's product and version.
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/Identify.h"
 #include "cli/TransferRun.h"
 
 namespace corvane::cli {
+
+// How version `a` stands to version `b`. Versions are compared part by part
+// at the dots; a part's leading digits as a number (so "01.07" is "1.7" and
+// "1.12" is later than "1.9"), then the text after them byte by byte; a
+// missing part counts as 0 ("1.2" is "1.2.0"). Where one part has text and
+// the other has none, or a part has no digits where the other has, the
+// order is not known ("2.0" and "2.0rc1", "1.x" and "1.2"): Unordered.
+enum class VersionOrder { Older, Same, Newer, Unordered };
+VersionOrder CompareVersions(std::string_view a, std::string_view b);
+
+// What the image says it is; unreadable when either is missing.
+struct ImageFacts {
+  std::string product, version;
+  bool Readable() const { return !product.empty() && !version.empty(); }
+};
+
+// One card against the image: the warning to print (without the leading
+// "invocation: address: "), none for a card that fits; and whether the card
+// stays in the run. A card of another product, one that runs a later
+// version than the image's, one whose version cannot be ordered against it,
+// or one that did not answer is warned about and, with --require-match, left
+// out. One that already runs the image's version is warned about and kept.
+// With an unreadable image nothing is said per card (ImageWarning says it
+// once) and --require-match leaves every card out.
+struct CardCheck {
+  std::optional<std::string> warning;
+  bool keep = true;
+};
+CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& card, bool requireMatch);
+// The one line for an unreadable image (without "invocation: "); none for a readable one.
+std::optional<std::string> ImageWarning(const ImageFacts& image, const std::string& path, bool requireMatch);
 
 // A warning line on stderr per card that does not fit the image (another
 // product, an older version, no answer); with --require-match such a card is

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "cli/Preflight.h"
+
+namespace corvane::cli {
+namespace {
+
+const char* Name(VersionOrder o) {
+  switch (o) {
+    case VersionOrder::Older: return "older";
+    case VersionOrder::Same: return "same";
+    case VersionOrder::Newer: return "newer";
+    case VersionOrder::Unordered: return "unordered";
+  }
+  return "?";
+}
+
+VersionOrder Reversed(VersionOrder o) {
+  return o == VersionOrder::Older ? VersionOrder::Newer : o == VersionOrder::Newer ? VersionOrder::Older : o;
+}
+
+TEST(Preflight, VersionsCompareNumericallyPartByPart) {
+  struct Case {
+    const char* a;
+    const char* b;
+    VersionOrder want;  // a against b; b against a is the reverse
+  } cases[] = {
+      {"1.12", "1.9", VersionOrder::Newer},  // not as text
+      {"2", "10", VersionOrder::Older},
+      {"1.0.10", "1.0.9", VersionOrder::Newer},
+      {"01.07", "1.7", VersionOrder::Same},  // leading zeros count for nothing
+      {"1.007b", "1.7b", VersionOrder::Same},
+      {"1.00", "1.0", VersionOrder::Same},
+      {"1.2", "1.2.0", VersionOrder::Same},  // a missing part is 0
+      {"1.2", "1.2.1", VersionOrder::Older},
+      {" 1.7 ", "1.7", VersionOrder::Same},  // spaces at the ends
+      {"1.2a", "1.2b", VersionOrder::Older},  // text after equal numbers, byte by byte
+      {"1.3a", "1.2b", VersionOrder::Newer},  // the number first
+      {"2.0rc1", "2.0", VersionOrder::Unordered},  // a pre-release or a later revision: not known
+      {"1.x", "1.2", VersionOrder::Unordered},
+      {"beta", "alpha", VersionOrder::Newer},
+      {"", "1.0", VersionOrder::Unordered},
+      {"", "", VersionOrder::Same},
+      {"99999999999999999999.1", "99999999999999999998.7", VersionOrder::Newer},  // beyond any integer type
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(Name(CompareVersions(c.a, c.b)), Name(c.want)) << c.a << " vs " << c.b;
+    EXPECT_STREQ(Name(CompareVersions(c.b, c.a)), Name(Reversed(c.want))) << c.b << " vs " << c.a;
+  }
+}
+
+// Each card against the image "QUIVA NMC" 1.7, with and without
+// --require-match: the line printed and whether the card is sent the image.
+TEST(Preflight, EachCardAgainstTheImage) {
+  const ImageFacts image{"QUIVA NMC", "1.7"};
+  const std::optional<CardIdentity> none;
+  struct Case {
+    const char* what;
+    ImageFacts image;
+    std::optional<CardIdentity> card;
+    const char* warning;  // nullptr: silent
+    bool keptWithRequireMatch;
+  } cases[] = {
+      {"older card", image, CardIdentity{"1.5", "QUIVA NMC"}, nullptr, true},
+      {"model with spaces at its end", image, CardIdentity{"1.6", "QUIVA NMC  "}, nullptr, true},
+      {"same version", image, CardIdentity{"1.7", "QUIVA NMC"}, "already runs version 1.7", true},
+      {"same version, zeros", image, CardIdentity{"01.07", "QUIVA NMC"}, "already runs version 01.07", true},
+      {"image older than the card", image, CardIdentity{"1.12", "QUIVA NMC"},
+       "runs version 1.12, later than the image's 1.7", false},
+      {"version not comparable", image, CardIdentity{"1.7b", "QUIVA NMC"},
+       "runs version 1.7b, which cannot be ordered against the image's 1.7", false},
+      {"other product", image, CardIdentity{"1.5", "QUIVA X"},
+       "model QUIVA X differs from the image's product QUIVA NMC", false},
+      {"other product, newer too", image, CardIdentity{"9.0", "QUIVA X"},
+       "model QUIVA X differs from the image's product QUIVA NMC", false},
+      {"model in other case", image, CardIdentity{"1.5", "quiva nmc"},
+       "model quiva nmc differs from the image's product QUIVA NMC", false},
+      {"control byte shown escaped", image, CardIdentity{"1.5", "QUIVA\x1b"},
+       "model QUIVA\\x1b differs from the image's product QUIVA NMC", false},
+      {"no answer", image, none, "did not answer Discover; its model and version are unknown", false},
+      {"unreadable image", ImageFacts{}, CardIdentity{"1.5", "QUIVA X"}, nullptr, false},
+      {"image without a version", ImageFacts{"QUIVA NMC", ""}, CardIdentity{"1.5", "QUIVA NMC"}, nullptr, false},
+      {"unreadable image, no answer", ImageFacts{}, none, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    const CardCheck loose = CheckCard(c.image, c.card, false);
+    EXPECT_TRUE(loose.keep) << c.what;
+    EXPECT_EQ(loose.warning.value_or("(none)"), c.warning ? c.warning : "(none)") << c.what;
+    const CardCheck strict = CheckCard(c.image, c.card, true);
+    EXPECT_EQ(strict.keep, c.keptWithRequireMatch) << c.what;
+    const std::string want = !c.warning                  ? "(none)"
+                             : c.keptWithRequireMatch    ? std::string(c.warning)
+                                                         : std::string(c.warning) + "; left out (--require-match)";
+    EXPECT_EQ(strict.warning.value_or("(none)"), want) << c.what;
+  }
+}
+
+TEST(Preflight, AnUnreadableImageIsSaidOnce) {
+  EXPECT_FALSE(ImageWarning({"QUIVA NMC", "1.7"}, "fw.bin", true));
+  EXPECT_EQ(ImageWarning({}, "fw.bin", false).value_or(""),
+            "fw.bin: cannot read the image's product and version; the cards are not checked against it");
+  EXPECT_EQ(ImageWarning({"QUIVA NMC", ""}, "fw.bin", true).value_or(""),
+            "fw.bin: cannot read the image's product and version; every card left out (--require-match)");
+}
+
+}  // namespace
+}  // namespace corvane::cli

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# corvane-cli upgrade --verify and the pre-flight check in the test LAN. The
+# image says "QUIVA NMC" 1.7; the cards run 1.5. After the fetch the 1st card
+# restarts with the image's version (verified), the 2nd keeps its own (back
+# but version unchanged), the 3rd never answers again (not back). The 4th is
+# another model: warned about and upgraded, then with --require-match left
+# out with the 5th, which runs a later version; the 1st, now on 1.7, is
+# warned about and upgraded again.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${CORVANE_BUILD_DIR:-$here/../../build}
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+python3 - "$out/fw-1.7.bin" <<'PY'
+import os, sys
+header = bytes(14) + b"QUIVA NMC".ljust(16, b"\0") + b"1.7\0"
+open(sys.argv[1], "wb").write(header.ljust(48, b"\0") + os.urandom(20000))
+PY
+
+# shellcheck disable=SC2016
+"$here/lan.sh" --card-range 198.18.0.10 5 24 --sim "$here/cards_verify.json" --sim-log "$out/sim.log" \
+  --sim-args "--tftp-port 6969" -- bash -c '
+    cli=$1 out=$2
+    set +e
+    export CORVANE_BATCH_PASSWORD=lilacfox CORVANE_PASSWORD=lilacfox
+    sleep 1  # the simulator up
+    timeout 120 "$cli" upgrade --firmware "$out/fw-1.7.bin" --batch-account admin --tftp-port 6969 --verify 12 \
+      --json --report "$out/verify.csv" 198.18.0.10 198.18.0.11 198.18.0.12 >"$out/verify.json" 2>"$out/verify.err"
+    echo $? >"$out/verify.status"
+    wc -l <"$out/sim.log" >"$out/verify.lines"
+    timeout 60 "$cli" upgrade --firmware "$out/fw-1.7.bin" --tftp-port 6969 admin@198.18.0.13 \
+      >"$out/other.txt" 2>"$out/other.err"
+    echo $? >"$out/other.status"
+    wc -l <"$out/sim.log" >"$out/other.lines"
+    timeout 60 "$cli" upgrade --firmware "$out/fw-1.7.bin" --batch-account admin --tftp-port 6969 --require-match \
+      198.18.0.13 198.18.0.14 198.18.0.10 >"$out/match.txt" 2>"$out/match.err"
+    echo $? >"$out/match.status"
+  ' _ "$build/cli/corvane-cli" "$out" || exit $?
+
+python3 - "$out" <<'PY'
+import csv, json, sys
+out = sys.argv[1]
+fail = []
+def read(name):
+    return open(f"{out}/{name}").read()
+log = [json.loads(l) for l in open(f"{out}/sim.log")]
+def upgraded(lo, hi=None):
+    return [e["card"] for e in log[lo:hi] if e.get("event") == "upgrade"]
+n1, n2 = int(read("verify.lines")), int(read("other.lines"))
+
+want = {"198.18.0.10": "verified", "198.18.0.11": "back but version unchanged", "198.18.0.12": "not back"}
+got = {c["address"]: c["result"] for c in json.load(open(f"{out}/verify.json"))}
+if got != want:
+    fail.append(f"--verify results: {got}")
+report = {r["address"]: r["outcome"] for r in csv.DictReader(open(f"{out}/verify.csv"))}
+if report != want:
+    fail.append(f"--verify report: {report}")
+if read("verify.status").strip() != "1":
+    fail.append("--verify exit " + read("verify.status"))
+if "corvane-cli upgrade: 198.18." in read("verify.err"):  # cards older than the image fit it: no line
+    fail.append("--verify: pre-flight warned about a fitting card: " + read("verify.err"))
+if upgraded(0, n1) != list(want):
+    fail.append(f"--verify commanded {upgraded(0, n1)}")
+after = {e["card"]: e["version"] for e in log[:n1] if e.get("event") == "afterFetch"}
+if after != {"198.18.0.10": "1.7", "198.18.0.12": "1.5"}:  # keeping its version is no event
+    fail.append(f"simulator after the fetch: {after}")
+
+inv = "corvane-cli upgrade: "
+other = inv + "198.18.0.13: model QUIVA X differs from the image's product QUIVA NMC\n"
+if read("other.err") != other or read("other.txt") != "198.18.0.13 done\n" or read("other.status").strip() != "0":
+    fail.append("another model, warned and upgraded: " + read("other.txt") + read("other.err"))
+if upgraded(n1, n2) != ["198.18.0.13"]:
+    fail.append(f"another model: commanded {upgraded(n1, n2)}")
+
+match_err = (inv + "198.18.0.13: model QUIVA X differs from the image's product QUIVA NMC; left out (--require-match)\n" +
+             inv + "198.18.0.14: runs version 2.0, later than the image's 1.7; left out (--require-match)\n" +
+             inv + "198.18.0.10: already runs version 1.7\n")
+if read("match.err") != match_err:
+    fail.append("--require-match, stderr:\n" + read("match.err"))
+if read("match.txt") != "198.18.0.13 not reached\n198.18.0.14 not reached\n198.18.0.10 done\n":
+    fail.append("--require-match results: " + read("match.txt"))
+if read("match.status").strip() != "1":
+    fail.append("--require-match exit " + read("match.status"))
+if upgraded(n2) != ["198.18.0.10"]:
+    fail.append(f"--require-match commanded {upgraded(n2)}")
+for f in fail:
+    print("FAIL:", f)
+if fail:
+    print(read("verify.json"), read("verify.err"))
+    sys.exit(1)
+print("verify: verified, back but version unchanged, not back; pre-flight warns of another model, --require-match leaves it and a later version out")
+PY
