@@ -6,6 +6,7 @@
 
 #include "app/CorvaneDlg.h"
 #include "app/Templates.h"
+#include "cli/Identify.h"
 #include "cli/Output.h"
 #include "platform/PosixEventLoop.h"
 #include "platform/UdpSocket.h"
@@ -22,42 +23,6 @@ constexpr int kGiveUpMs = 30000;
 
 // Cards read at once: each takes a window and its socket for a few ticks.
 constexpr std::size_t kReadsAtOnce = 32;
-
-// The card's firmware version and model as its Discover reply tells them,
-// asked of the card alone; nothing when it does not answer within a second.
-struct Identity {
-  std::string version, model;
-};
-
-std::optional<Identity> AskIdentity(IEventLoop& loop, std::uint32_t card) {
-  struct Catch : IReplyHandlers {
-    std::uint32_t card = 0;
-    std::optional<Identity> got;
-    void OnDiscoverReply(FieldReader& f, std::uint32_t from) override {
-      std::string_view ip, mac, version, model;
-      if (from != card || !f.Next(ip) || !f.Next(mac) || !f.Next(version) || !f.Next(model)) return;
-      got = Identity{std::string(version), std::string(model)};
-    }
-  } handlers;
-  handlers.card = card;
-  UdpSocket socket;
-  if (!socket.Open(0)) return std::nullopt;
-  RequestBuilder request("Discover");
-  const std::string encoded = request.Encode();
-  if (socket.SendTo(encoded.data(), encoded.size(), card, kDevicePort).sent < 0) return std::nullopt;
-  ReplyDispatcher dispatcher(handlers);
-  char buffer[kMaxDatagram];
-  const auto watch = loop.Watch(socket.Fd(), true, false, [&](bool readable, bool) {
-    for (RecvResult r; readable && (r = socket.Receive(buffer, sizeof buffer)).length >= 0;)
-      if (!r.truncated) dispatcher.Dispatch(buffer, std::size_t(r.length), r.ip);
-    if (handlers.got) loop.Quit(0);
-  });
-  const auto timer = loop.StartTimer(1000, [&] { loop.Quit(0); });
-  loop.Run();
-  loop.Unwatch(watch);
-  loop.StopTimer(timer);
-  return handlers.got;
-}
 
 }  // namespace
 
@@ -110,10 +75,13 @@ std::optional<ExitStatus> Session::Begin(const DeviceArg& device, const std::str
   const int row = AppendDeviceRow(dlg.Devices(), device, password, error);
   if (row < 0) return Fail(ExitStatus::BadArguments, error);
   if (identify) {
-    if (const auto identity = AskIdentity(loop_, ToHostOrder(device.address))) {
-      dlg.Devices().SetText(row, ColVersion, identity->version);
-      dlg.Devices().SetText(row, ColModel, identity->model);
-      version_ = identity->version;
+    const std::uint32_t card = ToHostOrder(device.address);
+    const auto answers = AskIdentities(loop_, {card});
+    if (answers && answers->count(card)) {
+      const CardIdentity& identity = answers->at(card);
+      dlg.Devices().SetText(row, ColVersion, identity.version);
+      dlg.Devices().SetText(row, ColModel, identity.model);
+      version_ = identity.version;
     }
   }
   ConfigurationOperation& op = dlg.Operations().Configuration();
