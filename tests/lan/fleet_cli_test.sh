@@ -37,13 +37,13 @@ seq -f "198.18.0.%g,admin" 10 14 >>"$out/site.csv"
     echo $? >"$out/second.status"
   ' _ "$build/cli/corvane-cli" "$out" || exit $?
 
-python3 - "$out" <<'PY'
+python3 - "$out" "$here" <<'PY'
 import csv, filecmp, json, os, sys, zlib
-out = sys.argv[1]
-fail = []
-def read(name):
-    return open(f"{out}/{name}").read()
-log = [json.loads(l) for l in open(f"{out}/sim.log")]
+sys.path.insert(0, sys.argv[2])
+from lanrun import Run
+run = Run(sys.argv[1])
+out, fail, read = run.out, run.fail, run.read
+log = run.log()
 dry = [json.loads(l) for l in open(f"{out}/sim-dry.log")]
 if any(e.get("card") for e in dry):
     fail.append(f"a dry run reached a card: {dry}")
@@ -86,10 +86,6 @@ if retried != ["198.18.0.13"]:
 second = {r["address"]: r["outcome"] for r in csv.DictReader(open(f"{out}/second.csv"))}
 if list(second.items()) != [("198.18.0.11", "no response"), ("198.18.0.13", "interrupted"), ("198.18.0.14", "not reached")]:
     fail.append(f"second report: {second}")
-for f in fail:
-    print("FAIL:", f)
-if fail:
-    print(read("first.txt"), read("first.err"), read("second.txt"), read("second.err"))
-    sys.exit(1)
-print("fleet: dry runs send nothing; the report's outcomes, file, checksum and times right; the retry asks exactly the failed cards")
+run.end("fleet: dry runs send nothing; the report's outcomes, file, checksum and times right; the retry asks exactly the failed cards",
+        shown=("first.txt", "first.err", "second.txt", "second.err"))
 PY

@@ -40,13 +40,13 @@ head -c 100000 /dev/urandom >"$out/fw-4.0.bin"
     echo $? >"$out/maxfail.status"
   ' _ "$build/cli/corvane-cli" "$out" || exit $?
 
-python3 - "$out" <<'PY'
+python3 - "$out" "$here" <<'PY'
 import csv, filecmp, json, os, sys
-out = sys.argv[1]
-fail = []
-def read(name):
-    return open(f"{out}/{name}").read()
-log = [json.loads(l) for l in open(f"{out}/sim.log")]
+sys.path.insert(0, sys.argv[2])
+from lanrun import Run
+run = Run(sys.argv[1])
+out, fail, read = run.out, run.fail, run.read
+log = run.log()
 def events(start, end, kind):
     return [e for e in log[start:end] if e.get("event") == kind]
 n1, n2, n3 = (int(read(f"{x}.lines")) for x in ("first", "second", "canary"))
@@ -98,12 +98,7 @@ if read("maxfail.txt") != "198.18.0.20 refused (Error 3)\n198.18.0.21 not reache
     fail.append("max-failures: " + read("maxfail.txt") + read("maxfail.err"))
 if {e["card"] for e in events(n3, len(log), "upgrade")} & {"198.18.0.21"}:
     fail.append("a card past --max-failures was commanded")
-for f in fail:
-    print("FAIL:", f)
-if fail:
-    for name in ("first.txt", "first.err", "second.txt", "second.err", "canary.err", "maxfail.err"):
-        print(f"--- {name}\n" + read(name))
-    sys.exit(1)
-print("parallel: outcomes, stored images and stops right with four at once; the retry runs exactly the failed cards;"
-      " a failed canary and --max-failures command nothing more")
+run.end("parallel: outcomes, stored images and stops right with four at once; the retry runs exactly the failed cards;"
+      " a failed canary and --max-failures command nothing more",
+        shown=("first.txt", "first.err", "second.txt", "second.err", "canary.err", "maxfail.err"))
 PY

@@ -34,10 +34,12 @@ os.execv(sys.argv[1], sys.argv[1:])" "$cli" upgrade --firmware "$out/fw-2.1.bin"
     echo $? >"$out/single.status"
   ' _ "$build/cli/corvane-cli" "$out" || exit $?
 
-python3 - "$out" <<'PY'
+python3 - "$out" "$here" <<'PY'
 import filecmp, json, os, sys
-out = sys.argv[1]
-fail = []
+sys.path.insert(0, sys.argv[2])
+from lanrun import Run
+run = Run(sys.argv[1])
+out, fail, read = run.out, run.fail, run.read
 want = {f"198.18.0.{10 + i}": "done" for i in range(20)}
 want["198.18.0.14"] = "no response"
 want["198.18.0.29"] = "interrupted"
@@ -55,7 +57,7 @@ for a, w in want.items():
         fail.append(f"{a}: the stored image differs from the file")
     if w != "done" and os.path.exists(stored):
         fail.append(f"{a}: an image was stored though it did not complete")
-log = [json.loads(l) for l in open(f"{out}/sim.log")]
+log = run.log()
 commands = [e["card"] for e in log if e.get("event") == "upgrade"]
 if commands != [a for a in want if a != "198.18.0.14"] + ["198.18.0.11"]:
     fail.append(f"not every answering card was commanded once, in order: {commands}")
@@ -63,10 +65,6 @@ if [e for e in log if e.get("event") == "fetched" and e.get("complete") and not 
     fail.append("a fetch did not match the announced checksum")
 if open(f"{out}/single.txt").read() != "198.18.0.11 done\n" or open(f"{out}/single.status").read().strip() != "0":
     fail.append("single: " + open(f"{out}/single.txt").read() + open(f"{out}/single.err").read())
-for f in fail:
-    print("FAIL:", f)
-if fail:
-    print(open(f"{out}/batch.err").read())
-    sys.exit(1)
-print("upgrade: 20-card batch (silent, lost OK, stalled last) and one card alone on a handed-over port, every image identical")
+run.end("upgrade: 20-card batch (silent, lost OK, stalled last) and one card alone on a handed-over port, every image identical",
+        shown=("batch.err",))
 PY

@@ -26,12 +26,12 @@ head -c 3000 /dev/urandom >"$out/b/configure.ini"
     echo $? >"$out/single.status"
   ' _ "$build/cli/corvane-cli" "$out" || exit $?
 
-python3 - "$out" <<'PY'
+python3 - "$out" "$here" <<'PY'
 import filecmp, json, os, sys
-out = sys.argv[1]
-fail = []
-def read(name):
-    return open(f"{out}/{name}").read()
+sys.path.insert(0, sys.argv[2])
+from lanrun import Run
+run = Run(sys.argv[1])
+out, fail, read = run.out, run.fail, run.read
 want = {"198.18.0.10": "done", "198.18.0.11": "done", "198.18.0.12": "not reached", "198.18.0.13": "done",
         "198.18.0.14": "done"}
 if read("batch.txt") != "".join(f"{a} {r}\n" for a, r in want.items()) or read("batch.status").strip() != "1":
@@ -44,7 +44,7 @@ if json.loads(read("single.json")) != [{"address": "198.18.0.15", "result": "don
     fail.append("single: " + read("single.json") + read("single.err"))
 if not filecmp.cmp(f"{out}/store/198.18.0.15/configure.ini", f"{out}/b/configure.ini", shallow=False):
     fail.append("198.18.0.15: the stored configure.ini differs")
-log = [json.loads(l) for l in open(f"{out}/sim.log")]
+log = run.log()
 commands = [(e["card"], e["kind"], e["file"]) for e in log if e.get("event") == "upgrade"]
 if commands != [(a, "configuration", "snmp.ini") for a in want if a != "198.18.0.12"] + \
         [("198.18.0.15", "configuration", "configure.ini")]:
@@ -55,8 +55,5 @@ if not all(accounts.values()):
 backups = sorted(n.split("_")[0] for n in os.listdir(f"{out}/state/corvane/backups"))
 if backups != [a for a in want if a != "198.18.0.12"] + ["198.18.0.15"]:
     fail.append(f"backups: {backups}")
-for f in fail:
-    print("FAIL:", f)
-sys.exit(1 if fail else 0)
+run.end("upload-config: snmp.ini to five cards (the silent one not reached) and configure.ini to one card with its own account, every stored file identical")
 PY
-echo "upload-config: snmp.ini to five cards (the silent one not reached) and configure.ini to one card with its own account, every stored file identical"

@@ -37,13 +37,13 @@ PY
     echo $? >"$out/match.status"
   ' _ "$build/cli/corvane-cli" "$out" || exit $?
 
-python3 - "$out" <<'PY'
+python3 - "$out" "$here" <<'PY'
 import csv, json, sys
-out = sys.argv[1]
-fail = []
-def read(name):
-    return open(f"{out}/{name}").read()
-log = [json.loads(l) for l in open(f"{out}/sim.log")]
+sys.path.insert(0, sys.argv[2])
+from lanrun import Run
+run = Run(sys.argv[1])
+out, fail, read = run.out, run.fail, run.read
+log = run.log()
 def upgraded(lo, hi=None):
     return [e["card"] for e in log[lo:hi] if e.get("event") == "upgrade"]
 n1, n2 = int(read("verify.lines")), int(read("other.lines"))
@@ -83,10 +83,6 @@ if read("match.status").strip() != "1":
     fail.append("--require-match exit " + read("match.status"))
 if upgraded(n2) != ["198.18.0.10"]:
     fail.append(f"--require-match commanded {upgraded(n2)}")
-for f in fail:
-    print("FAIL:", f)
-if fail:
-    print(read("verify.json"), read("verify.err"))
-    sys.exit(1)
-print("verify: verified, back but version unchanged, not back; pre-flight warns of another model, --require-match leaves it and a later version out")
+run.end("verify: verified, back but version unchanged, not back; pre-flight warns of another model, --require-match leaves it and a later version out",
+        shown=("verify.json", "verify.err"))
 PY
