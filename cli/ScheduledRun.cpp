@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "app/DeviceList.h"
 #include "app/Templates.h"
 #include "cli/Output.h"
 #include "platform/PosixEventLoop.h"
@@ -12,7 +13,6 @@
 #include "protocol/UDPSocket.h"
 #include "settings/ConfigureAllDlg.h"
 #include "tftp/TFTPSocket.h"
-#include "upgrade/Crc32.h"
 #include "upgrade/UpgradeAllDlg.h"
 #include "window/Headless.h"
 
@@ -35,24 +35,11 @@ Chosen ChooseThroughDialog(const TransferRequest& r, const std::string& path) {
   windows.onOpenFile = [&](const std::string&) -> std::optional<std::string> { return path; };
   Chosen chosen;
   windows.onModal = [&](HeadlessView& v) {
-    if (r.firmware) {
-      v.Press(UpgradeAllIds::IDC_ALL_BROWSE);
-      v.Type(UpgradeAllIds::IDC_ALL_ACCOUNT, r.batch.account);
-      v.Type(UpgradeAllIds::IDC_ALL_PASSWORD, r.batch.password);
-      if (windows.messages.empty()) v.Press(UpgradeAllIds::IDC_ALL_NOW);
-    } else {
-      v.Press(ConfigureAllIds::IDC_CFGALL_BROWSE);
-      v.Type(ConfigureAllIds::IDC_CFGALL_ACCOUNT, r.batch.account);
-      v.Type(ConfigureAllIds::IDC_CFGALL_PASSWORD, r.batch.password);
-      if (windows.messages.empty()) v.Press(ConfigureAllIds::IDC_CFGALL_UPLOAD);
-    }
+    AnswerBatchDialog(v, r.batch, [&] { return !windows.messages.empty(); });
     if (!v.ended) v.Escape();
   };
   const auto refusal = [&] {
-    std::string text = windows.messages.empty() ? "the file was not taken" : windows.messages.front().text;
-    for (char& c : text)
-      if (c == '\n') c = ' ';
-    return Printable(text);
+    return OneLine(windows.messages.empty() ? "the file was not taken" : windows.messages.front().text);
   };
   if (r.firmware) {
     CUpgradeAll dlg(windows, nullptr);
@@ -133,14 +120,12 @@ ExitStatus RunScheduled(const TransferRequest& r, const std::string& path, std::
   };
   const Chosen chosen = ChooseThroughDialog(r, path);
   if (!chosen.refusal.empty()) return fail(ExitStatus::BadArguments, chosen.refusal);
-  std::string command;
-  if (r.firmware) {
-    const auto crc = FirmwareChecksum(path);
-    if (!crc) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
-    command = FirmwareUpgradeCommand(chosen.credentials, chosen.name, std::uint32_t(*crc));
-  } else {
-    command = ConfigUploadCommand(chosen.credentials, chosen.name);
-  }
+  if (run.empty()) return ExitStatus::Done;
+  // Every card's line holds the file's checksum already.
+  const auto crc = results[run.front()].card.checksum;
+  if (r.firmware && !crc) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
+  const std::string command = r.firmware ? FirmwareUpgradeCommand(chosen.credentials, chosen.name, std::uint32_t(*crc))
+                                         : ConfigUploadCommand(chosen.credentials, chosen.name);
   if (command.empty()) return fail(ExitStatus::BadArguments, "the command would not fit one datagram");
 
   // Cards kept back before anything is commanded stay "not reached".
@@ -154,7 +139,8 @@ ExitStatus RunScheduled(const TransferRequest& r, const std::string& path, std::
   std::set<std::uint32_t> seen;
   for (const std::size_t i : kept) {
     const std::uint32_t ip = ToHostOrder(results[i].card.address);
-    if (!seen.insert(ip).second) return fail(ExitStatus::BadArguments, FormatIPv4(results[i].card.address) + ": given twice");
+    if (!seen.insert(ip).second)
+      return fail(ExitStatus::BadArguments, FormatIPv4(results[i].card.address) + ": " + kSameAddress);
     cards.push_back(ip);
   }
 
@@ -170,28 +156,21 @@ ExitStatus RunScheduled(const TransferRequest& r, const std::string& path, std::
   options.parallel = r.parallel;
   options.first = r.first;
   options.maxFailures = r.maxFailures;
-  options.waitMs = (r.firmware ? 15 : 5) * 1000;
+  options.waitMs = CardWaitMs(r.firmware);
   TransferScheduler scheduler(wiring, options, cards, chosen.name, command);
   wiring.scheduler = &scheduler;
   wiring.Endpoint().Dispatcher().ExpectFromAny([&](std::uint32_t ip) { return scheduler.Running(ip); });
 
   scheduler.onEvent = [&](std::size_t index, const TransferEvent& e) {
-    CardReport& card = results[kept[index]].card;
+    CardResult& o = results[kept[index]];
     switch (e.kind) {
-      case TransferEvent::Commanded: card.start = ReportClock::now(); break;
-      case TransferEvent::Accepted: break;
-      default: {
-        const TransferScheduler::Card& c = scheduler.Cards()[index];
-        static constexpr CardOutcome kOutcome[] = {CardOutcome::NotReached, CardOutcome::Done,
-                                                   CardOutcome::NoResponse, CardOutcome::Refused,
-                                                   CardOutcome::Interrupted};
-        card.outcome = kOutcome[int(c.result)];
-        card.end = ReportClock::now();
-        if (c.result == TransferScheduler::Result::Refused) {
-          results[kept[index]].code = c.code;
-          card.error = c.code >= '0' && c.code <= '9' ? c.code - '0' : static_cast<unsigned char>(c.code);
-        }
-      }
+      case TransferEvent::Commanded: o.card.start = ReportClock::now(); break;
+      case TransferEvent::Completed: o.End(CardOutcome::Done); break;
+      case TransferEvent::Unanswered: o.End(CardOutcome::NoResponse); break;
+      case TransferEvent::Refused: o.End(CardOutcome::Refused, e.code); break;
+      case TransferEvent::Abandoned: o.End(CardOutcome::Interrupted); break;
+      case TransferEvent::Accepted:
+      case TransferEvent::Finished: break;
     }
   };
 

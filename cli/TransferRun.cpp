@@ -19,6 +19,7 @@
 #include "cli/ScheduledRun.h"
 #include "cli/Verify.h"
 #include "platform/PosixEventLoop.h"
+#include "protocol/TransferScheduler.h"
 #include "upgrade/Crc32.h"
 #include "window/Headless.h"
 
@@ -39,13 +40,40 @@ bool TellsAResult(const std::string& text) {
          text == Present(Outcome::PacketFormatMismatched).text || text.rfind("The file transfer to ", 0) == 0;
 }
 
+}  // namespace
+
 std::string OneLine(std::string text) {
   for (char& c : text)
     if (c == '\n') c = ' ';
   return Printable(text);
 }
 
-}  // namespace
+void CardResult::End(CardOutcome outcome, char errorByte) {
+  card.outcome = outcome;
+  code = errorByte;
+  card.error = errorByte >= '0' && errorByte <= '9' ? errorByte - '0' : static_cast<unsigned char>(errorByte);
+  card.end = ReportClock::now();
+}
+
+std::int64_t CardWaitMs(bool firmware) {
+  return std::int64_t(firmware ? kFirmwareWaitTicks : kConfigUploadWaitTicks) * 1000;
+}
+
+void AnswerBatchDialog(HeadlessView& v, const CardCredentials& batch, const std::function<bool()>& refused) {
+  if (v.TemplateId() == IDD_UPGRADE_ALL) {
+    v.Press(UpgradeAllIds::IDC_ALL_BROWSE);
+    if (refused()) return;
+    v.Type(UpgradeAllIds::IDC_ALL_ACCOUNT, batch.account);
+    v.Type(UpgradeAllIds::IDC_ALL_PASSWORD, batch.password);
+    v.Press(UpgradeAllIds::IDC_ALL_NOW);
+  } else if (v.TemplateId() == IDD_CONFIGURE_ALL) {
+    v.Press(ConfigureAllIds::IDC_CFGALL_BROWSE);
+    if (refused()) return;
+    v.Type(ConfigureAllIds::IDC_CFGALL_ACCOUNT, batch.account);
+    v.Type(ConfigureAllIds::IDC_CFGALL_PASSWORD, batch.password);
+    v.Press(ConfigureAllIds::IDC_CFGALL_UPLOAD);
+  }
+}
 
 std::string TftpPortProblem(const TransferRequest& r) {
   if (r.tftpPortGiven) return "cannot bind UDP port " + std::to_string(r.tftpPort) + " for the cards to fetch the file from";
@@ -98,8 +126,6 @@ std::optional<int> Count(const std::string& option, const std::string& text, int
   return int(n);
 }
 
-}  // namespace
-
 // Reads --parallel, --first, --max-failures, --verify and --require-match.
 bool ReadFleetOptions(TransferRequest& r, const Arguments& args, std::string& error) {
   struct Counted {
@@ -128,6 +154,8 @@ bool ReadFleetOptions(TransferRequest& r, const Arguments& args, std::string& er
   r.requireMatch = args.Has("--require-match");
   return true;
 }
+
+}  // namespace
 
 ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io, const std::string& invocation) {
   auto fail = [&](const std::string& message) {
@@ -315,25 +343,14 @@ ExitStatus RunThroughWindow(const TransferRequest& r, const std::string& path, s
       v.Escape();
       return true;
     };
-    const CardCredentials& batch = r.batch;
     switch (v.TemplateId()) {
       case IDD_UPGRADE:
         v.Press(UpgradeIds::IDC_UPG_BROWSE);
         if (!refused()) v.Press(UpgradeIds::IDC_UPG_NOW);
         break;
       case IDD_UPGRADE_ALL:
-        v.Press(UpgradeAllIds::IDC_ALL_BROWSE);
-        if (refused()) return;
-        v.Type(UpgradeAllIds::IDC_ALL_ACCOUNT, batch.account);
-        v.Type(UpgradeAllIds::IDC_ALL_PASSWORD, batch.password);
-        v.Press(UpgradeAllIds::IDC_ALL_NOW);
-        break;
       case IDD_CONFIGURE_ALL:
-        v.Press(ConfigureAllIds::IDC_CFGALL_BROWSE);
-        if (refused()) return;
-        v.Type(ConfigureAllIds::IDC_CFGALL_ACCOUNT, batch.account);
-        v.Type(ConfigureAllIds::IDC_CFGALL_PASSWORD, batch.password);
-        v.Press(ConfigureAllIds::IDC_CFGALL_UPLOAD);
+        AnswerBatchDialog(v, r.batch, refused);
         break;
       default:
         return;  // the progress window: the loop runs until it closes itself
@@ -356,12 +373,7 @@ ExitStatus RunThroughWindow(const TransferRequest& r, const std::string& path, s
     const auto it = byRow.find(e.card);
     if (it == byRow.end()) return;
     CardResult& o = outcomes[it->second];
-    const auto end = [&](CardOutcome outcome, char code = 0) {
-      o.card.outcome = outcome;
-      o.code = code;
-      o.card.error = code >= '0' && code <= '9' ? code - '0' : static_cast<unsigned char>(code);
-      o.card.end = ReportClock::now();
-    };
+    const auto end = [&](CardOutcome outcome, char code = 0) { o.End(outcome, code); };
     switch (e.kind) {
       case TransferEvent::Commanded:
         o.card.start = ReportClock::now();
@@ -415,14 +427,13 @@ ExitStatus RunThroughWindow(const TransferRequest& r, const std::string& path, s
 
   // A card that answered "OK" and never asks for the file holds the window's
   // batch for good; here it counts as not answering once its wait is over.
-  const std::int64_t waitMs = (r.firmware ? 15 : 5) * 1000 + 2000;
+  const std::int64_t waitMs = CardWaitMs(r.firmware) + kFetchStartGraceMs;
   const bool showProgress = ::isatty(STDERR_FILENO) == 1;
   char line[160];
   const auto watch = loop.StartTimer(100, [&] {
     if (!over && current && !accepted && outcomes[*current].card.outcome == CardOutcome::NotReached &&
         dlg.Controller().State() == OperationState::Idle && loop.NowMs() - commandedAt > waitMs) {
-      outcomes[*current].card.outcome = CardOutcome::NoResponse;
-      outcomes[*current].card.end = ReportClock::now();
+      outcomes[*current].End(CardOutcome::NoResponse);
       over = true;
     }
     if (showProgress && current && accepted && !over) {

@@ -15,6 +15,10 @@
 #include "cli/Report.h"
 #include "protocol/UpgradeCommand.h"
 
+namespace corvane {
+class HeadlessView;
+}
+
 namespace corvane::cli {
 
 // The port-69 socket handed over to the process (socket activation), taken
@@ -64,6 +68,8 @@ struct TransferRequest {
 struct CardResult {
   CardReport card;
   char code = 0;  // Refused: the error code's byte
+  // The card's turn ended now, with its error byte when it was refused.
+  void End(CardOutcome outcome, char errorByte = 0);
 };
 std::string ResultText(const CardResult& o);
 std::string ResultsTable(const std::vector<CardResult>& results);
@@ -79,6 +85,15 @@ std::vector<Option> TransferOptions(bool firmware);
 // (refusing wrong ones with BadArguments, nothing sent), then runs it.
 ExitStatus PrepareTransfer(TransferRequest& request, const Arguments& args, Streams io,
                            const std::string& invocation);
+// How long a card has to answer its command or start fetching, in ms.
+std::int64_t CardWaitMs(bool firmware);
+// A window's message on one line, control bytes escaped.
+std::string OneLine(std::string text);
+// Answers a Batch Upgrade or Batch Configuration dialog as a user would:
+// Browse (the file comes from the window system's onOpenFile), then, unless
+// `refused` says Browse was refused, the account, the password and the final
+// button.
+void AnswerBatchDialog(HeadlessView& v, const CardCredentials& batch, const std::function<bool()>& refused);
 // Why the TFTP port could not be had, for the message.
 std::string TftpPortProblem(const TransferRequest& r);
 // Runs the transfer; messages name `invocation`.

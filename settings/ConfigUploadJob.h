@@ -9,10 +9,12 @@
 namespace corvane {
 
 inline constexpr const char* kUploadCompleted = "Upload process completed.";
+// Ticks a card has to answer its Upgrade command or to start fetching.
+inline constexpr int kConfigUploadWaitTicks = 5;
 
 class ConfigUploadJob : public TransferJob {
  public:
-  ConfigUploadJob(OperationContext ctx, CDialog& owner) : TransferJob(ctx, Kind{false, 5, ColConfigure}), owner_(owner) {}
+  ConfigUploadJob(OperationContext ctx, CDialog& owner) : TransferJob(ctx, Kind{false, kConfigUploadWaitTicks, ColConfigure}), owner_(owner) {}
 
   // Closes the progress window, if open, before the completion message.
   std::function<void()> closeProgress;

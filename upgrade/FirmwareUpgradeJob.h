@@ -6,12 +6,14 @@
 namespace corvane {
 
 inline constexpr const char* kUpgradeCompleted = "Upgrade process completed.";
+// Ticks a card has to answer its Upgrade command or to start fetching.
+inline constexpr int kFirmwareWaitTicks = 15;
 inline constexpr const char* kUploadSuccessful = "Upload successful!\nPlease wait for the process to be completed.";
 
 class FirmwareUpgradeJob : public TransferJob {
  public:
   FirmwareUpgradeJob(OperationContext ctx, CDialog& owner)
-      : TransferJob(ctx, Kind{true, 15, ColUpgrade}), owner_(owner) {}
+      : TransferJob(ctx, Kind{true, kFirmwareWaitTicks, ColUpgrade}), owner_(owner) {}
 
  protected:
   std::string Command(const CardCredentials& credentials) override;
