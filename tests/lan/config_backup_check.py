@@ -6,41 +6,19 @@ import json
 import os
 import re
 import stat
-import subprocess
 import sys
 
+import lanrun
+
 cli, log_path, status_header, work = sys.argv[1:5]
-STATUS = dict(re.findall(r"^\s*(\w+) = (\d+),", open(status_header).read(), re.M))
+STATUS = lanrun.exit_statuses(status_header)
 DONE, FAILED, BAD = (int(STATUS[k]) for k in ("Done", "Failed", "BadArguments"))
 STATE = os.path.join(work, "state")
 BACKUPS = os.path.join(STATE, "corvane", "backups")
 ENV = dict(os.environ, CORVANE_PASSWORD="lilacfox", CORVANE_AUTH_PASSWORD="authpass1",
            CORVANE_PRIV_PASSWORD="privpass1", XDG_STATE_HOME=STATE)
-failures = []
-
-
-def run(*args, want, err=None, env=ENV):
-    r = subprocess.run([cli, *args], capture_output=True, text=True, env=env, timeout=60, stdin=subprocess.DEVNULL)
-    what = " ".join(args)
-    if r.returncode != want:
-        failures.append(f"{what}: exit {r.returncode}, want {want}; stderr: {r.stderr.strip()}")
-    elif err and err not in r.stderr + r.stdout:
-        failures.append(f"{what}: output lacks {err!r}: {r.stderr.strip()}")
-    print(f"ok  {what} -> {r.returncode}" if r.returncode == want else f"BAD {what} -> {r.returncode}")
-    return r
-
-
-def log():
-    return [json.loads(line) for line in open(log_path)]
-
-
-def events(kind, card):
-    return [e for e in log() if e.get("event") == kind and e.get("card") == card]
-
-
-def check(cond, message):
-    if not cond:
-        failures.append(message)
+checks = lanrun.Checks(cli, log_path, ENV, found=lambda err, r: err in r.stderr + r.stdout)
+run, log, events, check = checks.run, checks.log, checks.events, checks.check
 
 
 def backups():
@@ -117,7 +95,4 @@ mine = [p for p in backups() if os.path.basename(p).startswith("198.18.0.22_")]
 check(len(mine) == 1 and open(mine[0]).read() == pre_reset, f"backup before reset: {mine}")
 check(len(events("reset", "198.18.0.22")) == 1, "the reset was not sent")
 
-for f in failures:
-    print("FAIL: " + f)
-print(f"config backup: {'failed' if failures else 'passed'}")
-sys.exit(1 if failures else 0)
+checks.end("config backup")

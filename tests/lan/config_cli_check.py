@@ -4,40 +4,20 @@ config_cards.json and checks its output, its exit statuses and what the
 simulator logged for each card."""
 import json
 import os
-import re
-import subprocess
 import sys
 
+import lanrun
+
 cli, log_path, status_header = sys.argv[1:4]
-STATUS = dict(re.findall(r"^\s*(\w+) = (\d+),", open(status_header).read(), re.M))
+STATUS = lanrun.exit_statuses(status_header)
 DONE, FAILED, BAD = (int(STATUS[k]) for k in ("Done", "Failed", "BadArguments"))
 ENV = dict(os.environ, CORVANE_PASSWORD="lilacfox")
-failures = []
+checks = lanrun.Checks(cli, log_path, ENV)
+log, events, check = checks.log, checks.events, checks.check
 
 
 def run(*args, want, err=None):
-    r = subprocess.run([cli, "config", *args], capture_output=True, text=True, env=ENV, timeout=60,
-                       stdin=subprocess.DEVNULL)
-    what = " ".join(args)
-    if r.returncode != want:
-        failures.append(f"{what}: exit {r.returncode}, want {want}; stderr: {r.stderr.strip()}")
-    elif err and err not in r.stderr:
-        failures.append(f"{what}: stderr lacks {err!r}: {r.stderr.strip()}")
-    print(f"ok  {what} -> {r.returncode}" if r.returncode == want else f"BAD {what} -> {r.returncode}")
-    return r
-
-
-def log():
-    return [json.loads(line) for line in open(log_path)]
-
-
-def events(kind, card):
-    return [e for e in log() if e.get("event") == kind and e.get("card") == card]
-
-
-def check(cond, message):
-    if not cond:
-        failures.append(message)
+    return checks.run("config", *args, want=want, err=err)
 
 
 # get -> set -> get on a 28-field card.
@@ -111,7 +91,4 @@ check(len(events("reset", "198.18.0.10")) == 1 and not events("reset", "198.18.0
 again = json.loads(run("get", "--json", "admin@198.18.0.10", want=DONE).stdout)
 check(again == before, f"after reset: {again}")
 
-for f in failures:
-    print("FAIL: " + f)
-print(f"config cli: {'failed' if failures else 'passed'}")
-sys.exit(1 if failures else 0)
+checks.end("config cli")

@@ -2,21 +2,22 @@
 """upload-config's backup before change inside the test LAN against the cards
 of upload_backup_cards.json, checked with the simulator's log and store."""
 import glob
-import json
 import os
 import re
-import subprocess
 import sys
 
+import lanrun
+
 cli, log_path, status_header, work = sys.argv[1:5]
-STATUS = dict(re.findall(r"^\s*(\w+) = (\d+),", open(status_header).read(), re.M))
+STATUS = lanrun.exit_statuses(status_header)
 DONE, FAILED = (int(STATUS[k]) for k in ("Done", "Failed"))
 STATE = os.path.join(work, "state")
 BACKUPS = os.path.join(STATE, "corvane", "backups")
 STORE = os.path.join(work, "store")
 ENV = dict(os.environ, CORVANE_PASSWORD="lilacfox", CORVANE_BATCH_PASSWORD="lilacfox", XDG_STATE_HOME=STATE)
 BATCH = ["198.18.0.20", "198.18.0.21", "198.18.0.22", "198.18.0.23"]
-failures = []
+checks = lanrun.Checks(cli, log_path, ENV, timeout=120, found=lambda err, r: re.search(err, r.stderr, re.M))
+run, log, check = checks.run, checks.log, checks.check
 
 snmp_ini = os.path.join(work, "cfg", "snmp.ini")
 os.makedirs(os.path.dirname(snmp_ini))
@@ -24,28 +25,8 @@ with open(snmp_ini, "w") as f:
     f.write("[community]\r\npublic=read\r\n")
 
 
-def run(*args, want, err=None, env=ENV):
-    r = subprocess.run([cli, *args], capture_output=True, text=True, env=env, timeout=120, stdin=subprocess.DEVNULL)
-    what = " ".join(args)
-    if r.returncode != want:
-        failures.append(f"{what}: exit {r.returncode}, want {want}; stderr: {r.stderr.strip()}")
-    elif err and not re.search(err, r.stderr, re.M):
-        failures.append(f"{what}: stderr lacks {err!r}: {r.stderr.strip()}")
-    print(f"ok  {what} -> {r.returncode}" if r.returncode == want else f"BAD {what} -> {r.returncode}")
-    return r
-
-
-def log():
-    return [json.loads(line) for line in open(log_path)]
-
-
 def commanded(card, since=0):
-    return [e for e in log()[since:] if e.get("event") == "upgrade" and e.get("card") == card]
-
-
-def check(cond, message):
-    if not cond:
-        failures.append(message)
+    return checks.events("upgrade", card, since)
 
 
 def backups(card):
@@ -111,7 +92,4 @@ for name, env, err in cases:
     check(not commanded("198.18.0.20", start) and not commanded("198.18.0.21", start), f"{name}: a card was commanded")
     check({c: backups(c) for c in BATCH[:2]} == before, f"{name}: a backup was written")
 
-for f in failures:
-    print("FAIL: " + f)
-print(f"upload-config backup: {'failed' if failures else 'passed'}")
-sys.exit(1 if failures else 0)
+checks.end("upload-config backup")
