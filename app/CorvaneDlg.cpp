@@ -1,6 +1,6 @@
 #include "app/CorvaneDlg.h"
 
-#include "app/DeviceFile.h"
+#include "devices/DeviceFile.h"
 #include "app/Templates.h"
 #include "app/TftpTexts.h"
 #include "platform/Files.h"
@@ -43,13 +43,13 @@ CCorvaneDlg::~CCorvaneDlg() {
 
 void CCorvaneDlg::OpenEndpoint() {
   switch (endpoint_.Open(options_.endpointAddress ? ToHostOrder(*options_.endpointAddress) : 0)) {
-    case CUDPSocket::OpenResult::Ok:
+    case ProtocolEndpoint::OpenResult::Ok:
       endpointReady_ = true;
       break;
-    case CUDPSocket::OpenResult::CreateFailed:
+    case ProtocolEndpoint::OpenResult::CreateFailed:
       MessageBox("Can't open UDP port, network fail!", "Error");
       break;
-    case CUDPSocket::OpenResult::BroadcastFailed:
+    case ProtocolEndpoint::OpenResult::BroadcastFailed:
       MessageBox("Can't set the sockopt, network fail!", "Error");
       break;
   }

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/AboutDlg.h"
-#include "app/DeviceList.h"
-#include "app/InputDlg.h"
+#include "dialogs/AboutDlg.h"
+#include "devices/DeviceList.h"
+#include "dialogs/InputDlg.h"
 #include "app/OperationHub.h"
-#include "app/Subnets.h"
+#include "operations/Subnets.h"
 #include "app/Templates.h"
 #include "app/TransferCommands.h"
 #include "app/TransferFiles.h"
-#include "protocol/UDPSocket.h"
-#include "tftp/TFTPSocket.h"
+#include "operations/ProtocolEndpoint.h"
+#include "tftp/TftpSocket.h"
 #include "window/Dialog.h"
 
 namespace corvane {
@@ -64,8 +64,8 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   bool EndpointReady() const { return endpointReady_; }
   bool TftpReady() const { return tftpSocketReady_; }
   bool ProgressRequested() const { return progressRequested_; }
-  CUDPSocket& Endpoint() { return endpoint_; }
-  CTFTPSocket& Tftp() { return tftp_; }
+  ProtocolEndpoint& Endpoint() { return endpoint_; }
+  TftpSocket& Tftp() { return tftp_; }
   OperationHub& Operations() { return operations_; }
   TransferCommands& Transfers() { return transfers_; }
   const OperationController& Controller() { return operations_.Controller(); }
@@ -130,8 +130,8 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   bool busy_ = false;
   // The hub is built before the sockets it routes for; it uses them later.
   OperationHub operations_;
-  CUDPSocket endpoint_;
-  CTFTPSocket tftp_;
+  ProtocolEndpoint endpoint_;
+  TftpSocket tftp_;
   CInputDlg inputDlg_;
   CAboutDlg aboutDlg_;
   TransferCommands transfers_;

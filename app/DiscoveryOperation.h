@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "app/DeviceList.h"
-#include "protocol/Discovery.h"
-#include "protocol/OperationController.h"
-#include "protocol/UDPSocket.h"
+#include "devices/DeviceList.h"
+#include "operations/DiscoverySweep.h"
+#include "operations/OperationController.h"
+#include "operations/ProtocolEndpoint.h"
 #include "window/Dialog.h"
 
 namespace corvane {
@@ -16,7 +16,7 @@ inline constexpr const char* kCheckSubnetFields = "Please check the Subnet and M
 
 class DiscoveryOperation : private ISweepIo {
  public:
-  DiscoveryOperation(CDialog& window, OperationController& controller, CUDPSocket& endpoint, DeviceList& devices)
+  DiscoveryOperation(CDialog& window, OperationController& controller, ProtocolEndpoint& endpoint, DeviceList& devices)
       : window_(window), controller_(controller), endpoint_(endpoint), devices_(devices) {}
   ~DiscoveryOperation() override;
 
@@ -36,7 +36,7 @@ class DiscoveryOperation : private ISweepIo {
 
   CDialog& window_;
   OperationController& controller_;
-  CUDPSocket& endpoint_;
+  ProtocolEndpoint& endpoint_;
   DeviceList& devices_;
   std::unique_ptr<SweepRunner> sweep_;
   std::string request_;

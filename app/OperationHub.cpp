@@ -1,6 +1,6 @@
 #include "app/OperationHub.h"
 
-#include "upgrade/ProgressDlg.h"
+#include "dialogs/ProgressDlg.h"
 
 namespace corvane {
 
@@ -16,8 +16,8 @@ OutcomeMessage Present(Outcome outcome) {
   return {"", "", MbIcon::None};
 }
 
-OperationHub::OperationHub(CDialog& window, IOperationWindow& host, DeviceList& devices, CUDPSocket& endpoint,
-                           CTFTPSocket& tftp)
+OperationHub::OperationHub(CDialog& window, IOperationWindow& host, DeviceList& devices, ProtocolEndpoint& endpoint,
+                           TftpSocket& tftp)
     : window_(window),
       host_(host),
       endpoint_(endpoint),

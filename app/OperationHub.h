@@ -5,15 +5,15 @@
 // the endpoint and the TFTP server's permissions.
 #include <optional>
 
-#include "app/DeviceList.h"
+#include "devices/DeviceList.h"
 #include "app/DiscoveryOperation.h"
-#include "protocol/OperationController.h"
-#include "protocol/UDPSocket.h"
-#include "settings/ConfigUploadJob.h"
-#include "settings/ConfigurationOperation.h"
-#include "settings/SnmpOperation.h"
-#include "tftp/TFTPSocket.h"
-#include "upgrade/FirmwareUpgradeJob.h"
+#include "operations/OperationController.h"
+#include "operations/ProtocolEndpoint.h"
+#include "app/ConfigUploadJob.h"
+#include "app/ConfigurationOperation.h"
+#include "app/SnmpOperation.h"
+#include "tftp/TftpSocket.h"
+#include "app/FirmwareUpgradeJob.h"
 #include "window/Dialog.h"
 
 namespace corvane {
@@ -47,7 +47,7 @@ class OperationHub : public IReplyHandlers,
                      private ITransferGate {
  public:
   // endpoint and tftp may still be unopened; they are used only later.
-  OperationHub(CDialog& window, IOperationWindow& host, DeviceList& devices, CUDPSocket& endpoint, CTFTPSocket& tftp);
+  OperationHub(CDialog& window, IOperationWindow& host, DeviceList& devices, ProtocolEndpoint& endpoint, TftpSocket& tftp);
 
   OperationController& Controller() { return controller_; }
   DiscoveryOperation& Discovery() { return discovery_; }
@@ -93,8 +93,8 @@ class OperationHub : public IReplyHandlers,
 
   CDialog& window_;
   IOperationWindow& host_;
-  CUDPSocket& endpoint_;
-  CTFTPSocket& tftp_;
+  ProtocolEndpoint& endpoint_;
+  TftpSocket& tftp_;
   OperationController controller_{*this};
   OperationContext context_;
   DiscoveryOperation discovery_;

@@ -1,16 +1,17 @@
 #include "app/Templates.h"
 
-#include "settings/SNMPv3Template.h"
-#include "settings/ConfigurationTemplate.h"
-#include "settings/ConfigureAllTemplate.h"
-#include "upgrade/UpgradeTemplates.h"
+#include "dialogs/AboutTemplate.h"
+#include "dialogs/InputTemplate.h"
+#include "dialogs/SNMPv3Template.h"
+#include "dialogs/ConfigurationTemplate.h"
+#include "dialogs/ConfigureAllTemplate.h"
+#include "dialogs/UpgradeTemplates.h"
 
 namespace corvane {
 
 std::vector<DialogTemplate> CorvaneTemplates() {
   using K = ControlKind;
   using enum MainWindowIds::Id;
-  using enum InputDlgIds::Id;
   return {
       {IDD_CORVANE_DIALOG,
        kWindowTitle,
@@ -31,20 +32,8 @@ std::vector<DialogTemplate> CorvaneTemplates() {
            {IDC_DESELECT_ALL, K::PushButton, "Deselec&t All"},
            {IDC_BATCH_CONFIGURATION, K::PushButton, "B&atch Configuration..."},
        }},
-      {IDD_INPUT,
-       "IP & Account",
-       {
-           {IDC_INPUT_ADDRESS, K::IPAddress, nullptr},
-           {IDC_INPUT_ACCOUNT, K::Edit, nullptr},
-           {IDC_INPUT_PASSWORD, K::PasswordEdit, nullptr},
-           {IDC_INPUT_HINT, K::Static, "Default: lilacfox"},
-           {IDOK, K::DefPushButton, "OK"},
-       }},
-      {IDD_ABOUTBOX,
-       "About Corvane",
-       {
-           {IDOK, K::DefPushButton, "OK"},
-       }},
+      InputTemplate(),
+      AboutTemplate(),
       SNMPv3Template(),
       ConfigurationTemplate(),
       UpgradeTemplate(),
@@ -76,12 +65,11 @@ std::vector<const char*> StaticTexts(int templateId) {
           "Configuration\" button.",
       };
     case IDD_INPUT:
-      return {"SNMP Device Address", "IP Address:", "Account:", "Password:", "Administrator Account",
-              "Default: admin"};
+      return InputStaticTexts();
     case IDD_CONFIGURATION:
       return ConfigurationStaticTexts();
     case IDD_ABOUTBOX:
-      return {"Corvane", "Finds, configures and upgrades the network cards of power equipment on a LAN."};
+      return AboutStaticTexts();
     case IDD_SNMPV3:
       return SNMPv3StaticTexts();
     case IDD_UPGRADE:

@@ -4,15 +4,13 @@
 // .ui files are checked against these tables.
 #include <vector>
 
+#include "dialogs/AboutTemplate.h"
+#include "dialogs/InputTemplate.h"
 #include "window/Dialog.h"
 
 namespace corvane {
 
-enum TemplateId : int {
-  IDD_ABOUTBOX = 100,
-  IDD_CORVANE_DIALOG = 102,
-  IDD_INPUT = 130,
-};
+inline constexpr int IDD_CORVANE_DIALOG = 102;
 
 // Control identifiers, scoped per template: a dialog class takes only its own.
 struct MainWindowIds {
@@ -33,19 +31,6 @@ struct MainWindowIds {
     IDC_SELECT_ALL = 1065,
     IDC_DESELECT_ALL = 1066,
   };
-};
-
-struct InputDlgIds {
-  enum Id : int {
-    IDC_INPUT_ADDRESS = 1009,
-    IDC_INPUT_ACCOUNT = 1010,
-    IDC_INPUT_PASSWORD = 1011,
-    IDC_INPUT_HINT = 1073,
-  };
-};
-
-struct AboutDlgIds {
-  enum Id : int { IDC_ABOUT_OK = IDOK };
 };
 
 // The version is the project's, defined once in the top CMakeLists.txt.

@@ -1,6 +1,6 @@
 #include "app/TftpTexts.h"
 
-#include "protocol/Address.h"
+#include "wire/Address.h"
 
 namespace corvane {
 

@@ -3,7 +3,7 @@
 namespace corvane {
 
 TransferCommands::TransferCommands(IWindowSystem& ws, CDialog& window, DeviceList& devices, TransferFiles& files,
-                                   const std::string& settingsDirectory, OperationHub& hub, CTFTPSocket& tftp)
+                                   const std::string& settingsDirectory, OperationHub& hub, TftpSocket& tftp)
     : devices_(devices),
       files_(files),
       settingsDirectory_(settingsDirectory),

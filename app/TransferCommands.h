@@ -6,21 +6,21 @@
 // and on confirmation starts its job and saves Corvane.ini.
 #include <string>
 
-#include "app/DeviceList.h"
+#include "devices/DeviceList.h"
 #include "app/OperationHub.h"
 #include "app/TransferFiles.h"
-#include "settings/ConfigureAllDlg.h"
-#include "tftp/TFTPSocket.h"
-#include "upgrade/ProgressDlg.h"
-#include "upgrade/UpgradeAllDlg.h"
-#include "upgrade/UpgradeDlg.h"
+#include "dialogs/ConfigureAllDlg.h"
+#include "tftp/TftpSocket.h"
+#include "dialogs/ProgressDlg.h"
+#include "dialogs/UpgradeAllDlg.h"
+#include "dialogs/UpgradeDlg.h"
 
 namespace corvane {
 
 class TransferCommands {
  public:
   TransferCommands(IWindowSystem& ws, CDialog& window, DeviceList& devices, TransferFiles& files,
-                   const std::string& settingsDirectory, OperationHub& hub, CTFTPSocket& tftp);
+                   const std::string& settingsDirectory, OperationHub& hub, TftpSocket& tftp);
 
   void Upgrade();
   void BatchUpgrade();
@@ -43,7 +43,7 @@ class TransferCommands {
   TransferFiles& files_;
   const std::string& settingsDirectory_;
   OperationHub& hub_;
-  CTFTPSocket& tftp_;
+  TftpSocket& tftp_;
   CardCredentials batch_;
   CUpgrade upgradeDlg_;
   CUpgradeAll upgradeAllDlg_;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "settings/LocalizedKey.h"
-#include "upgrade/Crc32.h"
+#include "wire/LocalizedKey.h"
+#include "wire/Crc32.h"
 
 namespace {
 

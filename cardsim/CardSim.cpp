@@ -1,9 +1,9 @@
 #include "cardsim/CardSim.h"
 
 #include "cardsim/SimText.h"
-#include "protocol/Address.h"
-#include "protocol/Framing.h"
-#include "protocol/Radix64.h"
+#include "wire/Address.h"
+#include "wire/Framing.h"
+#include "wire/Radix64.h"
 
 namespace corvane::sim {
 

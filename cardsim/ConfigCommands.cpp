@@ -3,9 +3,9 @@
 
 #include "cardsim/CardSim.h"
 #include "cardsim/SimText.h"
-#include "protocol/Address.h"
-#include "protocol/DeviceConfig.h"
-#include "protocol/Framing.h"
+#include "wire/Address.h"
+#include "wire/DeviceConfig.h"
+#include "wire/Framing.h"
 
 namespace corvane::sim {
 

@@ -1,6 +1,6 @@
 #include "cardsim/SimText.h"
 
-#include "app/Csv.h"
+#include "devices/Csv.h"
 
 namespace corvane::sim {
 

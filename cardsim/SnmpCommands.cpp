@@ -5,8 +5,8 @@
 
 #include "cardsim/CardSim.h"
 #include "cardsim/SimText.h"
-#include "protocol/Address.h"
-#include "protocol/Framing.h"
+#include "wire/Address.h"
+#include "wire/Framing.h"
 
 namespace corvane::sim {
 

@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "cardsim/CardSim.h"
-#include "protocol/Framing.h"
-#include "settings/Md5.h"
-#include "upgrade/Crc32.h"
-#include "upgrade/FirmwareImage.h"
+#include "wire/Framing.h"
+#include "wire/Md5.h"
+#include "wire/Crc32.h"
+#include "wire/FirmwareImage.h"
 #include "cardsim/SimText.h"
 
 namespace corvane::sim {

@@ -8,7 +8,7 @@
 
 #include "cardsim/CardSim.h"
 #include "platform/PosixEventLoop.h"
-#include "protocol/Address.h"
+#include "wire/Address.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/DeviceConfig.h"
+#include "wire/DeviceConfig.h"
 
 namespace corvane::cli {
 

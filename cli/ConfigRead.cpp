@@ -10,8 +10,8 @@
 #include "cli/Output.h"
 #include "platform/PosixEventLoop.h"
 #include "platform/UdpSocket.h"
-#include "protocol/Framing.h"
-#include "settings/ConfigurationOperation.h"
+#include "wire/Framing.h"
+#include "app/ConfigurationOperation.h"
 #include "window/Headless.h"
 
 namespace corvane::cli {

@@ -12,7 +12,7 @@
 #include "cli/Command.h"
 #include "cli/DeviceArgs.h"
 #include "platform/EventLoop.h"
-#include "protocol/DeviceConfig.h"
+#include "wire/DeviceConfig.h"
 
 namespace corvane {
 class CCorvaneDlg;

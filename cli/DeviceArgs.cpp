@@ -1,6 +1,6 @@
 #include "cli/DeviceArgs.h"
 
-#include "app/DeviceFile.h"
+#include "devices/DeviceFile.h"
 
 namespace corvane::cli {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/DeviceList.h"
-#include "protocol/Address.h"
+#include "devices/DeviceList.h"
+#include "wire/Address.h"
 
 namespace corvane::cli {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/DeviceFile.h"
+#include "devices/DeviceFile.h"
 
 namespace corvane::cli {
 

@@ -3,7 +3,8 @@
 #include <string_view>
 
 #include "platform/Wire.h"
-#include "protocol/Framing.h"
+#include "operations/ReplyDispatcher.h"
+#include "wire/Framing.h"
 
 namespace corvane::cli {
 

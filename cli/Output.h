@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Csv.h"
-#include "app/DeviceList.h"
+#include "devices/Csv.h"
+#include "devices/DeviceList.h"
 
 namespace corvane::cli {
 

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "app/Csv.h"
-#include "app/DeviceFile.h"
+#include "devices/Csv.h"
+#include "devices/DeviceFile.h"
 #include "platform/Files.h"
 
 namespace corvane::cli {

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <set>
 
-#include "app/DeviceList.h"
+#include "devices/DeviceList.h"
 #include "app/Templates.h"
 #include "cli/Output.h"
 #include "platform/PosixEventLoop.h"
-#include "protocol/TransferScheduler.h"
-#include "protocol/UDPSocket.h"
-#include "settings/ConfigureAllDlg.h"
-#include "tftp/TFTPSocket.h"
-#include "upgrade/UpgradeAllDlg.h"
+#include "operations/TransferScheduler.h"
+#include "operations/ProtocolEndpoint.h"
+#include "dialogs/ConfigureAllDlg.h"
+#include "tftp/TftpSocket.h"
+#include "dialogs/UpgradeAllDlg.h"
 #include "window/Headless.h"
 
 namespace corvane::cli {
@@ -59,8 +59,8 @@ class Wiring : public IReplyHandlers, public ITftpHost, public ISchedulerPort {
   Wiring(IEventLoop& loop, std::string name, std::string path)
       : loop_(loop), endpoint_(loop, *this), tftp_(loop, *this), name_(std::move(name)), path_(std::move(path)) {}
 
-  CUDPSocket& Endpoint() { return endpoint_; }
-  CTFTPSocket& Tftp() { return tftp_; }
+  ProtocolEndpoint& Endpoint() { return endpoint_; }
+  TftpSocket& Tftp() { return tftp_; }
   TransferScheduler* scheduler = nullptr;
 
   // IReplyHandlers
@@ -95,8 +95,8 @@ class Wiring : public IReplyHandlers, public ITftpHost, public ISchedulerPort {
 
  private:
   IEventLoop& loop_;
-  CUDPSocket endpoint_;
-  CTFTPSocket tftp_;
+  ProtocolEndpoint endpoint_;
+  TftpSocket tftp_;
   std::string name_, path_;
 };
 
@@ -146,7 +146,7 @@ ExitStatus RunScheduled(const TransferRequest& r, const std::string& path, std::
 
   PosixEventLoop loop;
   Wiring wiring(loop, chosen.name, path);
-  if (wiring.Endpoint().Open() != CUDPSocket::OpenResult::Ok)
+  if (wiring.Endpoint().Open() != ProtocolEndpoint::OpenResult::Ok)
     return fail(ExitStatus::Failed, "cannot open the protocol endpoint");
   const auto inherited = InheritedTftpSocket();
   const bool tftpOpen = inherited && !r.tftpPortGiven ? wiring.Tftp().Adopt(*inherited) : wiring.Tftp().Open(r.tftpPort);

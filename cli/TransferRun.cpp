@@ -19,8 +19,8 @@
 #include "cli/ScheduledRun.h"
 #include "cli/Verify.h"
 #include "platform/PosixEventLoop.h"
-#include "protocol/TransferScheduler.h"
-#include "upgrade/Crc32.h"
+#include "operations/TransferScheduler.h"
+#include "wire/Crc32.h"
 #include "window/Headless.h"
 
 namespace corvane::cli {

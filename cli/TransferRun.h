@@ -13,7 +13,7 @@
 #include "cli/Command.h"
 #include "cli/DeviceArgs.h"
 #include "cli/Report.h"
-#include "protocol/UpgradeCommand.h"
+#include "operations/UpgradeCommand.h"
 
 namespace corvane {
 class HeadlessView;

@@ -9,8 +9,8 @@
 #include "cli/Output.h"
 #include "cli/Preflight.h"
 #include "platform/PosixEventLoop.h"
-#include "protocol/Address.h"
-#include "upgrade/FirmwareImage.h"
+#include "wire/Address.h"
+#include "wire/FirmwareImage.h"
 
 namespace corvane::cli {
 

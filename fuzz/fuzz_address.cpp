@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/Address.h"
-#include "protocol/Discovery.h"
+#include "wire/Address.h"
+#include "operations/DiscoverySweep.h"
 
 namespace {
 

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/DeviceList.h"
-#include "protocol/DeviceConfig.h"
+#include "wire/DeviceConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string fields(reinterpret_cast<const char*>(data), size);
@@ -17,9 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(config == before)) std::abort();  // a dropped reply changes nothing
     return 0;
   }
-  corvane::DeviceList rows;
-  rows.AppendEntered("010.000.000.001", "admin", "pw");
-  const corvane::BuiltRequest request = corvane::BuildSetConfigure(rows, 0, config);
+  const corvane::BuiltRequest request = corvane::BuildSetConfigure({"010.000.000.001", "", "admin", "pw"}, config);
   if (request.result == corvane::BuildResult::Ok) {
     std::size_t tabs = 0;
     for (char c : request.text) tabs += c == '\t';

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/DeviceFile.h"
+#include "devices/DeviceFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;

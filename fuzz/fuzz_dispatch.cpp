@@ -8,8 +8,8 @@
 
 #include "app/CorvaneDlg.h"
 #include "app/Templates.h"
-#include "protocol/Radix64.h"
-#include "protocol/Usm.h"
+#include "wire/Radix64.h"
+#include "wire/Usm.h"
 #include "window/Headless.h"
 #include "platform/VirtualEventLoop.h"
 

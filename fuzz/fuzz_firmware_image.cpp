@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "upgrade/FirmwareImage.h"
+#include "wire/FirmwareImage.h"
 
 namespace {
 bool AllText(const std::string& s) {

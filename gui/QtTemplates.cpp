@@ -3,9 +3,9 @@
 #include <QDialog>
 
 #include "app/Templates.h"
-#include "settings/ConfigurationTemplate.h"
-#include "settings/ConfigureAllTemplate.h"
-#include "settings/SNMPv3Template.h"
+#include "dialogs/ConfigurationTemplate.h"
+#include "dialogs/ConfigureAllTemplate.h"
+#include "dialogs/SNMPv3Template.h"
 #include "ui_AboutDlg.h"
 #include "ui_ConfigurationDlg.h"
 #include "ui_ConfigureAllDlg.h"
@@ -15,7 +15,7 @@
 #include "ui_SNMPv3Dlg.h"
 #include "ui_UpgradeAllDlg.h"
 #include "ui_UpgradeDlg.h"
-#include "upgrade/UpgradeTemplates.h"
+#include "dialogs/UpgradeTemplates.h"
 
 namespace corvane {
 

@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Checks that every #include keeps to Corvane's layers.
 
-    platform < window < protocol, tftp < upgrade, settings < app < cli, gui, cardsim
+    platform < window, wire, tftp < devices < operations < dialogs < app
+      < cli, gui, cardsim
 
 Fails on:
   - a Qt header outside gui/ (tests that test gui/, by including a gui/
     header, may use Qt too);
   - an include of a folder higher in the order than the including file's
     (folders on the same level may include each other);
-  - protocol/ or tftp/ including window/;
+  - the core (wire/, tftp/, devices/, operations/) including window/: it
+    owns no window and shows no dialog;
+  - cli/ or cardsim/ including window/, dialogs/ or app/: the command line
+    and the simulator stand on the core, never on a dialog or the main
+    window;
   - launcher/ including anything of the project (it holds a capability: the
     C library only);
   - a source file in a folder that has no place in the order.
@@ -26,15 +31,18 @@ import sys
 
 RANKS = {
     "platform": 0,
-    "window": 1,
-    "protocol": 2, "tftp": 2,
-    "upgrade": 3, "settings": 3,
-    "app": 4,
-    "cli": 5, "gui": 5, "cardsim": 5,
+    "window": 1, "wire": 1, "tftp": 1,
+    "devices": 2,
+    "operations": 3,
+    "dialogs": 4,
+    "app": 5,
+    "cli": 6, "gui": 6, "cardsim": 6,
 }
 FREE = {"tests", "fuzz", "bench"}    # may include any layer
 STANDALONE = {"launcher"}            # includes nothing of the project
-NO_WINDOW = {"protocol", "tftp"}     # the exchanges and the TFTP engine own no window
+NO_WINDOW = {"wire", "tftp", "devices", "operations"}  # the core owns no window
+NO_DIALOGS = {"cli", "cardsim"}      # beside the window, never on it
+WINDOW_SIDE = {"window", "dialogs", "app"}
 SOURCE = re.compile(r".*\.(h|hh|hpp|hxx|c|cc|cpp|cxx|ipp|inl)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Qt[A-Z]\w*(/.*)?|Q[A-Z]\w*|q[a-z0-9_]+\.h|ui_\w+\.h|moc_\w+\.cpp|\w+\.moc)$")
@@ -102,6 +110,8 @@ def check_file(root, path):
             findings.append(f"{where}: nothing includes {target}/")
         elif folder in NO_WINDOW and target == "window":
             findings.append(f"{where}: {folder}/ must not include window/")
+        elif folder in NO_DIALOGS and target in WINDOW_SIDE:
+            findings.append(f"{where}: {folder}/ must not include {target}/ (the window layer, a dialog or the main window)")
         elif RANKS.get(target, -1) > RANKS[folder]:
             findings.append(f"{where}: points up the layer order ({folder}/ is below {target}/)")
     return findings

@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "protocol/Address.h"
-#include "protocol/Framing.h"
+#include "wire/Address.h"
+#include "wire/Framing.h"
 
 namespace corvane {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/AboutDlg.h"
-#include "app/DeviceList.h"
+#include "dialogs/AboutDlg.h"
+#include "devices/DeviceList.h"
 #include "app/OperationHub.h"
-#include "settings/ConfigurationOperation.h"
+#include "app/ConfigurationOperation.h"
 
 namespace corvane {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "protocol/OperationController.h"
+#include "operations/OperationController.h"
 #include "platform/VirtualEventLoop.h"
 
 namespace corvane {

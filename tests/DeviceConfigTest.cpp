@@ -4,8 +4,7 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
-#include "app/DeviceList.h"
-#include "protocol/DeviceConfig.h"
+#include "wire/DeviceConfig.h"
 
 namespace corvane {
 namespace {
@@ -32,10 +31,8 @@ bool Read(const std::string& fields, DeviceConfig& c) {
   return ReadConfigureReply(r, c);
 }
 
-struct Rows {
-  DeviceList list;
-  Rows() { list.AppendEntered("010.000.000.001", "admin", "pw"); }
-};
+// A hand-added row: its address as shown, no MAC yet.
+const CardAccess kCard{"010.000.000.001", "", "admin", "pw"};
 
 TEST(ConfigureReply, WhatComesInGoesBackOutFieldForField) {
   for (std::size_t n : {22u, 23u, 28u}) {
@@ -46,8 +43,7 @@ TEST(ConfigureReply, WhatComesInGoesBackOutFieldForField) {
     EXPECT_EQ(c.year, 2011);
     EXPECT_EQ(c.month, 2);
     EXPECT_EQ(c.ipAddress, (IPv4Bytes{10, 0, 0, 1}));
-    Rows rows;
-    const BuiltRequest r = BuildSetConfigure(rows.list, 0, c);
+    const BuiltRequest r = BuildSetConfigure(kCard, c);
     ASSERT_EQ(r.result, BuildResult::Ok);
     // The hand-added row's address exactly as shown, and its empty MAC.
     EXPECT_EQ(r.text, "Corvane\tSetConfigure\t010.000.000.001\t\tadmin\tpw\t" + Fields(kWritten, n));
@@ -114,15 +110,14 @@ TEST(ConfigureReply, DroppedWholeWhenARequiredFieldIsMissingOrBroken) {
 }
 
 TEST(SetConfigure, NeverSentWithATabOrOverOneDatagram) {
-  Rows rows;
   DeviceConfig c;
   ASSERT_TRUE(Read(Fields(kReply, 28), c));
   DeviceConfig tabbed = c;
   tabbed.systemLocation = "rack\t4";
-  EXPECT_EQ(BuildSetConfigure(rows.list, 0, tabbed).result, BuildResult::TabInField);
-  rows.list.SetAccount(0, "010.000.000.001", "ad\tmin", "pw");
-  EXPECT_EQ(BuildSetConfigure(rows.list, 0, c).result, BuildResult::TabInField);
-  rows.list.SetAccount(0, "010.000.000.001", "admin", "pw");
+  EXPECT_EQ(BuildSetConfigure(kCard, tabbed).result, BuildResult::TabInField);
+  CardAccess tabbedAccount = kCard;
+  tabbedAccount.account = "ad\tmin";
+  EXPECT_EQ(BuildSetConfigure(tabbedAccount, c).result, BuildResult::TabInField);
 
   // Long texts from the card go back whole, up to the last byte that fits.
   DeviceConfig full = c;
@@ -130,14 +125,14 @@ TEST(SetConfigure, NeverSentWithATabOrOverOneDatagram) {
   full.timeServer2 = std::string(52, 'b');
   full.systemLocation = std::string(32, 'c');
   full.systemContact.clear();
-  const std::size_t used = BuildSetConfigure(rows.list, 0, full).text.size();
+  const std::size_t used = BuildSetConfigure(kCard, full).text.size();
   full.systemContact = std::string(kMaxRequestText - used, 'd');
-  const BuiltRequest fits = BuildSetConfigure(rows.list, 0, full);
+  const BuiltRequest fits = BuildSetConfigure(kCard, full);
   ASSERT_EQ(fits.result, BuildResult::Ok);
   EXPECT_EQ(fits.text.size(), kMaxRequestText);
   EXPECT_EQ(fits.encoded.size(), kMaxDatagram);
   full.systemContact += 'd';
-  const BuiltRequest over = BuildSetConfigure(rows.list, 0, full);
+  const BuiltRequest over = BuildSetConfigure(kCard, full);
   EXPECT_EQ(over.result, BuildResult::TooLong);
   EXPECT_TRUE(over.encoded.empty());
 }

@@ -7,8 +7,8 @@
 #include "DevicesProbe.h"
 #include "TestSupport.h"
 #include "app/CorvaneDlg.h"
-#include "app/Csv.h"
-#include "app/DeviceFile.h"
+#include "devices/Csv.h"
+#include "devices/DeviceFile.h"
 
 namespace corvane {
 namespace {

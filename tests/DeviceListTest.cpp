@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "app/DeviceList.h"
+#include "devices/DeviceList.h"
 
 namespace corvane {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <random>
 
-#include "settings/LocalizedKey.h"
-#include "upgrade/Crc32.h"
+#include "wire/LocalizedKey.h"
+#include "wire/Crc32.h"
 
 namespace corvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "protocol/Discovery.h"
+#include "operations/DiscoverySweep.h"
 
 namespace corvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "platform/UdpSocket.h"
-#include "protocol/UDPSocket.h"
+#include "operations/ProtocolEndpoint.h"
 
 namespace corvane {
 namespace {
@@ -125,8 +125,8 @@ TEST(SendToDevice, PicksTheCardOrTheBroadcastByTheClassfulRule) {
 TEST(Endpoint, ReadsEveryWaitingDatagramInOrder) {
   VirtualEventLoop loop;
   Recorder rec;
-  CUDPSocket endpoint(loop, rec);
-  ASSERT_EQ(endpoint.Open(), CUDPSocket::OpenResult::Ok);
+  ProtocolEndpoint endpoint(loop, rec);
+  ASSERT_EQ(endpoint.Open(), ProtocolEndpoint::OpenResult::Ok);
   endpoint.Dispatcher().ExpectFrom(Peer::Settings, 0x7F000001);
 
   UdpSocket card;
@@ -143,8 +143,8 @@ TEST(Endpoint, ReadsEveryWaitingDatagramInOrder) {
 TEST(Endpoint, SendsToADottedQuadAndToAHostName) {
   VirtualEventLoop loop;
   Recorder rec;
-  CUDPSocket endpoint(loop, rec);
-  ASSERT_EQ(endpoint.Open(), CUDPSocket::OpenResult::Ok);
+  ProtocolEndpoint endpoint(loop, rec);
+  ASSERT_EQ(endpoint.Open(), ProtocolEndpoint::OpenResult::Ok);
   UdpSocket card;
   ASSERT_TRUE(card.Open(0, 0x7F000001));
   const std::string dotted = "127.0.0.1", name = "localhost";

@@ -7,8 +7,8 @@
 
 #include "TestSupport.h"
 #include "platform/Files.h"
-#include "upgrade/Crc32.h"
-#include "upgrade/FirmwareImage.h"
+#include "wire/Crc32.h"
+#include "wire/FirmwareImage.h"
 
 namespace corvane {
 namespace {

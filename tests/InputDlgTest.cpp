@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/InputDlg.h"
+#include "dialogs/InputDlg.h"
 
 namespace corvane {
 namespace {

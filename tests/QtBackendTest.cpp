@@ -26,20 +26,20 @@
 #include <QTreeWidget>
 
 #include "TestSupport.h"
-#include "app/AboutDlg.h"
+#include "dialogs/AboutDlg.h"
 #include "app/CorvaneDlg.h"
-#include "app/InputDlg.h"
+#include "dialogs/InputDlg.h"
 #include "gui/IpAddressEdit.h"
 #include "gui/QtControls.h"
 #include "gui/QtEdit.h"
 #include "gui/QtText.h"
 #include "gui/QtWindowSystem.h"
-#include "settings/SNMPv3Template.h"
-#include "settings/ConfigurationOperation.h"
-#include "settings/ConfigureAllDlg.h"
-#include "upgrade/ProgressDlg.h"
-#include "upgrade/UpgradeAllDlg.h"
-#include "upgrade/UpgradeDlg.h"
+#include "dialogs/SNMPv3Template.h"
+#include "app/ConfigurationOperation.h"
+#include "dialogs/ConfigureAllDlg.h"
+#include "dialogs/ProgressDlg.h"
+#include "dialogs/UpgradeAllDlg.h"
+#include "dialogs/UpgradeDlg.h"
 
 namespace corvane {
 namespace {

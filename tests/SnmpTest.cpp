@@ -2,12 +2,12 @@
 #include <openssl/evp.h>
 
 #include "TestSupport.h"
-#include "app/AboutDlg.h"
-#include "app/DeviceList.h"
+#include "dialogs/AboutDlg.h"
+#include "devices/DeviceList.h"
 #include "app/OperationHub.h"
-#include "protocol/Usm.h"
-#include "settings/SNMPv3Dlg.h"
-#include "settings/SnmpOperation.h"
+#include "wire/Usm.h"
+#include "dialogs/SNMPv3Dlg.h"
+#include "app/SnmpOperation.h"
 
 namespace corvane {
 namespace {

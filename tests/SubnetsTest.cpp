@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/Subnets.h"
+#include "operations/Subnets.h"
 
 namespace corvane {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/Templates.h"
 #include "platform/Adapters.h"
-#include "protocol/Radix64.h"
+#include "wire/Radix64.h"
 #include "window/Headless.h"
 #include "platform/VirtualEventLoop.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/TftpTexts.h"
 #include "platform/PosixEventLoop.h"
-#include "protocol/Address.h"
-#include "tftp/TFTPSocket.h"
+#include "wire/Address.h"
+#include "tftp/TftpSocket.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   using namespace corvane;
   PosixEventLoop loop;
   Host host;
-  CTFTPSocket server(loop, host);
+  TftpSocket server(loop, host);
   int port = 0, seconds = 0;
   std::vector<std::uint32_t> allowed;
   for (int i = 1; i + 1 < argc; i += 2) {

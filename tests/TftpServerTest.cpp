@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "tftp/TFTPSocket.h"
+#include "tftp/TftpSocket.h"
 #include "tftp/TftpServer.h"
 
 namespace corvane {

@@ -3,12 +3,12 @@
 #include <fstream>
 
 #include "TestSupport.h"
-#include "app/AboutDlg.h"
-#include "app/DeviceList.h"
+#include "dialogs/AboutDlg.h"
+#include "devices/DeviceList.h"
 #include "app/OperationHub.h"
-#include "protocol/Framing.h"
-#include "settings/ConfigUploadJob.h"
-#include "upgrade/FirmwareUpgradeJob.h"
+#include "wire/Framing.h"
+#include "app/ConfigUploadJob.h"
+#include "app/FirmwareUpgradeJob.h"
 
 namespace corvane {
 namespace {

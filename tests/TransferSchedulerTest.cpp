@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/TransferScheduler.h"
+#include "operations/TransferScheduler.h"
 
 namespace corvane {
 namespace {

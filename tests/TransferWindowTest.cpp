@@ -9,7 +9,7 @@
 #include "TestSupport.h"
 #include "app/CorvaneDlg.h"
 #include "platform/Files.h"
-#include "upgrade/FirmwareImage.h"
+#include "wire/FirmwareImage.h"
 
 namespace corvane {
 namespace {

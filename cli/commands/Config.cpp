@@ -16,8 +16,8 @@
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
 #include "platform/Files.h"
-#include "settings/ConfigurationOperation.h"
-#include "protocol/Framing.h"
+#include "app/ConfigurationOperation.h"
+#include "wire/Framing.h"
 #include "window/Headless.h"
 
 namespace corvane::cli {

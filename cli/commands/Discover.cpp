@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/CorvaneDlg.h"
-#include "app/DeviceFile.h"
+#include "devices/DeviceFile.h"
 #include "app/Templates.h"
 #include "cli/DeviceArgs.h"
 #include "cli/Output.h"

@@ -6,8 +6,8 @@
 #include "cli/commands/Commands.h"
 #include "platform/Files.h"
 #include "platform/Wire.h"
-#include "upgrade/Crc32.h"
-#include "upgrade/FirmwareImage.h"
+#include "wire/Crc32.h"
+#include "wire/FirmwareImage.h"
 
 namespace corvane::cli {
 namespace {

@@ -9,7 +9,7 @@
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
 #include "platform/PosixEventLoop.h"
-#include "settings/SNMPv3Dlg.h"
+#include "dialogs/SNMPv3Dlg.h"
 #include "window/Headless.h"
 
 namespace corvane::cli {

@@ -10,15 +10,18 @@ CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "sc
 
 # A tree every case starts from: one header per layer that others include.
 BASE = {f"{d}/{d.capitalize()}.h": "#pragma once\n" for d in
-        ["platform", "window", "protocol", "tftp", "upgrade", "settings", "app", "cli", "gui", "cardsim"]}
+        ["platform", "window", "wire", "tftp", "devices", "operations", "dialogs", "app", "cli", "gui",
+         "cardsim"]}
 BASE["tests/Support.h"] = "#pragma once\n"
 
 CASES = [
     ("every layer including what lies below, its own folder and its peers", {
-        "app/App.cpp": '#include "app/App.h"\n#include "settings/Settings.h"\n#include "platform/Platform.h"\n'
+        "app/App.cpp": '#include "app/App.h"\n#include "dialogs/Dialogs.h"\n#include "platform/Platform.h"\n'
                        '#include <vector>\n#include <sys/socket.h>\n',
-        "upgrade/Job.cpp": '#include "settings/Settings.h"\n#include "Upgrade.h"\n',
-        "tftp/Server.cpp": '#include "protocol/Protocol.h"\n#include "platform/Platform.h"\n',
+        "operations/Job.cpp": '#include "devices/Devices.h"\n#include "Operations.h"\n#include "tftp/Tftp.h"\n',
+        "tftp/Server.cpp": '#include "wire/Wire.h"\n#include "platform/Platform.h"\n',
+        "cli/Main.cpp": '#include "operations/Operations.h"\n#include "devices/Devices.h"\n',
+        "cardsim/Sim.cpp": '#include "wire/Wire.h"\n',
         "gui/Main.cpp": '#include <QApplication>\n#include <QtCore/qglobal.h>\n#include "ui_Dialog102.h"\n'
                         '#include "app/App.h"\n',
         "tests/GuiTest.cpp": '#include <QTimer>\n#include "gui/Gui.h"\n#include "cli/Cli.h"\n',
@@ -38,13 +41,24 @@ CASES = [
     ("an include pointing up", {"platform/Files.cpp": '#include "platform/Platform.h"\n\n#include "app/App.h"\n'},
      ["platform/Files.cpp:3: #include app/App.h: points up the layer order"]),
     ("an include pointing up by a relative path",
-     {"protocol/Codec.cpp": '#include "../upgrade/Upgrade.h"\n'},
-     ["protocol/Codec.cpp:1: #include ../upgrade/Upgrade.h: points up the layer order"]),
-    ("the window layer in the TFTP engine and the exchanges", {
+     {"wire/Codec.cpp": '#include "../operations/Operations.h"\n'},
+     ["wire/Codec.cpp:1: #include ../operations/Operations.h: points up the layer order"]),
+    ("the window layer in the core", {
         "tftp/Server.h": '#pragma once\n#include "window/Window.h"\n',
-        "protocol/Controller.h": ' # include "window/Window.h"\n'},
-     ["protocol/Controller.h:1: #include window/Window.h: protocol/ must not include window/",
-      "tftp/Server.h:2: #include window/Window.h: tftp/ must not include window/"]),
+        "operations/Controller.h": ' # include "window/Window.h"\n',
+        "devices/List.h": '#include "window/Window.h"\n'},
+     ["operations/Controller.h:1: #include window/Window.h: operations/ must not include window/",
+      "tftp/Server.h:2: #include window/Window.h: tftp/ must not include window/",
+      "devices/List.h:1: #include window/Window.h: devices/ must not include window/"]),
+    ("a dialog in the core", {"operations/Config.cpp": '#include "dialogs/Dialogs.h"\n'},
+     ["operations/Config.cpp:1: #include dialogs/Dialogs.h: points up the layer order"]),
+    ("the command line and the simulator on the window side", {
+        "cli/Config.cpp": '#include "app/App.h"\n#include "dialogs/Dialogs.h"\n#include "window/Window.h"\n',
+        "cardsim/Sim.cpp": '#include "dialogs/Dialogs.h"\n'},
+     ["cli/Config.cpp:1: #include app/App.h: cli/ must not include app/",
+      "cli/Config.cpp:2: #include dialogs/Dialogs.h: cli/ must not include dialogs/",
+      "cli/Config.cpp:3: #include window/Window.h: cli/ must not include window/",
+      "cardsim/Sim.cpp:1: #include dialogs/Dialogs.h: cardsim/ must not include dialogs/"]),
     ("a program including the tests' support",
      {"cardsim/Sim.cpp": '#include "tests/Support.h"\n'},
      ["cardsim/Sim.cpp:1: #include tests/Support.h: nothing includes tests/"]),

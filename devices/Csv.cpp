@@ -1,0 +1,131 @@
+#include "devices/Csv.h"
+
+#include <cstdio>
+
+namespace corvane {
+
+namespace {
+void AppendLatin1(std::string& out, unsigned char c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+bool Guarded(char first) { return first == '=' || first == '+' || first == '-' || first == '@' || first == '\''; }
+}  // namespace
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) AppendLatin1(out, c);
+  return out;
+}
+
+std::optional<std::string> Utf8ToLatin1(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += char(c);
+      continue;
+    }
+    // Only U+0080 to U+00FF have a byte: C2 or C3 and one continuation.
+    if ((c != 0xC2 && c != 0xC3) || i + 1 >= utf8.size()) return std::nullopt;
+    const auto next = static_cast<unsigned char>(utf8[++i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    out += char(((c & 0x03) << 6) | (next & 0x3F));
+  }
+  return out;
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      AppendLatin1(out, c);
+    }
+  }
+  return out;
+}
+
+std::string CsvField(std::string_view bytes) {
+  std::string t = Printable(bytes);
+  if (!t.empty() && Guarded(t[0])) t.insert(0, 1, '\'');
+  if (t.find_first_of(",\"") == std::string::npos) return t;
+  std::string out = "\"";
+  for (char c : t) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::string& error) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::vector<CsvRecord> records;
+  int line = 1;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '\n' || text.substr(i, 2) == "\r\n") {  // an empty line
+      i += text[i] == '\n' ? 1 : 2;
+      ++line;
+      continue;
+    }
+    CsvRecord record{line, {}};
+    for (;;) {  // one field per turn
+      std::string field;
+      if (i < text.size() && text[i] == '"') {
+        const int opened = line;
+        for (++i;; ++i) {
+          if (i >= text.size()) {
+            error = "line " + std::to_string(opened) + ": a quote is never closed";
+            return std::nullopt;
+          }
+          if (text[i] == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '"') {
+              field += '"';
+              ++i;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (text[i] == '\n') ++line;
+          field += text[i];
+        }
+        if (i < text.size() && text[i] != ',' && text[i] != '\n' && text.substr(i, 2) != "\r\n") {
+          error = "line " + std::to_string(line) + ": text after a closing quote";
+          return std::nullopt;
+        }
+      } else {
+        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text.substr(i, 2) != "\r\n") {
+          if (text[i] == '"') {
+            error = "line " + std::to_string(line) + ": a quote inside a field that does not start with one";
+            return std::nullopt;
+          }
+          field += text[i++];
+        }
+      }
+      record.fields.push_back(std::move(field));
+      if (i < text.size() && text[i] == ',') {
+        ++i;
+        continue;
+      }
+      if (i < text.size()) i += text[i] == '\n' ? 1 : 2;
+      ++line;
+      break;
+    }
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+std::optional<std::string> CsvText(std::string_view field) {
+  if (field.size() >= 2 && field[0] == '\'' && Guarded(field[1])) field.remove_prefix(1);
+  return Utf8ToLatin1(field);
+}
+
+}  // namespace corvane

@@ -1,0 +1,223 @@
+#include "devices/DeviceFile.h"
+
+#include <array>
+
+#include "devices/Csv.h"
+#include "platform/Files.h"
+
+namespace corvane {
+
+namespace {
+enum Field { kAddress, kAccount, kHostName, kMac, kFields };
+constexpr std::array<const char*, kFields> kFieldNames = {"address", "account", "host name", "mac"};
+
+struct HeaderName {
+  const char* name;
+  int field;
+};
+constexpr HeaderName kHeaderNames[] = {
+    {"address", kAddress},    {"ip address", kAddress}, {"account", kAccount}, {"host name", kHostName},
+    {"hostname", kHostName},  {"mac", kMac},            {"mac address", kMac},
+};
+
+std::string HeaderKey(std::string_view name) {
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return key;
+}
+
+bool HasControl(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+std::string Line(int line) { return "line " + std::to_string(line) + ": "; }
+}  // namespace
+
+std::optional<IPv4Bytes> ParseCardAddress(std::string_view text, std::string& error) {
+  const auto bytes = ParseDottedQuad(text);
+  if (!bytes) {
+    error = std::string(text) + " is not an IPv4 address (four numbers 0 to 255)";
+    return std::nullopt;
+  }
+  if (*bytes == IPv4Bytes{}) {
+    error = "0.0.0.0 is not a card's address";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool CheckAccount(std::string_view account, std::string& error) {
+  if (account.size() > kMaxAccount) {
+    error = "the account is longer than " + std::to_string(kMaxAccount) + " characters";
+    return false;
+  }
+  if (HasControl(account)) {
+    error = "the account holds a control character";
+    return false;
+  }
+  return true;
+}
+
+std::string FormatDeviceFile(const std::vector<DeviceFileEntry>& entries) {
+  std::string out;
+  for (int f = 0; f < kFields; ++f) out += (f ? "," : "") + std::string(kFieldNames[std::size_t(f)]);
+  out += "\r\n";
+  for (const auto& e : entries) {
+    out += CsvField(FormatIPv4(e.address)) + "," + CsvField(e.account) + "," + CsvField(e.hostName) + "," +
+           CsvField(e.mac) + "\r\n";
+  }
+  return out;
+}
+
+std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view text, std::string& error) {
+  const auto records = ParseCsv(text, error);
+  if (!records) return std::nullopt;
+  if (records->empty()) {
+    error = "no header line (address,account,host name,mac)";
+    return std::nullopt;
+  }
+  const CsvRecord& header = records->front();
+  std::vector<int> columns;  // the field of each column
+  std::array<bool, kFields> seen{};
+  for (const std::string& name : header.fields) {
+    const std::string key = HeaderKey(name);
+    int field = -1;
+    for (const auto& h : kHeaderNames)
+      if (key == h.name) field = h.field;
+    if (key.find("password") != std::string::npos) {
+      error = Line(header.line) + "a device file holds no passwords: remove the column \"" + name + "\"";
+      return std::nullopt;
+    }
+    if (field < 0) {
+      error = Line(header.line) + "unknown column \"" + name + "\" (a device file has address, account, host name, mac)";
+      return std::nullopt;
+    }
+    if (seen[std::size_t(field)]) {
+      error = Line(header.line) + "the column \"" + name + "\" comes twice";
+      return std::nullopt;
+    }
+    seen[std::size_t(field)] = true;
+    columns.push_back(field);
+  }
+  if (!seen[kAddress] || !seen[kAccount]) {
+    error = Line(header.line) + "the header needs the columns address and account";
+    return std::nullopt;
+  }
+
+  std::vector<DeviceFileEntry> entries;
+  for (std::size_t r = 1; r < records->size(); ++r) {
+    const CsvRecord& record = (*records)[r];
+    const std::string at = Line(record.line);
+    if (record.fields.size() != columns.size()) {
+      error = at + std::to_string(record.fields.size()) + (record.fields.size() == 1 ? " field" : " fields") +
+              " where the header has " + std::to_string(columns.size());
+      return std::nullopt;
+    }
+    DeviceFileEntry e;
+    e.line = record.line;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const int field = columns[c];
+      const auto value = CsvText(record.fields[c]);
+      if (!value) {
+        error = at + "the " + kFieldNames[std::size_t(field)] + " is not UTF-8 text within Latin-1";
+        return std::nullopt;
+      }
+      std::string why;
+      switch (field) {
+        case kAddress: {
+          const auto address = ParseCardAddress(*value, why);
+          if (!address) {
+            error = at + why;
+            return std::nullopt;
+          }
+          e.address = *address;
+          break;
+        }
+        case kAccount:
+          if (!CheckAccount(*value, why)) {
+            error = at + why;
+            return std::nullopt;
+          }
+          e.account = *value;
+          break;
+        default:
+          // Host name and MAC go into the row, and the MAC on the wire.
+          if (HasControl(*value)) {
+            error = at + "the " + kFieldNames[std::size_t(field)] + " holds a control character";
+            return std::nullopt;
+          }
+          (field == kHostName ? e.hostName : e.mac) = *value;
+          break;
+      }
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+std::optional<std::vector<DeviceFileEntry>> ReadDeviceFile(const std::string& path, std::string& error) {
+  const auto content = ReadRegularFile(path, kDeviceFileMaxBytes + 1);
+  if (!content) {
+    error = path + ": cannot be read (no such regular file, or no permission)";
+    return std::nullopt;
+  }
+  if (content->size() > kDeviceFileMaxBytes) {
+    error = path + ": larger than " + std::to_string(kDeviceFileMaxBytes >> 20) + " MiB, no device file";
+    return std::nullopt;
+  }
+  auto entries = ParseDeviceFile(*content, error);
+  if (!entries) error = path + ": " + error;
+  return entries;
+}
+
+bool WriteDeviceFile(const std::string& path, const std::vector<DeviceFileEntry>& entries, std::string& error) {
+  if (SaveFileSafely(path, FormatDeviceFile(entries))) return true;
+  error = path + ": cannot be written";
+  return false;
+}
+
+std::vector<DeviceFileEntry> DeviceFileEntries(const DeviceList& list, int* skipped) {
+  std::vector<DeviceFileEntry> entries;
+  if (skipped) *skipped = 0;
+  for (int r = 0; r < list.Count(); ++r) {
+    const auto address = ParseDottedQuad(list.Text(r, ColAddress));
+    if (!address) {
+      if (skipped) ++*skipped;
+      continue;
+    }
+    entries.push_back({*address, list.Text(r, ColAccount), list.Text(r, ColHostName), list.Text(r, ColMac), 0});
+  }
+  return entries;
+}
+
+std::string RowsLeftOut(int skipped) {
+  return std::to_string(skipped) + (skipped == 1 ? " row was left out: its address is not an IPv4 address."
+                                                 : " rows were left out: their addresses are not IPv4 addresses.");
+}
+
+ImportResult ImportDevices(DeviceList& list, const std::vector<DeviceFileEntry>& entries) {
+  ImportResult result;
+  for (const auto& e : entries) {
+    if (list.Count() >= list.Capacity()) {
+      result.full = true;
+      break;
+    }
+    const std::string text = FormatIPv4Padded(e.address);
+    if (list.FindByIp(text) >= 0) {
+      ++result.duplicates;
+      continue;
+    }
+    const int row = list.AppendEntered(text, e.account, std::string());
+    if (!e.hostName.empty()) list.SetText(row, ColHostName, e.hostName);
+    if (!e.mac.empty()) list.SetText(row, ColMac, e.mac);
+    ++result.added;
+  }
+  return result;
+}
+
+}  // namespace corvane

@@ -1,0 +1,167 @@
+#include "devices/DeviceList.h"
+
+namespace corvane {
+
+namespace {
+const std::string kEmpty;
+std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+}  // namespace
+
+int DeviceList::FindByIp(std::string_view text) const {
+  // Rows hold their address cut to the column; so must the text looked up,
+  // or a long reply address would add a row at every reply.
+  text = text.substr(0, kAddressColumnChars);
+  for (int i = 0; i < Count(); ++i) {
+    const std::string& t = rows_[i].text[ColAddress];
+    if (std::string_view(t).substr(0, kAddressColumnChars) == text) return i;
+  }
+  return -1;
+}
+
+void DeviceList::Select(int row) {
+  if (!Valid(row)) row = -1;
+  selected_ = row;
+  if (observer_) observer_->SelectionChanged(row);
+}
+
+const std::string& DeviceList::Text(int row, int column) const {
+  if (!Valid(row) || column < 0 || column >= kColumns) return kEmpty;
+  return rows_[row].text[column];
+}
+
+void DeviceList::SetText(int row, int column, const std::string& text) {
+  if (!Valid(row) || column < 0 || column >= kColumns) return;
+  const std::string t = column == ColAddress ? Cut(text, kAddressColumnChars) : text;
+  rows_[row].text[column] = t;
+  if (observer_) observer_->TextChanged(row, column, t);
+}
+
+const std::string& DeviceList::Password(int row) const { return Valid(row) ? rows_[row].password : kEmpty; }
+
+bool DeviceList::IsChecked(int row) const { return Valid(row) && rows_[row].checked; }
+
+void DeviceList::SetChecked(int row, bool on) {
+  if (!Valid(row)) return;
+  rows_[row].checked = on;
+  if (observer_) observer_->CheckChanged(row, on);
+}
+
+int DeviceList::Append(DeviceEntry entry) {
+  if (Count() >= capacity_) return -1;
+  rows_.push_back(std::move(entry));
+  const int row = Count() - 1;
+  if (observer_) observer_->RowInserted(row, rows_[row]);
+  Select(row);
+  return row;
+}
+
+int DeviceList::AppendDiscovered(const std::string& ip) {
+  DeviceEntry e;
+  e.text[ColAddress] = Cut(ip, kAddressColumnChars);
+  e.text[ColPassword] = kPasswordUnknown;
+  return Append(std::move(e));
+}
+
+int DeviceList::AppendEntered(const std::string& ip, const std::string& account, const std::string& password) {
+  DeviceEntry e;
+  e.text[ColAddress] = Cut(ip, kAddressColumnChars);
+  e.text[ColAccount] = Cut(account, kMaxAccount);
+  e.text[ColPassword] = kPasswordSet;
+  e.password = Cut(password, kMaxPassword);
+  return Append(std::move(e));
+}
+
+void DeviceList::SetAccount(int row, const std::string& ip, const std::string& account,
+                            const std::string& password) {
+  if (!Valid(row)) return;
+  SetText(row, ColAddress, ip);
+  SetText(row, ColAccount, Cut(account, kMaxAccount));
+  SetText(row, ColPassword, kPasswordSet);
+  rows_[row].password = Cut(password, kMaxPassword);
+}
+
+void DeviceList::Remove(int row) {
+  if (!Valid(row)) return;
+  rows_.erase(rows_.begin() + row);
+  if (observer_) observer_->RowRemoved(row);
+  if (selected_ == row) selected_ = -1;
+  else if (selected_ > row) --selected_;
+}
+
+void DeviceList::ClearColumn(int column) {
+  for (int i = 0; i < Count(); ++i) SetText(i, column, std::string());
+}
+
+void DeviceList::Clear() {
+  rows_.clear();
+  selected_ = -1;
+  if (observer_) observer_->Cleared();
+}
+
+void DeviceList::CheckAll(bool on) {
+  for (int i = 0; i < Count(); ++i) SetChecked(i, on);
+}
+
+IPv4Bytes SplitAddressText(std::string_view text) {
+  text = text.substr(0, kAddressColumnChars);
+  IPv4Bytes b{};
+  for (int part = 0; part < 4; ++part) {
+    const auto dot = text.find('.');
+    std::string_view piece = text.substr(0, dot);
+    unsigned v = 0;
+    for (char c : piece) {
+      if (c < '0' || c > '9') break;
+      v = v * 10 + unsigned(c - '0');
+    }
+    b[part] = std::uint8_t(v);
+    if (dot == std::string_view::npos) break;
+    text = text.substr(dot + 1);
+  }
+  return b;
+}
+
+void AddDevice(DeviceList& list, const InputStep& input, const MessageStep& message) {
+  if (list.Count() >= list.Capacity()) {
+    message(kTooManyDevices, "Warning");
+    return;
+  }
+  const auto result = input(AccountInput{});
+  if (!result) return;
+  // Discovery may have filled the list while the dialog was open.
+  if (list.Count() >= list.Capacity()) {
+    message(kTooManyDevices, "Warning");
+    return;
+  }
+  const std::string ip = FormatIPv4Padded(result->address);
+  if (list.FindByIp(ip) >= 0) {
+    message(kSameAddress, "Error");
+    return;
+  }
+  list.AppendEntered(ip, result->account, result->password);
+}
+
+void ModifyDevice(DeviceList& list, const InputStep& input, const MessageStep& message) {
+  const int row = list.Selected();
+  if (list.Count() == 0 || row < 0) return;
+  AccountInput current{SplitAddressText(list.Text(row, ColAddress)), list.Text(row, ColAccount),
+                       list.Password(row)};
+  const auto result = input(current);
+  if (!result) return;
+  const std::string ip = FormatIPv4Padded(result->address);
+  const int other = list.FindByIp(ip);
+  if (other >= 0 && other != row) {
+    message(kSameAddress, "Error");
+    return;
+  }
+  list.SetAccount(row, ip, result->account, result->password);
+}
+
+void RemoveDevice(DeviceList& list) {
+  const int row = list.Selected();
+  if (list.Count() == 0 || row < 0) return;
+  list.Remove(row);
+  if (list.Count() > 0) list.Select(row < list.Count() ? row : list.Count() - 1);
+  else list.Select(-1);
+}
+
+}  // namespace corvane

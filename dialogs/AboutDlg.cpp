@@ -1,0 +1,9 @@
+#include "dialogs/AboutDlg.h"
+
+#include "dialogs/AboutTemplate.h"
+
+namespace corvane {
+
+CAboutDlg::CAboutDlg(IWindowSystem& ws, CDialog* parent) : CDialogOf(ws, IDD_ABOUTBOX, parent) {}
+
+}  // namespace corvane

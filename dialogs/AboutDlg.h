@@ -1,0 +1,12 @@
+#pragma once
+#include "dialogs/AboutTemplate.h"
+#include "window/Dialog.h"
+
+namespace corvane {
+
+class CAboutDlg : public CDialogOf<AboutDlgIds::Id> {
+ public:
+  CAboutDlg(IWindowSystem& ws, CDialog* parent);
+};
+
+}  // namespace corvane

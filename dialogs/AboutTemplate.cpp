@@ -1,0 +1,13 @@
+#include "dialogs/AboutTemplate.h"
+
+namespace corvane {
+
+DialogTemplate AboutTemplate() {
+  return {IDD_ABOUTBOX, "About Corvane", {{IDOK, ControlKind::DefPushButton, "OK"}}};
+}
+
+std::vector<const char*> AboutStaticTexts() {
+  return {"Corvane", "Finds, configures and upgrades the network cards of power equipment on a LAN."};
+}
+
+}  // namespace corvane

@@ -1,0 +1,85 @@
+#include "operations/ProtocolEndpoint.h"
+
+namespace corvane {
+
+namespace {
+// Room for a burst of replies while the program is busy elsewhere, and for a
+// sweep's datagrams that wait on address resolution.
+constexpr int kReceiveBuffer = 1 << 20;
+constexpr int kSendBuffer = 4 << 20;
+}  // namespace
+
+ProtocolEndpoint::ProtocolEndpoint(IEventLoop& loop, IReplyHandlers& handlers) : loop_(loop), dispatcher_(handlers) {}
+
+ProtocolEndpoint::~ProtocolEndpoint() { Close(); }
+
+ProtocolEndpoint::OpenResult ProtocolEndpoint::Open(std::uint32_t bindIp) {
+  if (!socket_.Open(0, bindIp)) return OpenResult::CreateFailed;
+  socket_.SetBufferSizes(kReceiveBuffer, kSendBuffer);
+  watch_ = loop_.Watch(socket_.Fd(), true, false, [this](bool readable, bool writable) {
+    if (writable) {
+      loop_.SetWatchWrite(watch_, false);
+      if (auto call = std::move(onWritable_)) {
+        onWritable_ = nullptr;
+        call();
+      }
+    }
+    if (readable) OnReceive();
+  });
+  if (!socket_.SetBroadcast(true)) return OpenResult::BroadcastFailed;
+  return OpenResult::Ok;
+}
+
+void ProtocolEndpoint::Close() {
+  if (watch_) loop_.Unwatch(watch_);
+  watch_ = 0;
+  socket_.Close();
+}
+
+SendResult ProtocolEndpoint::SendToHost(std::string_view encoded, const std::string* host, std::uint16_t port) {
+  std::uint32_t ip = 0xFFFFFFFFu;
+  if (host && !ResolveIPv4(*host, ip)) return SendResult{};
+  return socket_.SendTo(encoded.data(), encoded.size(), ip, port);
+}
+
+std::optional<std::string> DeviceDestination(const std::string& cardText, const IPv4Bytes* local) {
+  IPv4Bytes card{};
+  if (!ParseIPv4(cardText, card)) return std::nullopt;
+  if (!local || InClassfulNetwork(card, *local)) return FormatIPv4(card);
+  return std::string();
+}
+
+SendResult ProtocolEndpoint::SendToDevice(std::string_view encoded, const std::string& cardText, const IPv4Bytes* local,
+                                    Peer peer) {
+  const auto host = DeviceDestination(cardText, local);
+  if (!host) return SendResult{};
+  IPv4Bytes card{};
+  ParseIPv4(cardText, card);
+  dispatcher_.ExpectFrom(peer, ToHostOrder(card));
+  return SendToHost(encoded, host->empty() ? nullptr : &*host);
+}
+
+SendResult ProtocolEndpoint::SendStraightToDevice(std::string_view encoded, const std::string& cardText, Peer peer) {
+  IPv4Bytes card{};
+  if (!ParseIPv4(cardText, card)) return SendResult{};
+  const std::string host = FormatIPv4(card);
+  dispatcher_.ExpectFrom(peer, ToHostOrder(card));
+  return SendToHost(encoded, &host);
+}
+
+void ProtocolEndpoint::WhenWritable(std::function<void()> call) {
+  onWritable_ = std::move(call);
+  if (watch_) loop_.SetWatchWrite(watch_, true);
+}
+
+void ProtocolEndpoint::OnReceive() {
+  for (;;) {
+    const RecvResult r = socket_.Receive(buffer_, kMaxDatagram);
+    if (r.length <= 0) return;
+    ++received_;
+    if (r.truncated) continue;  // longer than 512 bytes: never processed cut short
+    dispatcher_.Dispatch(buffer_, std::size_t(r.length), r.ip);
+  }
+}
+
+}  // namespace corvane
