@@ -14,18 +14,16 @@ using nlohmann::json;
 namespace {
 
 int FieldIndex(const std::string& name) {
-  for (int i = 0; i < kConfigFields; ++i)
-    if (name == kDeviceConfigNames[std::size_t(i)]) return i;
-  return -1;
+  const ConfigField* field = FindConfigField(name);
+  return field ? field->wire - 1 : -1;
 }
 
-json Named(const std::array<std::string, kConfigFields>& wire, int count) {
+json Named(const std::array<std::string, kConfigFieldCount>& wire, int count) {
   json fields = json::object();
-  for (int i = 0; i < count; ++i) fields[kDeviceConfigNames[std::size_t(i)]] = LogText(wire[std::size_t(i)]);
+  for (int i = 0; i < count; ++i) fields[kConfigFields[std::size_t(i)].name] = LogText(wire[std::size_t(i)]);
   return fields;
 }
 
-constexpr int kYear = 16;  // wire field 17: the year minus 2000
 
 }  // namespace
 
@@ -49,7 +47,7 @@ std::string ReadCardConfig(const json& j, Card& c) {
         // A number is the record's value (the year in full); a text goes on the wire as it is.
         if (value.is_number_integer()) {
           const long long v = value.get<long long>();
-          cfg.wire[std::size_t(i)] = std::to_string(i == kYear ? v - 2000 : v);
+          cfg.wire[std::size_t(i)] = std::to_string(kConfigFields[std::size_t(i)].kind == FieldKind::Year ? v - 2000 : v);
         } else {
           cfg.wire[std::size_t(i)] = WireText(value.get<std::string>());
         }
@@ -81,11 +79,11 @@ bool Simulator::HandleConfigCommand(Card& card, const std::string& command, cons
   }
   if (command == "SetConfigure") {
     const int count = int(fields.size()) - 4;
-    std::array<std::string, kConfigFields> wire = cfg.wire;
-    for (int i = 0; i < count && i < kConfigFields; ++i) wire[std::size_t(i)] = fields[std::size_t(i) + 4];
+    std::array<std::string, kConfigFieldCount> wire = cfg.wire;
+    for (int i = 0; i < count && i < kConfigFieldCount; ++i) wire[std::size_t(i)] = fields[std::size_t(i) + 4];
     const bool accepted = count == 22 || count == 23 || count == 28;
     Log({{"event", "setConfigure"}, {"card", me}, {"count", count}, {"accepted", accepted},
-         {"fields", Named(wire, std::min(std::max(count, 0), kConfigFields))}});
+         {"fields", Named(wire, std::min(std::max(count, 0), kConfigFieldCount))}});
     if (!accepted) {
       Reply(card, std::string(kReplyTag) + "\tError\t1\t", ip, port);
       return true;

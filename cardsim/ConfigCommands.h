@@ -7,16 +7,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "wire/DeviceConfig.h"
+
 namespace corvane::sim {
 
 struct Card;
 
-inline constexpr int kConfigFields = 28;
-
 struct CardConfig {
   int fields = 28;  // the Configure reply carries 22, 23 or 28 fields
-  std::array<std::string, kConfigFields> wire;     // each field as the card sends it
-  std::array<std::string, kConfigFields> factory;  // what Reset brings back
+  std::array<std::string, kConfigFieldCount> wire;     // each field as the card sends it
+  std::array<std::string, kConfigFieldCount> factory;  // what Reset brings back
   std::optional<std::string> answer = "OK";        // to SetConfigure; nothing: no answer
   bool answerFromNewAddress = false;               // moves to the address SetConfigure gives at once
 };

@@ -14,42 +14,12 @@
 namespace corvane::cli {
 namespace {
 
-std::string IPv6Text(const IPv6Bytes& b) {
-  std::string s;
-  FormatIPv6(b, s);
-  return s;
-}
-
 nlohmann::ordered_json ConfigJson(const DeviceConfig& c) {
   nlohmann::ordered_json j;
-  j["systemContact"] = Latin1ToUtf8(c.systemContact);
-  j["hostName"] = Latin1ToUtf8(c.hostName);
-  j["systemLocation"] = Latin1ToUtf8(c.systemLocation);
-  j["ipAddress"] = FormatIPv4(c.ipAddress);
-  j["subnetMask"] = FormatIPv4(c.subnetMask);
-  j["gatewayAddress"] = FormatIPv4(c.gatewayAddress);
-  j["dnsAddress"] = FormatIPv4(c.dnsAddress);
-  j["dhcpClient"] = c.dhcpClient;
-  j["webEnabled"] = c.webEnabled;
-  j["telnetEnabled"] = c.telnetEnabled;
-  j["webPort"] = c.webPort;
-  j["telnetPort"] = c.telnetPort;
-  j["timeMode"] = c.timeMode;
-  j["timeZone"] = c.timeZone;
-  j["timeServer1"] = Latin1ToUtf8(c.timeServer1);
-  j["timeServer2"] = Latin1ToUtf8(c.timeServer2);
-  j["year"] = c.year;
-  j["month"] = c.month;
-  j["day"] = c.day;
-  j["hour"] = c.hour;
-  j["minute"] = c.minute;
-  j["second"] = c.second;
-  j["userLimits"] = c.userLimits;
-  j["ipv6Address"] = IPv6Text(c.ipv6Address);
-  j["ipv6PrefixLength"] = c.ipv6PrefixLength;
-  j["ipv6Gateway"] = IPv6Text(c.ipv6Gateway);
-  j["ipv6Dns"] = IPv6Text(c.ipv6Dns);
-  j["dhcpv6Client"] = c.dhcpv6Client;
+  for (const ConfigField& field : kConfigFields) {
+    if (IsTextField(field)) j[field.name] = Latin1ToUtf8(FieldValueText(c, field));
+    else j[field.name] = FieldNumber(c, field);
+  }
   j["hasUserLimits"] = c.hasUserLimits;
   j["hasIPv6"] = c.hasIPv6;
   return j;

@@ -2,19 +2,6 @@
 
 namespace corvane {
 
-const std::array<const char*, kTimeZoneCount> kTimeZones = {
-    "GMT-12 Eniwetok,Kwajalein",     "GMT-11 Midway Island,Samoa",    "GMT-10 Hawaii",
-    "GMT-09 Alaska",                 "GMT-08 Pacific Time",           "GMT-07 Arizona,Mountain Time",
-    "GMT-06 Central Time",           "GMT-05 Eastern Time",           "GMT-04 Atlantic Time (Canada)",
-    "GMT-03:30 Newfoundland",        "GMT-03 Brasilia",               "GMT-02 Mid-Atlantic",
-    "GMT-01 Azores, Cap Verde Is.",  "GMT Dublin,Lisbon,London",      "GMT+01 Amsterdam,Berlin,Paris",
-    "GMT+02 Athens,Istanbul,Minsk",  "GMT+03 Moscow,Baghdad,Riyadh",  "GMT+03:30 Tehran",
-    "GMT+04 Kabul,Baku,Tbilisi",     "GMT+05 Islamabad,Tashkent",     "GMT+05:30 Bombay,Calcutta",
-    "GMT+06 Almaty,Dhaka",           "GMT+07 Bangkok,Hanoi,Jakarta",  "GMT+08 Beijing,Taipei",
-    "GMT+09 Osaka,Sapporo,Tokyo",    "GMT+10 Canberra,Sydney",        "GMT+11 Magadan,Solomon Is.",
-    "GMT+12 Auckland,Wellington",
-};
-
 DialogTemplate ConfigurationTemplate() {
   using K = ControlKind;
   using enum ConfigurationIds::Id;

@@ -55,8 +55,6 @@ struct ConfigurationIds {
   };
 };
 
-inline constexpr int kTimeZoneCount = 28;
-extern const std::array<const char*, kTimeZoneCount> kTimeZones;
 
 inline constexpr const char* kDeviceManagerLabel = "Device Manager:";
 inline constexpr const char* kGeneralUserLabel = "General User:";

@@ -2,16 +2,56 @@
 
 #include <charconv>
 #include <cmath>
-
+#include <type_traits>
 
 namespace corvane {
 
-const std::array<const char*, 28> kDeviceConfigNames = {
-    "systemContact", "hostName",    "systemLocation", "ipAddress",   "subnetMask",       "gatewayAddress",
-    "dnsAddress",    "dhcpClient",  "webEnabled",     "telnetEnabled", "webPort",        "telnetPort",
-    "timeMode",      "timeZone",    "timeServer1",    "timeServer2", "year",             "month",
-    "day",           "hour",        "minute",         "second",      "userLimits",       "ipv6Address",
-    "ipv6PrefixLength", "ipv6Gateway", "ipv6Dns",     "dhcpv6Client",
+using K = FieldKind;
+using N = FieldNeeds;
+using C = DeviceConfig;
+
+const std::array<ConfigField, kConfigFieldCount> kConfigFields = {{
+    {"systemContact", 1, K::Text, N::Always, 16, &C::systemContact},
+    {"hostName", 2, K::Text, N::Always, 16, &C::hostName},
+    {"systemLocation", 3, K::Text, N::Always, 16, &C::systemLocation},
+    {"ipAddress", 4, K::IPv4, N::Always, 0, &C::ipAddress},
+    {"subnetMask", 5, K::IPv4, N::Always, 0, &C::subnetMask},
+    {"gatewayAddress", 6, K::IPv4, N::Always, 0, &C::gatewayAddress},
+    {"dnsAddress", 7, K::IPv4, N::Always, 0, &C::dnsAddress},
+    {"dhcpClient", 8, K::Flag, N::Always, 0, &C::dhcpClient},
+    {"webEnabled", 9, K::Flag, N::Always, 0, &C::webEnabled},
+    {"telnetEnabled", 10, K::Flag, N::Always, 0, &C::telnetEnabled},
+    {"webPort", 11, K::Port, N::Always, 0, &C::webPort},
+    {"telnetPort", 12, K::Port, N::Always, 0, &C::telnetPort},
+    {"timeMode", 13, K::TimeMode, N::Always, 0, &C::timeMode},
+    {"timeZone", 14, K::TimeZone, N::Always, 0, &C::timeZone},
+    {"timeServer1", 15, K::Text, N::Always, 51, &C::timeServer1},
+    {"timeServer2", 16, K::Text, N::Always, 52, &C::timeServer2},
+    {"year", 17, K::Year, N::Always, 0, &C::year},
+    {"month", 18, K::Month, N::Always, 0, &C::month},
+    {"day", 19, K::Day, N::Always, 0, &C::day},
+    {"hour", 20, K::Hour, N::Always, 0, &C::hour},
+    {"minute", 21, K::Minute, N::Always, 0, &C::minute},
+    {"second", 22, K::Second, N::Always, 0, &C::second},
+    {"userLimits", 23, K::UserLimits, N::UserLimits, 0, &C::userLimits},
+    {"ipv6Address", 24, K::IPv6, N::IPv6, 0, &C::ipv6Address},
+    {"ipv6PrefixLength", 25, K::PrefixLength, N::IPv6, 0, &C::ipv6PrefixLength},
+    {"ipv6Gateway", 26, K::IPv6, N::IPv6, 0, &C::ipv6Gateway},
+    {"ipv6Dns", 27, K::IPv6, N::IPv6, 0, &C::ipv6Dns},
+    {"dhcpv6Client", 28, K::Flag, N::IPv6, 0, &C::dhcpv6Client},
+}};
+
+const std::array<const char*, kTimeZoneCount> kTimeZones = {
+    "GMT-12 Eniwetok,Kwajalein",     "GMT-11 Midway Island,Samoa",    "GMT-10 Hawaii",
+    "GMT-09 Alaska",                 "GMT-08 Pacific Time",           "GMT-07 Arizona,Mountain Time",
+    "GMT-06 Central Time",           "GMT-05 Eastern Time",           "GMT-04 Atlantic Time (Canada)",
+    "GMT-03:30 Newfoundland",        "GMT-03 Brasilia",               "GMT-02 Mid-Atlantic",
+    "GMT-01 Azores, Cap Verde Is.",  "GMT Dublin,Lisbon,London",      "GMT+01 Amsterdam,Berlin,Paris",
+    "GMT+02 Athens,Istanbul,Minsk",  "GMT+03 Moscow,Baghdad,Riyadh",  "GMT+03:30 Tehran",
+    "GMT+04 Kabul,Baku,Tbilisi",     "GMT+05 Islamabad,Tashkent",     "GMT+05:30 Bombay,Calcutta",
+    "GMT+06 Almaty,Dhaka",           "GMT+07 Bangkok,Hanoi,Jakarta",  "GMT+08 Beijing,Taipei",
+    "GMT+09 Osaka,Sapporo,Tokyo",    "GMT+10 Canberra,Sydney",        "GMT+11 Magadan,Solomon Is.",
+    "GMT+12 Auckland,Wellington",
 };
 
 namespace {
@@ -55,79 +95,110 @@ double LeadingDecimal(std::string_view s) {
 
 }  // namespace
 
+const ConfigField* FindConfigField(std::string_view name) {
+  for (const ConfigField& f : kConfigFields)
+    if (name == f.name) return &f;
+  return nullptr;
+}
+
+bool HasField(const DeviceConfig& config, const ConfigField& field) {
+  switch (field.needs) {
+    case FieldNeeds::Always: return true;
+    case FieldNeeds::UserLimits: return config.hasUserLimits;
+    case FieldNeeds::IPv6: return config.hasIPv6;
+  }
+  return false;
+}
+
+std::int64_t FieldNumber(const DeviceConfig& c, const ConfigField& field) {
+  if (const auto* m = std::get_if<std::uint8_t DeviceConfig::*>(&field.member)) return c.*(*m);
+  if (const auto* m = std::get_if<std::int32_t DeviceConfig::*>(&field.member)) return c.*(*m);
+  return 0;
+}
+
+std::string FieldValueText(const DeviceConfig& c, const ConfigField& field) {
+  return std::visit(
+      [&](auto member) -> std::string {
+        const auto& value = c.*member;
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::string>) return value;
+        else if constexpr (std::is_same_v<T, IPv4Bytes>) return FormatIPv4(value);
+        else if constexpr (std::is_same_v<T, IPv6Bytes>) return IPv6Text(value);
+        else return std::to_string(value);
+      },
+      field.member);
+}
+
+std::string FieldWireText(const DeviceConfig& c, const ConfigField& field) {
+  if (field.kind == FieldKind::Year) return std::to_string(long(c.year) - 2000);
+  return FieldValueText(c, field);
+}
+
+namespace {
+
+// One field of a Configure reply into the record: false when an address
+// field holds no IPv4 address (the reply is then dropped whole). An IPv6
+// text that does not parse keeps the field; a byte keeps the number's low 8
+// bits; the year comes as the year minus 2000.
+bool ReadWireField(DeviceConfig& c, const ConfigField& field, std::string_view text) {
+  return std::visit(
+      [&](auto member) -> bool {
+        auto& value = c.*member;
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::string>) value = std::string(text);
+        else if constexpr (std::is_same_v<T, IPv4Bytes>) return ParseIPv4(text, value);
+        else if constexpr (std::is_same_v<T, IPv6Bytes>) ParseIPv6(std::string(text), value);
+        else if constexpr (std::is_same_v<T, std::uint8_t>) value = Byte(text);
+        else if (field.kind == FieldKind::Year) value = std::int32_t(std::uint32_t(Number(text)) + 2000u);
+        else value = Number(text);
+        return true;
+      },
+      field.member);
+}
+
+}  // namespace
+
 bool ReadConfigureReply(FieldReader& fields, DeviceConfig& config) {
-  std::string_view f[28];
+  std::string_view f[kConfigFieldCount];
   int count = 0;
-  while (count < 28 && fields.Next(f[count])) ++count;
+  while (count < kConfigFieldCount && fields.Next(f[count])) ++count;
   if (count < 22 || (count > 23 && count < 28)) return false;
 
   DeviceConfig c = config;
-  c.systemContact = f[0];
-  c.hostName = f[1];
-  c.systemLocation = f[2];
-  for (auto [index, out] : {std::pair{3, &c.ipAddress}, {4, &c.subnetMask}, {5, &c.gatewayAddress},
-                            {6, &c.dnsAddress}})
-    if (!ParseIPv4(f[index], *out)) return false;
-  c.dhcpClient = Byte(f[7]);
-  c.webEnabled = Byte(f[8]);
-  c.telnetEnabled = Byte(f[9]);
-  c.webPort = Number(f[10]);
-  c.telnetPort = Number(f[11]);
-  c.timeMode = Byte(f[12]);
-  c.timeZone = Byte(f[13]);
-  c.timeServer1 = f[14];
-  c.timeServer2 = f[15];
-  c.year = std::int32_t(std::uint32_t(Number(f[16])) + 2000u);
-  c.month = Number(f[17]);
-  c.day = Number(f[18]);
-  c.hour = Number(f[19]);
-  c.minute = Number(f[20]);
-  c.second = Number(f[21]);
   c.hasUserLimits = count >= 23;
   c.hasIPv6 = count == 28;
-  c.userLimits = c.hasUserLimits ? Number(f[22]) : 0;
+  c.userLimits = 0;
   if (c.hasUserLimits && !c.hasIPv6) {
+    // A card with user limits but no IPv6 block: the block reads as zeros.
     c.ipv6Address = {};
     c.ipv6Gateway = {};
     c.ipv6Dns = {};
     c.ipv6PrefixLength = 0;
     c.dhcpv6Client = 0;
   }
-  if (c.hasIPv6) {
-    ParseIPv6(std::string(f[23]), c.ipv6Address);
-    c.ipv6PrefixLength = Byte(f[24]);
-    ParseIPv6(std::string(f[25]), c.ipv6Gateway);
-    ParseIPv6(std::string(f[26]), c.ipv6Dns);
-    c.dhcpv6Client = Byte(f[27]);
-  }
+  for (const ConfigField& field : kConfigFields)
+    if (field.wire <= count && !ReadWireField(c, field, f[field.wire - 1])) return false;
   config = std::move(c);
   return true;
 }
 
 BuiltRequest BuildSetConfigure(const CardAccess& card, const DeviceConfig& c) {
   BuiltRequest out;
-  for (const std::string* text : {&card.address, &card.mac, &card.account, &card.password, &c.systemContact, &c.hostName, &c.systemLocation,
-                                  &c.timeServer1, &c.timeServer2}) {
+  for (const std::string* text : {&card.address, &card.mac, &card.account, &card.password}) {
     if (HasTab(*text)) {
       out.result = BuildResult::TabInField;
       return out;
     }
   }
   RequestBuilder r = CardRequest("SetConfigure", card);
-  r.Field(c.systemContact).Field(c.hostName).Field(c.systemLocation);
-  for (const IPv4Bytes* a : {&c.ipAddress, &c.subnetMask, &c.gatewayAddress, &c.dnsAddress}) r.Field(FormatIPv4(*a));
-  r.Field(c.dhcpClient).Field(c.webEnabled).Field(c.telnetEnabled);
-  r.Field(c.webPort).Field(c.telnetPort);
-  r.Field(c.timeMode).Field(c.timeZone);
-  r.Field(c.timeServer1).Field(c.timeServer2);
-  r.Field(long(c.year) - 2000).Field(c.month).Field(c.day);
-  r.Field(c.hour).Field(c.minute).Field(c.second);
-  if (c.hasUserLimits) {
-    r.Field(c.userLimits);
-    if (c.hasIPv6) {
-      r.Field(IPv6Text(c.ipv6Address)).Field(c.ipv6PrefixLength);
-      r.Field(IPv6Text(c.ipv6Gateway)).Field(IPv6Text(c.ipv6Dns)).Field(c.dhcpv6Client);
+  for (const ConfigField& field : kConfigFields) {
+    if (!HasField(c, field)) continue;
+    const std::string text = FieldWireText(c, field);
+    if (HasTab(text)) {
+      out.result = BuildResult::TabInField;
+      return out;
     }
+    r.Field(text);
   }
   if (r.Overflowed()) {
     out.result = BuildResult::TooLong;

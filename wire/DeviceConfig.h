@@ -1,10 +1,12 @@
 #pragma once
 // A card's system configuration, carried field for field by the Configure
-// reply and the SetConfigure request; and the reading of a firmware version.
+// reply and the SetConfigure request, and the table that describes it once;
+// and the reading of a firmware version.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "wire/Address.h"
 #include "wire/Framing.h"
@@ -35,8 +37,64 @@ struct DeviceConfig {
   bool operator==(const DeviceConfig&) const = default;
 };
 
-// The record's names in wire order (fields 1 to 28).
-extern const std::array<const char*, 28> kDeviceConfigNames;
+// What a field holds, which says how it travels on the wire (texts as they
+// are, addresses as text, numbers with "%d"), how it is written in JSON (the
+// texts and addresses as strings, the rest as numbers) and which values the
+// command line takes for it.
+enum class FieldKind {
+  Text,
+  IPv4,
+  Flag,          // 1 enabled, 0 disabled
+  TimeMode,      // 0 SNTP, 1 manual
+  TimeZone,      // an index into kTimeZones
+  Port,
+  Year,          // held in full; the wire carries the year minus 2000
+  Month, Day, Hour, Minute, Second,
+  UserLimits,    // two bits per user class
+  IPv6,
+  PrefixLength,
+};
+
+// Whether a card reports the field: fields 1 to 22 always, 23 with the user
+// limits, 24 to 28 with the IPv6 block.
+enum class FieldNeeds { Always, UserLimits, IPv6 };
+
+using FieldMember = std::variant<std::string DeviceConfig::*, IPv4Bytes DeviceConfig::*, std::uint8_t DeviceConfig::*,
+                                 std::int32_t DeviceConfig::*, IPv6Bytes DeviceConfig::*>;
+
+struct ConfigField {
+  const char* name;        // the JSON key and the command line's FIELD name
+  int wire;                // 1 to 28
+  FieldKind kind;
+  FieldNeeds needs;
+  std::size_t typedLimit;  // the longest text a user may type (0: not limited, or no text)
+  FieldMember member;
+};
+
+// The record, field by field in wire order.
+inline constexpr int kConfigFieldCount = 28;
+extern const std::array<ConfigField, kConfigFieldCount> kConfigFields;
+
+// The field of that name, or nothing.
+const ConfigField* FindConfigField(std::string_view name);
+// Whether a card of this shape reports the field.
+bool HasField(const DeviceConfig& config, const ConfigField& field);
+// The field as SetConfigure carries it.
+std::string FieldWireText(const DeviceConfig& config, const ConfigField& field);
+// The field's value as a person reads and writes it (a backup's value, the
+// command line's FIELD=VALUE): texts as they are, addresses as text, the
+// year in full, every other field as its number.
+std::string FieldValueText(const DeviceConfig& config, const ConfigField& field);
+// Whether the field is kept as a JSON string (else a number).
+inline bool IsTextField(const ConfigField& field) {
+  return field.kind == FieldKind::Text || field.kind == FieldKind::IPv4 || field.kind == FieldKind::IPv6;
+}
+// The field's number (numeric kinds; the year in full).
+std::int64_t FieldNumber(const DeviceConfig& config, const ConfigField& field);
+
+// The time zones that timeZone indexes, as the Configuration dialog lists them.
+inline constexpr int kTimeZoneCount = 28;
+extern const std::array<const char*, kTimeZoneCount> kTimeZones;
 
 // Reads a Configure reply into `config`. The reply is dropped whole (false,
 // `config` untouched) when it ends before field 22, when one of fields 4 to 7
