@@ -48,9 +48,9 @@ void ConfigurationOperation::Step() {
   else SendSetConfigure(now);
 }
 
-BuildResult ConfigurationOperation::Check(const DeviceConfig& config) {
+std::optional<Refusal> ConfigurationOperation::Check(const DeviceConfig& config) {
   const int row = target_ ? target_->Find(ctx_.rows) : -1;
-  return row < 0 ? BuildResult::Ok : BuildSetConfigure(CardOf(ctx_.rows, row), config).result;
+  return row < 0 ? std::nullopt : CheckSendable(CardOf(ctx_.rows, row), config);
 }
 
 void ConfigurationOperation::SendReset(int row) {

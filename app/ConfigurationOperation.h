@@ -43,7 +43,7 @@ class ConfigurationOperation {
   const std::optional<std::string>& LastAnswer() const { return lastAnswer_; }
 
  private:
-  BuildResult Check(const DeviceConfig& config);
+  std::optional<Refusal> Check(const DeviceConfig& config);
   void SendReset(int row);
   void SendSetConfigure(int row);
 

@@ -7,14 +7,14 @@
 #include <functional>
 #include <string>
 
-#include "wire/DeviceConfig.h"
 #include "dialogs/ConfigurationTemplate.h"
+#include "operations/ConfigurationForm.h"
+#include "wire/DeviceConfig.h"
 #include "window/Dialog.h"
 
 namespace corvane {
 
 inline constexpr const char* kResetConfirm = "All of settings will be back to default values. Are you sure?";
-inline constexpr const char* kTooLongToSend = "The configuration is too long to send.";
 
 class CConfiguration : public CDialogOf<ConfigurationIds::Id> {
  public:
@@ -28,7 +28,7 @@ class CConfiguration : public CDialogOf<ConfigurationIds::Id> {
   bool Edit(DeviceConfig& record, const std::string& version, const std::string& model);
 
   // Whether the edited record would go out as one SetConfigure.
-  std::function<BuildResult(const DeviceConfig&)> checkRequest;
+  std::function<std::optional<Refusal>(const DeviceConfig&)> checkRequest;
   // The SNMPv3... button; the dialog stays open.
   std::function<void()> onSnmp;
   bool resetRequested = false;
@@ -38,14 +38,14 @@ class CConfiguration : public CDialogOf<ConfigurationIds::Id> {
   void OnOK() override;
 
  private:
-  void SetRadio(Id first, Id second, int value);
-  int Radio(Id first, Id second);  // 0, 1, or -1 when neither is checked
+  void SetRadio(Id first, Id second, RadioChoice choice);
+  RadioChoice Radio(Id first, Id second);
+  // The entries as the controls hold them, and the controls from entries.
+  ConfigurationForm Form();
+  void Show(const ConfigurationForm& form);
+  // A check's message; an entry it names gets the focus back.
+  void Refuse(const Refusal& refusal);
   void ResetToDefault();
-  // OK's checks and the data exchange, in order, into `c`; false after a message.
-  bool Store(DeviceConfig& c);
-  bool StoreDateTime(DeviceConfig& c);
-  bool StoreIPv6(DeviceConfig& c);
-  void Error(const char* text);
 
   DeviceConfig* record_ = nullptr;
   std::string version_, model_;

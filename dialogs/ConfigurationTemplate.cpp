@@ -1,5 +1,7 @@
 #include "dialogs/ConfigurationTemplate.h"
 
+#include "operations/ConfigurationForm.h"
+
 namespace corvane {
 
 DialogTemplate ConfigurationTemplate() {

@@ -56,9 +56,6 @@ struct ConfigurationIds {
 };
 
 
-inline constexpr const char* kDeviceManagerLabel = "Device Manager:";
-inline constexpr const char* kGeneralUserLabel = "General User:";
-inline constexpr const char* kReadOnlyUserLabel = "Read Only User:";
 
 DialogTemplate ConfigurationTemplate();
 // Texts without a control number that the template shows.

@@ -112,23 +112,14 @@ int CDialog::GetCheckedRadioButtonById(int firstId, int lastId) {
 
 bool CDialog::GetIntById(int id, int& value) {
   const std::string text = ItemById(id).Text();
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  std::size_t start = i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  const std::size_t digits = i;
-  long long v = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && v < (1LL << 40)) v = v * 10 + (text[i++] - '0');
-  std::size_t end = i;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  if (end == digits || i != text.size() || v > 2147483648LL ||
-      (v == 2147483648LL && text[start] != '-')) {
-    MessageBox("Enter an integer.", kProgramName, MbIcon::Warning);
+  const auto read = ReadInteger(text);
+  if (!read) {
+    MessageBox(kEnterInteger, kProgramName, MbIcon::Warning);
     ItemById(id).SetText(text);
     if (view_) view_->SetFocus(id);
     return false;
   }
-  value = int(text[start] == '-' ? -v : v);
+  value = *read;
   return true;
 }
 

@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/DataExchange.h"
 #include "platform/EventLoop.h"
 #include "window/Control.h"
 
 namespace corvane {
 
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
-
-// The title the window layer gives its own messages.
-inline constexpr const char* kProgramName = "Corvane";
 
 enum class MbIcon { None, Warning, Information };
 enum class MbButtons { Ok, YesNo };
