@@ -1,11 +1,10 @@
 #include "dialogs/ConfigureAllDlg.h"
 
+#include "dialogs/RefusalBox.h"
 #include "platform/Files.h"
 #include "dialogs/UpgradeAllDlg.h"
 
 namespace corvane {
-
-bool IsConfigFileName(std::string_view name) { return name == "configure.ini" || name == "snmp.ini"; }
 
 ConfigureAll::ConfigureAll(IWindowSystem& ws, CDialog* parent) : CDialogOf(ws, IDD_CONFIGURE_ALL, parent) {}
 
@@ -43,15 +42,9 @@ void ConfigureAll::Browse() {
 }
 
 bool ConfigureAll::NameAccepted(const std::string& name) {
-  if (name.empty()) {
-    MessageBox(kSelectConfigFile, "Warning");
-    return false;
-  }
-  if (!IsConfigFileName(name)) {
-    MessageBox(kIllegalConfigName, "Error");
-    return false;
-  }
-  return true;
+  const auto refusal = CheckTransferName(TransferFileRule::ConfigurationFile, name);
+  if (refusal) ShowRefusal(*this, *refusal);
+  return !refusal;
 }
 
 void ConfigureAll::Edit() {
@@ -64,13 +57,9 @@ void ConfigureAll::Edit() {
 
 void ConfigureAll::UploadNow() {
   // The name the card is told comes from the path the server serves.
-  const std::string name = BaseName(configPath);
-  if (!NameAccepted(name)) return;
-  if (!CanOpenForTransfer(configPath)) {
-    MessageBox(kCantOpenFile, "Warning");
-    return;
-  }
-  configName = name;
+  const auto checked = CheckTransferFile(TransferFileRule::ConfigurationFile, configPath);
+  if (const auto* refusal = std::get_if<Refusal>(&checked)) return ShowRefusal(*this, *refusal);
+  configName = std::get<std::string>(checked);
   batchAccount = Item(IDC_CFGALL_ACCOUNT).Text().substr(0, kMaxBatchCredential);
   batchPassword = Item(IDC_CFGALL_PASSWORD).Text().substr(0, kMaxBatchCredential);
   EndDialog(IDOK);

@@ -13,14 +13,7 @@
 
 namespace corvane {
 
-inline constexpr const char* kSelectConfigFile = "Please select a file name before uploading!";
-inline constexpr const char* kIllegalConfigName =
-    "Illegal file name! The file name should be 'configure.ini' or 'snmp.ini'. Please modify the file name "
-    "and try again.";
 inline constexpr const char* kIniFilter = "ini (*.ini)|*.ini||";
-
-// Exactly "configure.ini" or "snmp.ini", case-sensitive.
-bool IsConfigFileName(std::string_view name);
 
 class ConfigureAll : public CDialogOf<ConfigureAllIds::Id> {
  public:

@@ -1,6 +1,6 @@
 #include "dialogs/SNMPv3Dlg.h"
 
-#include "wire/LocalizedKey.h"
+#include "dialogs/RefusalBox.h"
 
 namespace corvane {
 
@@ -52,50 +52,27 @@ void CSNMPv3::OnSelChange(int id) {
 }
 
 void CSNMPv3::OnOK() {
-  const std::string name = Item(IDC_USM_USER_NAME).Text();
-  if (name.empty()) {
+  const UsmUserEntry entry{Item(IDC_USM_INDEX).CurSel(), Item(IDC_USM_USER_NAME).Text(), Item(IDC_USM_LEVEL).CurSel(),
+                           Item(IDC_USM_AUTH_PASSWORD).Text(), Item(IDC_USM_PRIV_PASSWORD).Text()};
+  const auto chosen = ChooseUser(table_, entry);
+  if (std::holds_alternative<NothingToWrite>(chosen)) {
     // Closes as a submit would, but unconfirmed: there is nothing to write.
     table_.usmResetRequested = table_.contextUpdateRequested = false;
     EndDialog(IDCANCEL);
     return;
   }
-  const int user = Item(IDC_USM_INDEX).CurSel();
-  const int level = Item(IDC_USM_LEVEL).CurSel();
-  if (user < 0 || user >= kUsmUsers || level < 0 || level >= kUsmLevels) {
-    MessageBox(kChooseIndexAndLevel, "Warning", MbIcon::Warning);
-    return;
-  }
-  const std::string auth = level >= kAuthNoPriv ? Item(IDC_USM_AUTH_PASSWORD).Text() : std::string();
-  if (level >= kAuthNoPriv && auth.size() < kMinUsmPassword) {
-    MessageBox(kAuthPasswordTooShort, "Error", MbIcon::Warning);
-    return;
-  }
-  const std::string priv = level >= kAuthPriv ? Item(IDC_USM_PRIV_PASSWORD).Text() : std::string();
-  if (level >= kAuthPriv && priv.size() < kMinUsmPassword) {
-    MessageBox(kPrivPasswordTooShort, "Error", MbIcon::Warning);
-    return;
-  }
-  table_.editedUser = user;
-  table_.editedLevel = level;
-  table_.users[std::size_t(user)].userName = name;
-  table_.securityLevels = WithUserLevel(table_.securityLevels, user, level);
-  // A key the level does not use goes out as zeros, never as an earlier secret.
-  table_.authKey = level >= kAuthNoPriv ? passwordToLocalizedKey(auth, table_.engineId) : UsmKey{};
-  table_.privKey = level >= kAuthPriv ? passwordToLocalizedKey(priv, table_.engineId) : UsmKey{};
-  table_.usmResetRequested = table_.contextUpdateRequested = false;
+  if (const auto* refusal = std::get_if<Refusal>(&chosen)) return ShowRefusal(*this, *refusal);
+  table_ = std::get<UsmTable>(chosen);
   EndDialog(IDOK);
 }
 
 void CSNMPv3::OnCancel() {
-  table_.contextName = Item(IDC_USM_CONTEXT).Text();
-  table_.contextUpdateRequested = true;
-  table_.usmResetRequested = false;
+  table_ = ChooseContext(table_, Item(IDC_USM_CONTEXT).Text());
   EndDialog(IDOK);
 }
 
 void CSNMPv3::Reset() {
-  table_.usmResetRequested = true;
-  table_.contextUpdateRequested = false;
+  table_ = ChooseReset(table_);
   EndDialog(IDOK);
 }
 

@@ -3,15 +3,13 @@
 // and one of three things to do: set one user (its keys localised here from
 // the passwords, which never leave the dialog), change the context name, or
 // reset the card's SNMPv3 configuration.
+#include "operations/UsmChoice.h"
 #include "wire/Usm.h"
 #include "dialogs/SNMPv3Template.h"
 #include "window/Dialog.h"
 
 namespace corvane {
 
-inline constexpr const char* kAuthPasswordTooShort = "The length of Auth Password of should >=8 bytes.";
-inline constexpr const char* kPrivPasswordTooShort = "The length of Priv Password of should >=8 bytes.";
-inline constexpr const char* kChooseIndexAndLevel = "Please choose an index and a security level.";
 inline constexpr const char* kStars = "********";
 
 class CSNMPv3 : public CDialogOf<SNMPv3Ids::Id> {

@@ -1,5 +1,6 @@
 #include "dialogs/UpgradeAllDlg.h"
 
+#include "dialogs/RefusalBox.h"
 #include "platform/Files.h"
 #include "dialogs/UpgradeDlg.h"
 
@@ -43,31 +44,17 @@ void CUpgradeAll::Browse() {
 }
 
 bool CUpgradeAll::NameAccepted(const std::string& name) {
-  if (name.empty()) {
-    MessageBox(kSelectFileName, "Warning");
-    return false;
-  }
-  if (!IsPlainFileName(name)) {
-    MessageBox(kIllegalFirmwareName, "Error");
-    return false;
-  }
-  return true;
+  const auto refusal = CheckTransferName(TransferFileRule::BatchFirmware, name);
+  if (refusal) ShowRefusal(*this, *refusal);
+  return !refusal;
 }
 
 void CUpgradeAll::UpgradeNow() {
   // The name comes from the path, never from a disagreeing stored name: the
   // card is told exactly what the server maps back to this file.
-  const std::string name = BaseName(firmwarePath);
-  if (!NameAccepted(name)) return;
-  if (!FitsTftpRequest(name)) {
-    MessageBox(kNameTooLongForTftp, "Error");
-    return;
-  }
-  if (!CanOpenForTransfer(firmwarePath)) {
-    MessageBox(kCantOpenFile, "Warning");
-    return;
-  }
-  firmwareName = name;
+  const auto checked = CheckTransferFile(TransferFileRule::BatchFirmware, firmwarePath);
+  if (const auto* refusal = std::get_if<Refusal>(&checked)) return ShowRefusal(*this, *refusal);
+  firmwareName = std::get<std::string>(checked);
   batchAccount = Item(IDC_ALL_ACCOUNT).Text().substr(0, kMaxBatchCredential);
   batchPassword = Item(IDC_ALL_PASSWORD).Text().substr(0, kMaxBatchCredential);
   EndDialog(IDOK);

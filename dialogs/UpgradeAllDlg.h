@@ -11,7 +11,6 @@
 
 namespace corvane {
 
-inline constexpr const char* kSelectFileName = "Please select a file name before upgrading!";
 // The batch account and password, as the controller keeps them.
 inline constexpr std::size_t kMaxBatchCredential = 16;
 

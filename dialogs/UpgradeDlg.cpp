@@ -1,5 +1,6 @@
 #include "dialogs/UpgradeDlg.h"
 
+#include "dialogs/RefusalBox.h"
 #include "platform/Files.h"
 #include "wire/FirmwareImage.h"
 
@@ -45,21 +46,13 @@ void CUpgrade::Browse() {
 void CUpgrade::UpgradeNow() {
   // The name the card is told is the one the server maps back to this path:
   // both come from the path (a hand-edited Corvane.ini may disagree).
-  const std::string name = BaseName(firmwarePath);
-  if (Item(IDC_UPG_PATH).Text().empty() || name.empty()) return Warn(kSelectFileFirst);
+  if (Item(IDC_UPG_PATH).Text().empty()) return Warn(kSelectFileFirst);
+  if (const auto refusal = CheckFileChosen(firmwarePath)) return ShowRefusal(*this, *refusal);
   const int row = rows_.Selected();
   if (row < 0 || row >= rows_.Count()) return Warn(kSelectDeviceFirst);
-  // Any name goes, but a control byte would break the command's fields.
-  if (HasControlByte(name)) {
-    MessageBox(kIllegalFirmwareName, "Error");
-    return;
-  }
-  if (!FitsTftpRequest(name)) {
-    MessageBox(kNameTooLongForTftp, "Error");
-    return;
-  }
-  if (!CanOpenForTransfer(firmwarePath)) return Warn(kCantOpenFile);
-  firmwareName = name;
+  const auto checked = CheckTransferFile(TransferFileRule::Firmware, firmwarePath);
+  if (const auto* refusal = std::get_if<Refusal>(&checked)) return ShowRefusal(*this, *refusal);
+  firmwareName = std::get<std::string>(checked);
   card = CapturedCard::Capture(rows_, row);
   EndDialog(IDOK);
 }

@@ -13,7 +13,6 @@
 
 namespace corvane {
 
-inline constexpr const char* kSelectFileFirst = "Please select the file name before upgrading!";
 inline constexpr const char* kSelectDeviceFirst = "Please select a device before upgrading!";
 
 // The "File Information:" line for a chosen file: read only when its name

@@ -24,4 +24,41 @@ bool CanOpenForTransfer(const std::string& path) {
   return f.Open(path);
 }
 
+bool IsConfigFileName(std::string_view name) { return name == "configure.ini" || name == "snmp.ini"; }
+
+namespace {
+Refusal Box(const char* text, const char* title) { return {text, title, NoticeIcon::None, {}}; }
+}  // namespace
+
+std::optional<Refusal> CheckFileChosen(const std::string& path) {
+  if (path.empty() || BaseName(path).empty()) return Box(kSelectFileFirst, "Warning");
+  return std::nullopt;
+}
+
+std::optional<Refusal> CheckTransferName(TransferFileRule rule, const std::string& name) {
+  switch (rule) {
+    case TransferFileRule::Firmware:
+      // Any name goes, but a control byte would break the command's fields.
+      if (HasControlByte(name)) return Box(kIllegalFirmwareName, "Error");
+      break;
+    case TransferFileRule::BatchFirmware:
+      if (name.empty()) return Box(kSelectFileName, "Warning");
+      if (!IsPlainFileName(name)) return Box(kIllegalFirmwareName, "Error");
+      break;
+    case TransferFileRule::ConfigurationFile:
+      if (name.empty()) return Box(kSelectConfigFile, "Warning");
+      if (!IsConfigFileName(name)) return Box(kIllegalConfigName, "Error");
+      break;
+  }
+  return std::nullopt;
+}
+
+Checked<std::string> CheckTransferFile(TransferFileRule rule, const std::string& path) {
+  const std::string name = BaseName(path);
+  if (auto refusal = CheckTransferName(rule, name)) return *refusal;
+  if (rule != TransferFileRule::ConfigurationFile && !FitsTftpRequest(name)) return Box(kNameTooLongForTftp, "Error");
+  if (!CanOpenForTransfer(path)) return Box(kCantOpenFile, "Warning");
+  return name;
+}
+
 }  // namespace corvane

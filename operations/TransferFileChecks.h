@@ -1,16 +1,26 @@
 #pragma once
 // What the transfer dialogs (Upgrade, Batch Upgrade, Batch Configuration)
-// check of a chosen file before a card is told to fetch it by its bare name.
+// check of a chosen file before a card is told to fetch it by its bare name,
+// with their messages: the dialogs call these at Browse and at their final
+// button, the command line before any card is commanded.
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <optional>
 #include <string_view>
 
+#include "operations/Refusal.h"
 #include "tftp/TftpServer.h"
 
 namespace corvane {
 
 inline constexpr const char* kCantOpenFile = "Can't open the file.";
+inline constexpr const char* kSelectFileFirst = "Please select the file name before upgrading!";
+inline constexpr const char* kSelectFileName = "Please select a file name before upgrading!";
+inline constexpr const char* kSelectConfigFile = "Please select a file name before uploading!";
+inline constexpr const char* kIllegalConfigName =
+    "Illegal file name! The file name should be 'configure.ini' or 'snmp.ini'. Please modify the file name "
+    "and try again.";
 inline constexpr const char* kIllegalFirmwareName =
     "Illegal file name! The file name should only contain letters, numbers and the '.', '-', and '_' "
     "characters. Please modify the file name and try again.";
@@ -28,6 +38,22 @@ bool HasControlByte(std::string_view name);
 inline bool FitsTftpRequest(std::string_view name) { return name.size() <= kMaxTransferName; }
 // A regular file that can be opened for reading now.
 bool CanOpenForTransfer(const std::string& path);
+// Exactly "configure.ini" or "snmp.ini", case-sensitive.
+bool IsConfigFileName(std::string_view name);
+
+// Which dialog's rules: the Upgrade dialog takes any name a card can ask
+// for; Batch Upgrade only plain names; Batch Configuration only the two
+// configuration files.
+enum class TransferFileRule { Firmware, BatchFirmware, ConfigurationFile };
+
+// Whether a file was chosen at all: for the Upgrade dialog, before it looks
+// at the selected row.
+std::optional<Refusal> CheckFileChosen(const std::string& path);
+// The batch dialogs' test of a name, at Browse and again at their final button.
+std::optional<Refusal> CheckTransferName(TransferFileRule rule, const std::string& name);
+// The final button's checks of the chosen path: the name the card is told
+// (the path's own, which the server maps back to it), or the refusal.
+Checked<std::string> CheckTransferFile(TransferFileRule rule, const std::string& path);
 
 // The paths the program can keep (Corvane.ini holds one a line); a file
 // dialog refuses another with `refusal` (title "Warning"). Set by the owner.
