@@ -25,6 +25,7 @@ CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
       aboutDlg_(ws, this),
       transfers_(ws, *this, devices_, transferFiles_, settingsDirectory_, operations_, tftp_) {
   devices_.SetObserver(this);
+  endpoint_.SetLocalAddress([this] { return LocalAddress(); });
   OpenEndpoint();
   if (options_.openTftp) {
     tftpSocketReady_ = options_.tftpFd ? tftp_.Adopt(*options_.tftpFd) : tftp_.Open(options_.tftpPort);
@@ -70,7 +71,7 @@ bool CCorvaneDlg::OnInitDialog() {
   Item(IDC_LIST).SetColumns(columns);
   // Rows that exist before the window opens (none in the program's own flow).
   for (int i = 0; i < devices_.Count(); ++i) RowInserted(i, devices_.Entry(i));
-  operations_.Controller().Finish();
+  operations_.WindowOpened();
   return true;
 }
 
@@ -135,7 +136,7 @@ void CCorvaneDlg::OnCommand(int id) {
       ExportDeviceList();
       break;
     case IDC_CONFIGURATION:
-      if (devices_.Count() > 0 && devices_.Selected() >= 0) operations_.Configuration().Start(devices_.Selected());
+      if (devices_.Count() > 0 && devices_.Selected() >= 0) operations_.StartConfiguration(devices_.Selected());
       break;
     case IDC_UPGRADE:
       transfers_.Upgrade();
@@ -236,7 +237,7 @@ void CCorvaneDlg::OnDestroy() {
 
 void CCorvaneDlg::StartDiscovery() {
   if (!endpointReady_) return;
-  operations_.Discovery().Start(SelectedSubnet() >= 0, Item(IDC_SUBNET).Text(), Item(IDC_MASK).Text());
+  operations_.StartDiscovery(SelectedSubnet() >= 0, Item(IDC_SUBNET).Text(), Item(IDC_MASK).Text());
 }
 
 std::optional<IPv4Bytes> CCorvaneDlg::LocalAddress() {
@@ -254,10 +255,9 @@ void CCorvaneDlg::OnTftpEffect(const TftpEffect& effect) {
   if (const auto notice = TftpEffectNotice(effect)) MessageBox(notice->text, notice->title, notice->icon);
 }
 
-std::optional<std::string> CCorvaneDlg::ServedPath(std::string_view name) {
-  if (!transferFiles_.firmwareName.empty() && name == transferFiles_.firmwareName) return transferFiles_.firmwarePath;
-  if (!transferFiles_.configName.empty() && name == transferFiles_.configName) return transferFiles_.configPath;
-  return std::nullopt;
+std::optional<std::string> CCorvaneDlg::ServedPath(std::uint32_t ip, std::string_view name) {
+  // What the running transfer was started with, whatever Browse chose since.
+  return operations_.ServedPath(ip, name);
 }
 
 void CCorvaneDlg::RowInserted(int row, const DeviceEntry& entry) {

@@ -103,13 +103,14 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
 
   // ITftpHost
   void OnTftpEffect(const TftpEffect& effect) override;
-  std::optional<std::string> ServedPath(std::string_view name) override;
+  std::optional<std::string> ServedPath(std::uint32_t ip, std::string_view name) override;
 
  private:
   // IOperationWindow
   void StartControllerTimer() override { SetTimer(kControllerTimer, 1000); }
   void StopControllerTimer() override { KillTimer(kControllerTimer); }
-  std::optional<IPv4Bytes> LocalAddress() override;
+  // The selected local address, for the classful rule; none without one.
+  std::optional<IPv4Bytes> LocalAddress();
 
   void OpenEndpoint();
   void LoadSubnets();

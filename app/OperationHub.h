@@ -1,19 +1,25 @@
 #pragma once
-// Wires the operations to the main window: routes replies to the operation
-// that waits for them, runs the controller's steps in their operations,
-// turns the controller's outcomes into messages, and gives the operations
-// the endpoint and the TFTP server's permissions.
+// Wires the core's operations to the main window: replies to the exchanges
+// and transfers that wait for them, the controller's steps to their
+// operations, the operations' events to the controller's table, the
+// operations' questions to the dialogs, and outcomes to messages.
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "devices/DeviceList.h"
-#include "app/DiscoveryOperation.h"
+#include "dialogs/ConfigurationDlg.h"
+#include "dialogs/SNMPv3Dlg.h"
+#include "operations/ConfigurationOperation.h"
+#include "operations/DiscoveryOperation.h"
+#include "operations/Exchanges.h"
 #include "operations/OperationController.h"
 #include "operations/ProtocolEndpoint.h"
-#include "app/ConfigUploadJob.h"
-#include "app/ConfigurationOperation.h"
-#include "app/SnmpOperation.h"
+#include "operations/SnmpOperation.h"
+#include "operations/TransferEngine.h"
 #include "tftp/TftpSocket.h"
-#include "app/FirmwareUpgradeJob.h"
 #include "window/Dialog.h"
 
 namespace corvane {
@@ -22,6 +28,10 @@ inline constexpr const char* kNoResponse = "No response from the SNMP/Web device
 inline constexpr const char* kNoResponseLan =
     "No response from the SNMP/Web device.\n\nPlease make sure both of the IP addresses of\n"
     "the SNMP/Web device and this PC are in the same LAN.";
+inline constexpr const char* kResetting = "Please wait while the SNMP card is resetting.";
+inline constexpr const char* kUpgradeCompleted = "Upgrade process completed.";
+inline constexpr const char* kUploadCompleted = "Upload process completed.";
+inline constexpr const char* kUploadSuccessful = "Upload successful!\nPlease wait for the process to be completed.";
 
 struct OutcomeMessage {
   const char* text;
@@ -37,44 +47,60 @@ class IOperationWindow {
   virtual void EnableCommands(bool enable) = 0;
   virtual void StartControllerTimer() = 0;
   virtual void StopControllerTimer() = 0;
-  // The selected local address, for the classful rule; none without one.
-  virtual std::optional<IPv4Bytes> LocalAddress() = 0;
 };
 
-class OperationHub : public IReplyHandlers,
+class OperationHub : public IReplySink,
                      private IControllerHost,
-                     private IDeviceEndpoint,
-                     private ITransferGate {
+                     private ConfigurationOperation::Host,
+                     private SnmpOperation::Host,
+                     private DiscoveryOperation::Host,
+                     private IConfigurationEditor,
+                     private IUsmEditor,
+                     private ITransferPort {
  public:
   // endpoint and tftp may still be unopened; they are used only later.
   OperationHub(CDialog& window, IOperationWindow& host, DeviceList& devices, ProtocolEndpoint& endpoint, TftpSocket& tftp);
+  ~OperationHub() override;
 
-  OperationController& Controller() { return controller_; }
+  const OperationController& Controller() const { return controller_; }
   DiscoveryOperation& Discovery() { return discovery_; }
-  ConfigurationOperation& Configuration() { return configuration_; }
-  SnmpOperation& Snmp() { return snmp_; }
-  FirmwareUpgradeJob& Upgrade() { return upgrade_; }
-  ConfigUploadJob& Upload() { return upload_; }
+  CConfiguration& ConfigurationDialog() { return configurationDlg_; }
+  CSNMPv3& UsmDialog() { return usmDlg_; }
+  const SnmpOperation& Snmp() const { return snmp_; }
+
+  // The window initialises its controls: nothing is pending.
+  void WindowOpened() { controller_.On(ControllerEvent::WindowOpened); }
+  // The buttons.
+  void StartDiscovery(bool haveLocalAddress, const std::string& subnetText, const std::string& maskText);
+  // Configuration... for the card of `row`; false when nothing was sent.
+  bool StartConfiguration(int row);
+  // SNMPv3... of the open Configuration dialog, for its card.
+  void StartUsm();
+  // Upgrade, confirmed for the captured card.
+  void StartUpgrade(const CapturedCard& card, const std::string& path, const std::string& name);
+  // Batch Upgrade or Batch Configuration, confirmed: every checked row in
+  // turn; rows without a stored password use `batch`.
+  void StartBatch(bool firmware, const std::string& path, const std::string& name, const CardCredentials& batch);
 
   void OnControllerTick();
-  // The TFTP server accepted a read request of `ip` for `name`, completed
-  // the transfer to `ip`, or abandoned it.
+  // The TFTP server's effects for the transfers.
   void TransferAccepted(std::uint32_t ip, const std::string& name);
   void TransferCompleted(std::uint32_t ip);
   void TransferAbandoned(std::uint32_t ip);
+  // The file a running transfer serves the card under the name it asks for.
+  std::optional<std::string> ServedPath(std::uint32_t ip, std::string_view name) const;
   // The progress window's caption for the card being served.
-  std::string ProgressCaption();
+  std::string ProgressCaption() const;
 
-  // IReplyHandlers
-  void OnDiscoverReply(FieldReader& fields, std::uint32_t sender) override;
-  void OnConfigureReply(FieldReader& fields, std::uint32_t sender) override;
-  void OnSetConfigureReply(FieldReader& fields, std::uint32_t sender) override;
-  void OnUpgradeReply(FieldReader& fields, std::uint32_t sender) override;
-  void OnUsmReply(FieldReader& fields, std::uint32_t sender) override;
-  void OnSetUsmReply(FieldReader& fields, std::uint32_t sender) override;
-  void OnErrorReply(FieldReader& fields, std::uint32_t sender) override;
+  // IReplySink
+  void OnReply(ReplyCommand command, std::string_view fields, std::uint32_t sender) override;
+
+  // Closes the progress window, if open, before a batch's completion message.
+  std::function<void()> closeProgress;
 
  private:
+  struct TransferRun;
+
   // IControllerHost
   void EnableCommands(bool enable) override { host_.EnableCommands(enable); }
   void StartControllerTimer() override { host_.StartControllerTimer(); }
@@ -82,26 +108,58 @@ class OperationHub : public IReplyHandlers,
   void Report(Outcome outcome) override;
   void RunStep(OperationState state) override;
   void RowUnanswered(TransferBatch batch) override;
-  // IDeviceEndpoint
-  bool SendToDevice(std::string_view encoded, const std::string& cardText, Peer peer) override;
-  bool SendStraightToDevice(std::string_view encoded, const std::string& cardText, Peer peer) override;
-  void ExpectFrom(Peer peer, std::uint32_t ip) override { endpoint_.Dispatcher().ExpectFrom(peer, ip); }
-  void Forget(Peer peer) override { endpoint_.Dispatcher().Forget(peer); }
-  // ITransferGate
-  void Authorize(std::uint32_t ip, const std::string& name) override { tftp_.Server().Authorize(ip, name); }
-  void Revoke(std::uint32_t ip) override { tftp_.Server().Revoke(ip); }
+  void WaitsStopped() override { exchanges_.ExpireAll(); }
+  // ConfigurationOperation::Host
+  void ConfigurationWaiting(bool write) override;
+  void ConfigurationRead() override { controller_.On(ControllerEvent::ConfigureReplied); }
+  void ConfigurationAnswered(const std::string&) override { controller_.On(ControllerEvent::SetConfigureOther); }
+  void Ended(const ConfigurationOutcome& outcome) override;
+  // SnmpOperation::Host
+  void UsmWaiting(bool write) override;
+  void TableRead() override { controller_.On(ControllerEvent::UsmReplied); }
+  void UsmAnswered(const std::string&) override { controller_.On(ControllerEvent::SetUsmOther); }
+  void Ended(const UsmOutcome& outcome) override;
+  // DiscoveryOperation::Host
+  void SweepEnded() override { controller_.On(ControllerEvent::SweepEnded); }
+  void ListFull() override;
+  // The editors: the dialogs.
+  ConfigurationEdit EditConfiguration(const DeviceConfig& read) override;
+  UsmEdit EditUsm(const UsmTable& read) override;
+  // ITransferPort
+  void Send(const TransferCard& card, const std::string& encoded) override;
+  void Authorize(std::uint32_t ip, const std::string& name) override;
+  void Revoke(std::uint32_t ip) override;
+
+  CardSource SourceOf(const CapturedCard& card) const;
+  void StartRun(std::unique_ptr<TransferRun> run, ControllerEvent armed);
+  void TransferStep();
+  void OnTransferEvent(TransferRun& run, const TransferEvent& event);
+  TransferRun* Current() const;
+  TransferRun* RunOf(std::uint32_t ip) const;
+  void Prune();
 
   CDialog& window_;
   IOperationWindow& host_;
+  DeviceList& devices_;
   ProtocolEndpoint& endpoint_;
   TftpSocket& tftp_;
   OperationController controller_{*this};
-  OperationContext context_;
+  // The window's exchanges count the controller's ticks.
+  std::int64_t ticks_ = 0;
+  Exchanges exchanges_{[this] { return ticks_; }, 1};
   DiscoveryOperation discovery_;
-  SnmpOperation snmp_;
+  std::optional<CapturedCard> configurationCard_;
   ConfigurationOperation configuration_;
-  FirmwareUpgradeJob upgrade_;
-  ConfigUploadJob upload_;
+  SnmpOperation snmp_;
+  UsmTable usmTable_;
+  CConfiguration configurationDlg_;
+  CSNMPv3 usmDlg_;
+  // Transfers, oldest first: the last is the controller's, the others only
+  // finish their fetches.
+  std::vector<std::unique_ptr<TransferRun>> runs_;
+  int telling_ = 0;  // transfer events under way
+  bool lastAcceptedUpload_ = false;
+  std::string lastAcceptedCard_;
 };
 
 }  // namespace corvane

@@ -13,7 +13,7 @@ TransferCommands::TransferCommands(IWindowSystem& ws, CDialog& window, DeviceLis
       upgradeAllDlg_(ws, &window),
       configureAllDlg_(ws, &window),
       progress_(ws, &window) {
-  hub_.Upload().closeProgress = [this] { progress_.Close(); };
+  hub_.closeProgress = [this] { progress_.Close(); };
 }
 
 PathRule TransferCommands::SettingsPathRule() const { return {PathFitsSettingsFile, kPathBreaksSettingsFile}; }
@@ -31,7 +31,7 @@ void TransferCommands::Upgrade() {
   files_.firmwareName = d.firmwareName;
   if (result != IDOK || !d.card) return;
   // The card selected at Upgrade Now, wherever its row goes meanwhile.
-  hub_.Upgrade().StartSingle(*d.card, files_.firmwarePath, files_.firmwareName);
+  hub_.StartUpgrade(*d.card, files_.firmwarePath, files_.firmwareName);
   Save();
 }
 
@@ -50,7 +50,7 @@ void TransferCommands::BatchUpgrade() {
   files_.firmwareName = d.firmwareName;
   if (result != IDOK) return;
   batch_ = {d.batchAccount, d.batchPassword};
-  hub_.Upgrade().StartBatch(files_.firmwarePath, files_.firmwareName, batch_);
+  hub_.StartBatch(true, files_.firmwarePath, files_.firmwareName, batch_);
   Save();
 }
 
@@ -68,7 +68,7 @@ void TransferCommands::BatchConfiguration() {
   files_.configName = d.configName;
   if (result != IDOK) return;
   batch_ = {d.batchAccount, d.batchPassword};
-  hub_.Upload().StartBatch(files_.configPath, files_.configName, batch_);
+  hub_.StartBatch(false, files_.configPath, files_.configName, batch_);
   Save();
 }
 

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & 32) file.fakeSize = corvane::kTftpMaxFileSize - 1 + (data[3] & 1);
 
   Sink sink;
-  corvane::TftpServer server(file, [](std::string_view name) -> std::optional<std::string> {
+  corvane::TftpServer server(file, [](std::uint32_t, std::string_view name) -> std::optional<std::string> {
     if (name == "a.bin" || name == "snmp.ini") return std::string(name);
     return std::nullopt;
   });

@@ -9,7 +9,7 @@ constexpr int kReceiveBuffer = 1 << 20;
 constexpr int kSendBuffer = 4 << 20;
 }  // namespace
 
-ProtocolEndpoint::ProtocolEndpoint(IEventLoop& loop, IReplyHandlers& handlers) : loop_(loop), dispatcher_(handlers) {}
+ProtocolEndpoint::ProtocolEndpoint(IEventLoop& loop, IReplySink& sink) : loop_(loop), sink_(sink) {}
 
 ProtocolEndpoint::~ProtocolEndpoint() { Close(); }
 
@@ -39,6 +39,7 @@ void ProtocolEndpoint::Close() {
 SendResult ProtocolEndpoint::SendToHost(std::string_view encoded, const std::string* host, std::uint16_t port) {
   std::uint32_t ip = 0xFFFFFFFFu;
   if (host && !ResolveIPv4(*host, ip)) return SendResult{};
+  if (transmit_) return transmit_(encoded, ip, port);
   return socket_.SendTo(encoded.data(), encoded.size(), ip, port);
 }
 
@@ -49,22 +50,18 @@ std::optional<std::string> DeviceDestination(const std::string& cardText, const 
   return std::string();
 }
 
-SendResult ProtocolEndpoint::SendToDevice(std::string_view encoded, const std::string& cardText, const IPv4Bytes* local,
-                                    Peer peer) {
-  const auto host = DeviceDestination(cardText, local);
-  if (!host) return SendResult{};
-  IPv4Bytes card{};
-  ParseIPv4(cardText, card);
-  dispatcher_.ExpectFrom(peer, ToHostOrder(card));
-  return SendToHost(encoded, host->empty() ? nullptr : &*host);
+bool ProtocolEndpoint::SendToDevice(std::string_view encoded, const std::string& cardText) {
+  const auto local = local_ ? local_() : std::nullopt;
+  const auto host = DeviceDestination(cardText, local ? &*local : nullptr);
+  if (!host) return false;
+  return SendToHost(encoded, host->empty() ? nullptr : &*host).sent >= 0;
 }
 
-SendResult ProtocolEndpoint::SendStraightToDevice(std::string_view encoded, const std::string& cardText, Peer peer) {
+bool ProtocolEndpoint::SendStraight(std::string_view encoded, const std::string& cardText) {
   IPv4Bytes card{};
-  if (!ParseIPv4(cardText, card)) return SendResult{};
+  if (!ParseIPv4(cardText, card)) return false;
   const std::string host = FormatIPv4(card);
-  dispatcher_.ExpectFrom(peer, ToHostOrder(card));
-  return SendToHost(encoded, &host);
+  return SendToHost(encoded, &host).sent >= 0;
 }
 
 void ProtocolEndpoint::WhenWritable(std::function<void()> call) {
@@ -76,10 +73,22 @@ void ProtocolEndpoint::OnReceive() {
   for (;;) {
     const RecvResult r = socket_.Receive(buffer_, kMaxDatagram);
     if (r.length <= 0) return;
-    ++received_;
-    if (r.truncated) continue;  // longer than 512 bytes: never processed cut short
-    dispatcher_.Dispatch(buffer_, std::size_t(r.length), r.ip);
+    if (r.truncated) {  // longer than 512 bytes: never processed cut short
+      ++received_;
+      continue;
+    }
+    Receive(buffer_, std::size_t(r.length), r.ip);
   }
+}
+
+void ProtocolEndpoint::Receive(const char* encoded, std::size_t length, std::uint32_t sender) {
+  ++received_;
+  const auto reply = DecodeReply(encoded, length, text_);
+  if (!reply) return;
+  // A handler may show a message whose loop reads the next datagram into
+  // the same buffers: the fields are its own copy.
+  const std::string fields(reply->fields);
+  sink_.OnReply(reply->command, fields, sender);
 }
 
 }  // namespace corvane

@@ -1,6 +1,8 @@
 #pragma once
 // The protocol endpoint: one non-blocking IPv4 datagram socket on a
 // system-chosen port, broadcasting permitted, readiness from the event loop.
+// Every reply it reads goes, decoded, to its sink; the sink decides who
+// takes it.
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,7 +10,6 @@
 #include "platform/EventLoop.h"
 #include "platform/UdpSocket.h"
 #include "wire/Address.h"
-#include "operations/ReplyDispatcher.h"
 #include "wire/Framing.h"
 
 namespace corvane {
@@ -17,12 +18,32 @@ namespace corvane {
 // broadcast (an empty text); nothing when the card's address does not parse.
 std::optional<std::string> DeviceDestination(const std::string& cardText, const IPv4Bytes* local);
 
-class ProtocolEndpoint {
+class IReplySink {
+ public:
+  virtual ~IReplySink() = default;
+  // A reply of ours: its command, its fields and its sender (host order).
+  virtual void OnReply(ReplyCommand command, std::string_view fields, std::uint32_t sender) = 0;
+};
+
+// What the operations send their requests through.
+class IRequestSender {
+ public:
+  virtual ~IRequestSender() = default;
+  // A request for one card by the classful rule: to its own address when it
+  // lies in the PC's classful network (or when no local address is known),
+  // else to the limited broadcast. False when the card's address text does
+  // not parse or the send failed.
+  virtual bool SendToDevice(std::string_view encoded, const std::string& cardText) = 0;
+  // Straight to the card's address.
+  virtual bool SendStraight(std::string_view encoded, const std::string& cardText) = 0;
+};
+
+class ProtocolEndpoint : public IRequestSender {
  public:
   enum class OpenResult { Ok, CreateFailed, BroadcastFailed };
 
-  ProtocolEndpoint(IEventLoop& loop, IReplyHandlers& handlers);
-  ~ProtocolEndpoint();
+  ProtocolEndpoint(IEventLoop& loop, IReplySink& sink);
+  ~ProtocolEndpoint() override;
 
   // On a system-chosen port of bindIp (host order; 0: any address).
   OpenResult Open(std::uint32_t bindIp = 0);
@@ -30,32 +51,40 @@ class ProtocolEndpoint {
   bool IsOpen() const { return socket_.IsOpen(); }
   std::uint16_t LocalPort() const { return socket_.LocalPort(); }
 
+  // The PC's address for the classful rule (the window's selected subnet);
+  // unset or nothing: every request goes straight to its card.
+  void SetLocalAddress(std::function<std::optional<IPv4Bytes>()> local) { local_ = std::move(local); }
+
+  // Where datagrams go instead of the socket (tests): the bytes and the
+  // destination (host order; 255.255.255.255 for the limited broadcast).
+  using Transmitter = std::function<SendResult(std::string_view encoded, std::uint32_t ip, std::uint16_t port)>;
+  void SetTransmitter(Transmitter transmit) { transmit_ = std::move(transmit); }
+
   // The plain send: a host text (dotted quad, else an IPv4 host-name lookup)
   // or none for 255.255.255.255.
   SendResult SendToHost(std::string_view encoded, const std::string* host, std::uint16_t port = kDevicePort);
-  // A request for one card: to its own address when it lies in the PC's
-  // classful network, else to the limited broadcast. Without a local address
-  // it goes straight to the card; an address text that does not parse sends
-  // nothing. Either way the card becomes the peer's.
-  SendResult SendToDevice(std::string_view encoded, const std::string& cardText, const IPv4Bytes* local, Peer peer);
-  // Straight to the card's address (the Upgrade command), also naming the peer.
-  SendResult SendStraightToDevice(std::string_view encoded, const std::string& cardText, Peer peer);
+  bool SendToDevice(std::string_view encoded, const std::string& cardText) override;
+  bool SendStraight(std::string_view encoded, const std::string& cardText) override;
 
   // Calls once when the socket can take a datagram again.
   void WhenWritable(std::function<void()> call);
 
-  // Reads every waiting datagram and dispatches it.
+  // Reads every waiting datagram and hands each reply to the sink.
   void OnReceive();
-  ReplyDispatcher& Dispatcher() { return dispatcher_; }
+  // One datagram as if it had just been read (tests, fuzzing).
+  void Receive(const char* encoded, std::size_t length, std::uint32_t sender);
   std::uint64_t DatagramsReceived() const { return received_; }
 
  private:
   IEventLoop& loop_;
+  IReplySink& sink_;
   UdpSocket socket_;
-  ReplyDispatcher dispatcher_;
+  std::function<std::optional<IPv4Bytes>()> local_;
+  Transmitter transmit_;
   IEventLoop::Handle watch_ = 0;
   std::function<void()> onWritable_;
   char buffer_[kMaxDatagram + 1] = {};
+  std::uint8_t text_[kMaxDecodedText] = {};
   std::uint64_t received_ = 0;
 };
 

@@ -55,7 +55,7 @@ template <typename File>
 struct ServerFixture : ::testing::Test, ITftpSender {
   File file;
   std::map<std::string, std::string, std::less<>> paths{{"fw.bin", "/data/fw.bin"}, {"snmp.ini", "/data/snmp.ini"}};
-  TftpServer server{file, [this](std::string_view name) -> std::optional<std::string> {
+  TftpServer server{file, [this](std::uint32_t, std::string_view name) -> std::optional<std::string> {
                       const auto it = paths.find(name);
                       if (it == paths.end()) return std::nullopt;
                       return it->second;

@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-TftpServer::TftpServer(ITftpFile& file, std::function<std::optional<std::string>(std::string_view)> resolve)
+TftpServer::TftpServer(ITftpFile& file, Resolve resolve)
     : file_(file), resolve_(std::move(resolve)) {}
 
 bool TftpServer::IsAuthorized(std::uint32_t ip, std::string_view name) const {
@@ -35,7 +35,7 @@ void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std
   const std::size_t modeAt = std::size_t(nameEnd - begin) + 1;
   const char* modeEnd = static_cast<const char*>(std::memchr(begin + modeAt, 0, length - modeAt));
 
-  const auto path = resolve_(name);
+  const auto path = resolve_(ip, name);
   if (!path || !IsAuthorized(ip, name)) return Refuse(ip, 1, out);
   if (!modeEnd || std::string_view(begin + modeAt, std::size_t(modeEnd - (begin + modeAt))) != "octet")
     return Refuse(ip, 4, out);
@@ -46,8 +46,8 @@ void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std
     effects.push_back(TftpEffect::Of(TftpEffect::TooManyConnections, ip, name));
     return;
   }
-  // One open file serves every transfer: never the other file under this name.
-  if (FileOpen() && openName_ != name) return Refuse(ip, 1, out);
+  // One open file serves every transfer: never another file while it is open.
+  if (FileOpen() && openPath_ != *path) return Refuse(ip, 1, out);
 
   TftpSession session;
   session.address = ip;
@@ -72,7 +72,7 @@ void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std
       effects.push_back(TftpEffect::Of(TftpEffect::FileTooLarge, ip, name));
       return;
     }
-    openName_ = name;
+    openPath_ = *path;
     openSize_ = size;
     blockCount_ = std::uint16_t(size / std::int64_t(kTftpBlock));
   }
@@ -142,7 +142,7 @@ void TftpServer::RemoveSession(std::uint32_t ip) {
 void TftpServer::CloseFileIfIdle() {
   if (sessions_.empty() && FileOpen()) {
     file_.Close();
-    openName_.clear();
+    openPath_.clear();
     openSize_ = 0;
   }
 }

@@ -105,8 +105,9 @@ class ITftpFile {
 
 class TftpServer {
  public:
-  // resolve: the full path served under a requested name, or nothing.
-  TftpServer(ITftpFile& file, std::function<std::optional<std::string>(std::string_view)> resolve);
+  // resolve: the full path served to a client under a requested name, or nothing.
+  using Resolve = std::function<std::optional<std::string>(std::uint32_t ip, std::string_view name)>;
+  TftpServer(ITftpFile& file, Resolve resolve);
 
   void Authorize(std::uint32_t ip, const std::string& name) { allowed_[ip].insert(name); }
   void Revoke(std::uint32_t ip) { allowed_.erase(ip); }
@@ -118,7 +119,7 @@ class TftpServer {
 
   const std::vector<TftpSession>& Sessions() const { return sessions_; }
   std::uint16_t BlockCount() const { return blockCount_; }
-  bool FileOpen() const { return !openName_.empty(); }
+  bool FileOpen() const { return !openPath_.empty(); }
 
  private:
   void OnReadRequest(const std::uint8_t* data, std::size_t length, std::uint32_t ip, std::uint16_t port,
@@ -134,9 +135,9 @@ class TftpServer {
   void CloseFileIfIdle();
 
   ITftpFile& file_;
-  std::function<std::optional<std::string>(std::string_view)> resolve_;
+  Resolve resolve_;
   std::vector<TftpSession> sessions_;
-  std::string openName_;  // the chosen name the open file serves; empty: none open
+  std::string openPath_;  // the file open now; empty: none
   std::int64_t openSize_ = 0;  // its size at open: never served past it
   std::uint16_t blockCount_ = 0;
   std::map<std::uint32_t, std::set<std::string, std::less<>>> allowed_;

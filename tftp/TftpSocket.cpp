@@ -3,7 +3,7 @@
 namespace corvane {
 
 TftpSocket::TftpSocket(IEventLoop& loop, ITftpHost& host)
-    : loop_(loop), host_(host), server_(file_, [&host](std::string_view name) { return host.ServedPath(name); }) {}
+    : loop_(loop), host_(host), server_(file_, [&host](std::uint32_t ip, std::string_view name) { return host.ServedPath(ip, name); }) {}
 
 TftpSocket::~TftpSocket() { Close(); }
 

@@ -16,7 +16,8 @@ class ITftpHost {
   // Each effect as the engine hands it back, once its table and file are
   // consistent (a host may run a modal loop here).
   virtual void OnTftpEffect(const TftpEffect& effect) = 0;
-  virtual std::optional<std::string> ServedPath(std::string_view name) = 0;
+  // The file served to the client under the name it asks for, or nothing.
+  virtual std::optional<std::string> ServedPath(std::uint32_t ip, std::string_view name) = 0;
 };
 
 // The served file: a regular file only, read with positional reads.

@@ -1,28 +1,25 @@
-#include "app/DiscoveryOperation.h"
+#include "operations/DiscoveryOperation.h"
 
 namespace corvane {
 
 DiscoveryOperation::~DiscoveryOperation() { Stop(); }
 
 void DiscoveryOperation::Stop() {
-  if (pause_) window_.Loop().StopTimer(pause_);
+  if (pause_) loop_.StopTimer(pause_);
   pause_ = 0;
   sweep_.reset();
 }
 
-void DiscoveryOperation::Start(bool haveLocalAddress, const std::string& subnetText, const std::string& maskText) {
-  if (sweep_) return;
-  controller_.Start(3, true);
+DiscoveryOperation::StartResult DiscoveryOperation::Start(bool haveLocalAddress, const std::string& subnetText,
+                                                          const std::string& maskText) {
+  if (sweep_) return StartResult::AlreadySweeping;
   toldListFull_ = false;
-  if (!haveLocalAddress) return;  // nothing to send from
+  if (!haveLocalAddress) return StartResult::NoLocalAddress;  // nothing to send from
 
   IPv4Bytes network{}, mask{};
-  if (!ParseIPv4(subnetText.substr(0, 63), network) || !ParseIPv4(maskText.substr(0, 63), mask)) {
-    window_.MessageBox(kCheckSubnetFields, "Warning", MbIcon::Warning);
-    return;
-  }
-  RequestBuilder request("Discover");
-  request_ = std::string(request.Encode());
+  if (!ParseIPv4(subnetText.substr(0, 63), network) || !ParseIPv4(maskText.substr(0, 63), mask))
+    return StartResult::BadSubnet;
+  request_ = RequestBuilder("Discover").Encode();
 
   const std::string directed = FormatIPv4(DiscoverySweep(network, mask).DirectedBroadcast());
   const std::string limited = "255.255.255.255";
@@ -30,12 +27,13 @@ void DiscoveryOperation::Start(bool haveLocalAddress, const std::string& subnetT
   endpoint_.SendToHost(request_, &limited);
   sweep_ = std::make_unique<SweepRunner>(network, mask, static_cast<ISweepIo&>(*this));
   SweepStep();
+  return StartResult::Started;
 }
 
 void DiscoveryOperation::SweepStep() {
   if (!sweep_ || !sweep_->Run()) return;
   sweep_.reset();
-  controller_.Start(3, false);  // the countdown starts after the last send
+  host_.SweepEnded();
 }
 
 SendResult DiscoveryOperation::SendDiscover(const std::string& address) { return endpoint_.SendToHost(request_, &address); }
@@ -45,8 +43,8 @@ void DiscoveryOperation::WaitWritable() {
 }
 
 void DiscoveryOperation::WaitPause(int ms) {
-  pause_ = window_.Loop().StartTimer(ms, [this] {
-    window_.Loop().StopTimer(pause_);
+  pause_ = loop_.StartTimer(ms, [this] {
+    loop_.StopTimer(pause_);
     pause_ = 0;
     SweepStep();
   });
@@ -61,7 +59,7 @@ void DiscoveryOperation::OnDiscoverReply(FieldReader& fields) {
     if (devices_.Count() >= devices_.Capacity()) {
       if (!toldListFull_) {
         toldListFull_ = true;
-        window_.MessageBox(kTooManyDevices, "Warning");
+        host_.ListFull();
       }
       return;
     }

@@ -1,0 +1,119 @@
+#include "operations/ConfigurationOperation.h"
+
+namespace corvane {
+
+ConfigurationOperation::~ConfigurationOperation() { CloseExchange(); }
+
+void ConfigurationOperation::CloseExchange() {
+  if (exchange_) exchanges_.Close(*exchange_);
+  exchange_.reset();
+}
+
+void ConfigurationOperation::Abandon() {
+  CloseExchange();
+  card_ = nullptr;
+}
+
+void ConfigurationOperation::End(ConfigurationOutcome outcome) {
+  CloseExchange();
+  host_.Ended(outcome);
+}
+
+bool ConfigurationOperation::Start(CardSource card) {
+  CloseExchange();
+  card_ = std::move(card);
+  const auto access = Card();
+  const auto ip = access ? CardAddress(access->address) : std::nullopt;
+  const std::string encoded = access ? CardRequest("Configure", *access).Encode() : std::string();
+  if (!ip || encoded.empty() || !sender_.SendToDevice(encoded, access->address)) {
+    End({ConfigurationOutcome::NotSent});
+    return false;
+  }
+  exchange_ = exchanges_.Open(
+      {*ip}, {ReplyCommand::Configure}, kConfigureTicks,
+      [this](ReplyCommand command, FieldReader& fields, std::uint32_t) { return OnConfigure(command, fields); },
+      [this] {
+        exchange_.reset();
+        End({ConfigurationOutcome::NoReply});
+      });
+  host_.ConfigurationWaiting(false);
+  return true;
+}
+
+namespace {
+char ErrorCode(FieldReader& fields) {
+  std::string_view code;
+  return fields.Next(code) && !code.empty() ? code[0] : 0;
+}
+}  // namespace
+
+bool ConfigurationOperation::OnConfigure(ReplyCommand command, FieldReader& fields) {
+  if (command == ReplyCommand::Error) {
+    if (errors_ == ErrorReplies::ToController) return false;
+    const char code = ErrorCode(fields);
+    if (!code) return false;
+    exchange_.reset();
+    host_.Ended({ConfigurationOutcome::Refused, code});
+    return true;
+  }
+  DeviceConfig read = record_;
+  if (!ReadConfigureReply(fields, read)) return false;  // dropped whole; the wait goes on
+  record_ = std::move(read);
+  exchange_.reset();
+  host_.ConfigurationRead();
+  return true;
+}
+
+void ConfigurationOperation::Edit() {
+  editing_ = true;
+  const ConfigurationEdit edit = editor_.EditConfiguration(record_);
+  editing_ = false;
+  if (edit.kind == ConfigurationEdit::Cancel) return End({ConfigurationOutcome::Cancelled});
+  // Rows may have come and gone while the editor had the record.
+  const auto card = Card();
+  const auto ip = card ? CardAddress(card->address) : std::nullopt;
+  if (!ip) return End({ConfigurationOutcome::NotSent});
+  if (edit.kind == ConfigurationEdit::Reset) {
+    const std::string encoded = CardRequest("Reset", *card).Encode();
+    if (!encoded.empty()) sender_.SendToDevice(encoded, card->address);
+    return End({ConfigurationOutcome::ResetSent});
+  }
+  record_ = edit.record;
+  const BuiltRequest request = BuildSetConfigure(*card, record_);
+  // Never sent shifted or cut.
+  if (request.result != BuildResult::Ok) return End({ConfigurationOutcome::Unsendable});
+  sender_.SendToDevice(request.encoded, card->address);
+  // A card that applies its new address at once answers from it.
+  std::vector<std::uint32_t> peers = {*ip};
+  if (const std::uint32_t to = ToHostOrder(record_.ipAddress); to != 0 && to != *ip) peers.push_back(to);
+  exchange_ = exchanges_.Open(
+      peers, {ReplyCommand::SetConfigure}, kSetConfigureTicks,
+      [this](ReplyCommand command, FieldReader& fields, std::uint32_t) { return OnSetConfigure(command, fields); },
+      [this] {
+        exchange_.reset();
+        End({ConfigurationOutcome::WriteUnanswered});
+      });
+  host_.ConfigurationWaiting(true);
+}
+
+bool ConfigurationOperation::OnSetConfigure(ReplyCommand command, FieldReader& fields) {
+  if (command == ReplyCommand::Error) {
+    if (errors_ == ErrorReplies::ToController) return false;
+    const char code = ErrorCode(fields);
+    if (!code) return false;
+    exchange_.reset();
+    host_.Ended({ConfigurationOutcome::Refused, code});
+    return true;
+  }
+  std::string_view word;
+  if (!fields.Next(word)) return false;
+  if (word != "OK") {
+    host_.ConfigurationAnswered(std::string(word));
+    return false;
+  }
+  exchange_.reset();
+  host_.Ended({ConfigurationOutcome::Written});
+  return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,100 @@
+#pragma once
+// The configuration operation: Configure for the card, the reply into the
+// record, the editor's decision, then SetConfigure (waited for) or Reset.
+//
+// The editor is a port: the window answers it with its Configuration
+// dialog on the controller's next tick, the command line with its
+// FIELD=VALUE arguments at once. A Configure reply counts only while its
+// exchange is open, so a second reply can neither start a second edit nor
+// change the record under an open dialog.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "operations/CardTarget.h"
+#include "operations/Exchanges.h"
+#include "operations/ProtocolEndpoint.h"
+#include "wire/DeviceConfig.h"
+
+namespace corvane {
+
+inline constexpr int kConfigureTicks = 3;
+inline constexpr int kSetConfigureTicks = 10;
+
+struct ConfigurationEdit {
+  enum Kind { Cancel, Write, Reset };
+  Kind kind = Cancel;
+  DeviceConfig record;  // Write: what goes out
+};
+
+class IConfigurationEditor {
+ public:
+  virtual ~IConfigurationEditor() = default;
+  // The card's configuration as read: what to do with it.
+  virtual ConfigurationEdit EditConfiguration(const DeviceConfig& read) = 0;
+};
+
+struct ConfigurationOutcome {
+  enum Result {
+    NotSent,          // no card, or the request could not be sent
+    NoReply,          // Configure went unanswered
+    Refused,          // the card answered "Error" (code)
+    Cancelled,        // the editor sent nothing
+    Unsendable,       // the record would not go out as one SetConfigure
+    ResetSent,        // Reset went out; the card does not answer it
+    Written,          // SetConfigure answered "OK"
+    WriteUnanswered,  // SetConfigure went unanswered
+  };
+  Result result = NotSent;
+  char code = 0;  // Refused: the error code's first byte
+};
+
+class ConfigurationOperation {
+ public:
+  class Host {
+   public:
+    virtual ~Host() = default;
+    // Configure or SetConfigure went out and its wait began.
+    virtual void ConfigurationWaiting(bool write) = 0;
+    // The record is in: call Edit() (the window: on its next tick).
+    virtual void ConfigurationRead() = 0;
+    // SetConfigure answered with another word than "OK"; the wait goes on.
+    virtual void ConfigurationAnswered(const std::string& word) = 0;
+    virtual void Ended(const ConfigurationOutcome& outcome) = 0;
+  };
+
+  ConfigurationOperation(Exchanges& exchanges, IRequestSender& sender, IConfigurationEditor& editor, Host& host,
+                         ErrorReplies errors)
+      : exchanges_(exchanges), sender_(sender), editor_(editor), host_(host), errors_(errors) {}
+  ~ConfigurationOperation();
+
+  // Sends Configure; false (after Ended(NotSent)) when nothing went out.
+  bool Start(CardSource card);
+  // Asks the editor and sends what it decided.
+  void Edit();
+  // Forgets the card's exchanges; nothing more is reported.
+  void Abandon();
+
+  const DeviceConfig& Record() const { return record_; }
+  bool Editing() const { return editing_; }
+  // The card as its requests name it now; nothing once it is gone.
+  std::optional<CardAccess> Card() const { return card_ ? card_() : std::nullopt; }
+
+ private:
+  void End(ConfigurationOutcome outcome);
+  bool OnConfigure(ReplyCommand command, FieldReader& fields);
+  bool OnSetConfigure(ReplyCommand command, FieldReader& fields);
+  void CloseExchange();
+
+  Exchanges& exchanges_;
+  IRequestSender& sender_;
+  IConfigurationEditor& editor_;
+  Host& host_;
+  ErrorReplies errors_;
+  CardSource card_;
+  DeviceConfig record_;
+  std::optional<Exchanges::Id> exchange_;
+  bool editing_ = false;
+};
+
+}  // namespace corvane

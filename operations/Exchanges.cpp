@@ -1,0 +1,68 @@
+#include "operations/Exchanges.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace corvane {
+
+bool Exchanges::Exchange::Takes(ReplyCommand command, std::uint32_t sender) const {
+  if (std::find(peers.begin(), peers.end(), sender) == peers.end()) return false;
+  return command == ReplyCommand::Error || std::find(commands.begin(), commands.end(), command) != commands.end();
+}
+
+Exchanges::Id Exchanges::Open(std::vector<std::uint32_t> peers, std::vector<ReplyCommand> commands, int ticks,
+                              OnReply onReply, OnExpired onExpired) {
+  const Id id = next_++;
+  open_.emplace(id, Exchange{std::move(peers), std::move(commands), now_() + std::int64_t(ticks) * unitsPerTick_,
+                             std::move(onReply), std::move(onExpired)});
+  return id;
+}
+
+void Exchanges::Close(Id id) { open_.erase(id); }
+
+void Exchanges::CloseAll() { open_.clear(); }
+
+bool Exchanges::Expects(std::uint32_t sender) const {
+  for (const auto& [id, e] : open_)
+    if (std::find(e.peers.begin(), e.peers.end(), sender) != e.peers.end()) return true;
+  return false;
+}
+
+bool Exchanges::Deliver(ReplyCommand command, std::string_view fields, std::uint32_t sender) {
+  std::vector<Id> takers;
+  for (const auto& [id, e] : open_)
+    if (e.Takes(command, sender)) takers.push_back(id);
+  for (const Id id : takers) {
+    const auto it = open_.find(id);
+    if (it == open_.end()) continue;  // closed by an earlier handler
+    const OnReply handler = it->second.onReply;  // the handler may close its own exchange
+    FieldReader reader(fields);
+    if (handler(command, reader, sender)) Close(id);
+  }
+  return !takers.empty();
+}
+
+void Exchanges::ExpireAll() { EndAll(std::numeric_limits<std::int64_t>::max()); }
+
+void Exchanges::Expire() { EndAll(now_()); }
+
+void Exchanges::EndAll(std::int64_t now) {
+  std::vector<Id> over;
+  for (const auto& [id, e] : open_)
+    if (now >= e.deadline) over.push_back(id);
+  for (const Id id : over) {
+    const auto it = open_.find(id);
+    if (it == open_.end()) continue;
+    const OnExpired expired = std::move(it->second.onExpired);
+    open_.erase(it);
+    if (expired) expired();
+  }
+}
+
+std::int64_t Exchanges::NextDeadline() const {
+  std::int64_t next = std::numeric_limits<std::int64_t>::max();
+  for (const auto& [id, e] : open_) next = std::min(next, e.deadline);
+  return next;
+}
+
+}  // namespace corvane

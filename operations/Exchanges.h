@@ -1,0 +1,73 @@
+#pragma once
+// Exchanges: a request to a card, a wait with its own deadline, and the
+// replies of that card that concern it. Any number run at once over one
+// endpoint and one loop: each reply goes to the open exchanges of its sender
+// that expect its command word ("Error" concerns every exchange of its
+// sender). Everything else a card sends is dropped, so a host on the LAN
+// cannot answer for another.
+//
+// The clock is the owner's: the window counts the ticks of its controller's
+// timer, the command line milliseconds; a wait is given in ticks of one
+// second and turned into the owner's units.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "wire/Framing.h"
+
+namespace corvane {
+
+class Exchanges {
+ public:
+  using Id = std::uint64_t;
+  // A reply of the card with its fields; true when it ends the exchange.
+  using OnReply = std::function<bool(ReplyCommand, FieldReader&, std::uint32_t sender)>;
+  using OnExpired = std::function<void()>;
+
+  Exchanges(std::function<std::int64_t()> now, std::int64_t unitsPerTick)
+      : now_(std::move(now)), unitsPerTick_(unitsPerTick) {}
+
+  // The cards that may answer (host order; a card being moved to a new
+  // address answers from either), the replies that concern the exchange,
+  // and its wait in ticks.
+  Id Open(std::vector<std::uint32_t> peers, std::vector<ReplyCommand> commands, int ticks, OnReply onReply,
+          OnExpired onExpired = {});
+  void Close(Id id);
+  void CloseAll();
+  bool IsOpen(Id id) const { return open_.count(id) != 0; }
+  std::size_t Count() const { return open_.size(); }
+
+  // Whether some open exchange waits for this card.
+  bool Expects(std::uint32_t sender) const;
+  // Hands the reply to the exchanges that take it, in the order they were
+  // opened; true when at least one did. A handler may open and close
+  // exchanges, or run a nested loop.
+  bool Deliver(ReplyCommand command, std::string_view fields, std::uint32_t sender);
+  // Ends the exchanges whose wait is over, each with its OnExpired.
+  void Expire();
+  // Ends every exchange now, each with its OnExpired.
+  void ExpireAll();
+  // The earliest deadline, in the owner's units; none without exchanges.
+  std::int64_t NextDeadline() const;
+
+ private:
+  struct Exchange {
+    std::vector<std::uint32_t> peers;
+    std::vector<ReplyCommand> commands;
+    std::int64_t deadline;
+    OnReply onReply;
+    OnExpired onExpired;
+    bool Takes(ReplyCommand command, std::uint32_t sender) const;
+  };
+
+  void EndAll(std::int64_t now);
+
+  std::function<std::int64_t()> now_;
+  std::int64_t unitsPerTick_;
+  Id next_ = 1;
+  std::map<Id, Exchange> open_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,112 @@
+#include "operations/SnmpOperation.h"
+
+namespace corvane {
+
+SnmpOperation::~SnmpOperation() { CloseExchange(); }
+
+void SnmpOperation::CloseExchange() {
+  if (exchange_) exchanges_.Close(*exchange_);
+  exchange_.reset();
+  reading_ = false;
+}
+
+void SnmpOperation::Abandon() {
+  CloseExchange();
+  card_ = nullptr;
+}
+
+void SnmpOperation::End(UsmOutcome outcome) {
+  CloseExchange();
+  host_.Ended(outcome);
+}
+
+bool SnmpOperation::Start(CardSource card) {
+  CloseExchange();
+  card_ = std::move(card);
+  const auto access = card_ ? card_() : std::nullopt;
+  const auto ip = access ? CardAddress(access->address) : std::nullopt;
+  const std::string encoded = access ? CardRequest("SNMPv3", *access).Encode() : std::string();
+  if (!ip || encoded.empty() || !sender_.SendToDevice(encoded, access->address)) {
+    End({UsmOutcome::NotSent});
+    return false;
+  }
+  reading_ = true;
+  exchange_ = exchanges_.Open(
+      {*ip}, {ReplyCommand::SNMPv3}, kUsmReadTicks,
+      [this](ReplyCommand command, FieldReader& fields, std::uint32_t) { return OnReply(command, fields); },
+      [this] {
+        exchange_.reset();
+        End({UsmOutcome::NoReply});
+      });
+  host_.UsmWaiting(false);
+  return true;
+}
+
+bool SnmpOperation::OnReply(ReplyCommand command, FieldReader& fields) {
+  if (command == ReplyCommand::Error) {
+    if (errors_ == ErrorReplies::ToController) return false;
+    std::string_view code;
+    if (!fields.Next(code) || code.empty()) return false;
+    exchange_.reset();
+    reading_ = false;
+    host_.Ended({UsmOutcome::Refused, code[0]});
+    return true;
+  }
+  if (reading_) {
+    UsmTable read = table_;
+    if (!ParseUsmReply(fields, read)) return false;  // dropped whole; the wait goes on
+    table_ = std::move(read);
+    exchange_.reset();
+    reading_ = false;
+    host_.TableRead();
+    return true;
+  }
+  std::string_view word;
+  if (!fields.Next(word)) return false;
+  if (word != "OK") {
+    host_.UsmAnswered(std::string(word));
+    return false;
+  }
+  exchange_.reset();
+  host_.Ended({UsmOutcome::Written});
+  return true;
+}
+
+// Once by the classful rule (the card's address or the broadcast), once more
+// straight to the card.
+void SnmpOperation::SendTwice(const std::string& encoded, const std::string& address) {
+  sender_.SendToDevice(encoded, address);
+  sender_.SendStraight(encoded, address);
+}
+
+void SnmpOperation::Edit() {
+  table_.usmResetRequested = false;
+  editing_ = true;
+  const UsmEdit edit = editor_.EditUsm(table_);
+  editing_ = false;
+  if (edit.kind == UsmEdit::Cancel) return End({UsmOutcome::Cancelled});
+  table_ = edit.table;
+  const auto card = card_ ? card_() : std::nullopt;
+  const auto ip = card ? CardAddress(card->address) : std::nullopt;
+  if (!ip) return End({UsmOutcome::NotSent});
+  if (edit.kind == UsmEdit::Reset) {
+    const std::string encoded = CardRequest("ResetSNMPv3", *card).Encode();
+    if (!encoded.empty()) SendTwice(encoded, card->address);
+    return End({UsmOutcome::ResetSent});
+  }
+  RequestBuilder request = CardRequest("SetSNMPv3", *card);
+  if (edit.kind == UsmEdit::Context) AppendUsmContext(request, table_);
+  else AppendUsmUser(request, table_);
+  if (request.Overflowed()) return End({UsmOutcome::Unsendable});
+  exchange_ = exchanges_.Open(
+      {*ip}, {ReplyCommand::SetSNMPv3}, kUsmWriteTicks,
+      [this](ReplyCommand command, FieldReader& fields, std::uint32_t) { return OnReply(command, fields); },
+      [this] {
+        exchange_.reset();
+        End({UsmOutcome::WriteUnanswered});
+      });
+  host_.UsmWaiting(true);
+  SendTwice(request.Encode(), card->address);
+}
+
+}  // namespace corvane

@@ -1,0 +1,187 @@
+#pragma once
+// The transfer engine: files that cards fetch from the TFTP server, one card
+// at a time or several at once. Each card is commanded with the Upgrade
+// command only after the server was told what it may fetch, and keeps its
+// own state (its wait, its permission, its fetch) until its turn ends, so a
+// silent card or a broken transfer holds up no other, and a card still
+// fetching when another transfer starts finishes its fetch.
+//
+// Both front ends run it. The window runs one card at a time on its
+// controller's tick: the controller calls CommandNext() in its UpgradeNext
+// or UploadNext step and ends a card's wait itself (EndWait), as its
+// countdown runs out; a card's "OK" holds its place until its fetch. The
+// command line runs up to N cards at once, each with its own deadline, and
+// fills a place as soon as one frees.
+//
+// A card's wait ends with its fetch accepted by the server (its "OK" may be
+// lost on the way, and a long fetch must not run into the time-out). An
+// "Error" 2 (the account refused) ends its turn and stops new cards, as every
+// later card would refuse the same account; cards already running finish.
+// Pure: the clock is handed in; sends and permissions go through the port.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "operations/UpgradeCommand.h"
+
+namespace corvane {
+
+// A card of the transfer: its address, the text its row shows (the window
+// marks that row), and the account it is served with.
+struct TransferCard {
+  std::uint32_t ip = 0;
+  std::string label;
+  CardCredentials credentials;
+};
+
+// Where the next card comes from: the window walks its checked rows as they
+// are when each card's turn comes; the command line has its list.
+class ITransferCards {
+ public:
+  virtual ~ITransferCards() = default;
+  virtual std::optional<TransferCard> Next() = 0;
+};
+
+class ITransferPort {
+ public:
+  virtual ~ITransferPort() = default;
+  // The Upgrade command, straight to the card.
+  virtual void Send(const TransferCard& card, const std::string& encoded) = 0;
+  virtual void Authorize(std::uint32_t ip, const std::string& name) = 0;
+  virtual void Revoke(std::uint32_t ip) = 0;
+};
+
+// What happened to a card, for whoever follows it.
+struct TransferEvent {
+  enum Kind {
+    Commanded,   // the Upgrade command went out
+    Accepted,    // the server took the card's read request: its wait is over
+    Completed,   // the card fetched the whole file
+    Unanswered,  // no answer and no fetch before its wait ran out
+    Refused,     // the card answered "Error" (code) and its turn ended
+    Abandoned,   // the transfer stopped before the end of the file
+    Released,    // a newer transfer took over while it was still waited for
+  };
+  Kind kind = Commanded;
+  std::string card;  // its label
+  char code = 0;     // Refused, or Unanswered after an "Error": the error code's first byte
+};
+
+struct TransferPolicy {
+  int parallel = 1;              // cards commanded and fetching at once
+  int first = 0;                 // a canary: these first cards end before any other starts
+  int maxFailures = 0;           // no new card after this many failed; 0: no limit
+  std::int64_t waitMs = 0;       // for the card's answer or its fetch; 0: until EndWait
+  std::int64_t okGraceMs = -1;   // after "OK", more time to start fetching; below 0: until the fetch
+  bool anyErrorEnds = true;      // else only "Error" 2 ends a card's turn at once
+  bool fillAtOnce = true;        // a place that frees is filled at once; else only by CommandNext
+};
+
+// Why no new card was commanded although some were left.
+enum class TransferStop { None, AccountRefused, CanaryFailed, TooManyFailures };
+
+class TransferEngine {
+ public:
+  enum class Result { NotReached, Done, NoResponse, Refused, Interrupted };
+  struct Card {
+    TransferCard card;
+    Result result = Result::NotReached;
+    char code = 0;  // Refused: the card's error byte
+  };
+  using Command = std::function<std::string(const CardCredentials&)>;
+
+  // name is what the cards ask the server for, path what it serves them;
+  // command builds each card's Upgrade command.
+  TransferEngine(ITransferPort& port, ITransferCards& cards, std::string path, std::string name, Command command,
+                 TransferPolicy policy);
+  ~TransferEngine();
+
+  // Commands the first cards (fillAtOnce).
+  void Start(std::int64_t now);
+  // Commands the next card into a free place: false when none is left, or
+  // new cards stopped.
+  bool CommandNext(std::int64_t now);
+  // Ends the waits that ran out, and fills places (fillAtOnce).
+  void OnTick(std::int64_t now);
+  // The waited-for cards did not answer in time (the window's countdown).
+  void EndWait(std::int64_t now);
+  // A newer transfer takes over: cards still waited for end, served nothing
+  // more; cards fetching go on to the end of their fetch; none is commanded.
+  void Release();
+
+  // The cards' replies and the server's effects; each ignored when the card
+  // is not running.
+  void OnOk(std::uint32_t ip, std::int64_t now);
+  void OnError(std::uint32_t ip, char code, std::int64_t now);
+  void OnAccepted(std::uint32_t ip, const std::string& name, std::int64_t now);
+  void OnCompleted(std::uint32_t ip, std::int64_t now);
+  void OnAbandoned(std::uint32_t ip, std::int64_t now);
+
+  // Nothing running and nothing more to command.
+  bool Over() const;
+  // Whether ip belongs to a running card (replies from others are dropped).
+  bool Running(std::uint32_t ip) const;
+  // Whether the card may fetch `name` from this transfer now.
+  bool Serves(std::uint32_t ip, std::string_view name) const;
+  TransferStop Stop() const { return stop_; }
+  const std::vector<Card>& Cards() const { return cards_; }
+  const std::string& Path() const { return path_; }
+  const std::string& Name() const { return name_; }
+  int Failures() const { return failures_; }
+  // Running cards that are fetching, and those still waited for.
+  int Fetching() const;
+  int Waiting() const;
+
+  // Each card's turn as it goes, by its index in Cards().
+  std::function<void(std::size_t index, const TransferEvent& event)> onEvent;
+
+ private:
+  enum class Phase { Commanded, Answered, Fetching, Ended };
+  struct Slot {
+    Phase phase = Phase::Commanded;
+    std::int64_t deadline = 0;  // 0: none
+    char error = 0;             // an "Error" that did not end the turn
+  };
+
+  std::ptrdiff_t IndexOf(std::uint32_t ip) const;
+  void Fill(std::int64_t now);
+  bool CommandOne(std::int64_t now);
+  void End(std::size_t i, Result result, TransferEvent::Kind kind, char code = 0);
+  void Tell(std::size_t i, TransferEvent::Kind kind, char code = 0);
+  int Active() const;
+
+  ITransferPort& port_;
+  ITransferCards& source_;
+  std::string path_, name_;
+  Command command_;
+  TransferPolicy policy_;
+  std::vector<Card> cards_;
+  std::vector<Slot> slots_;
+  bool exhausted_ = false;
+  int failures_ = 0;
+  bool canaryFailed_ = false;
+  bool released_ = false;
+  TransferStop stop_ = TransferStop::None;
+};
+
+// Two more seconds for a card that said "OK" to start fetching.
+inline constexpr std::int64_t kFetchStartGraceMs = 2000;
+
+// The cards of a list, in order.
+class TransferCardList : public ITransferCards {
+ public:
+  explicit TransferCardList(std::vector<TransferCard> cards) : cards_(std::move(cards)) {}
+  std::optional<TransferCard> Next() override {
+    if (next_ >= cards_.size()) return std::nullopt;
+    return cards_[next_++];
+  }
+
+ private:
+  std::vector<TransferCard> cards_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace corvane
