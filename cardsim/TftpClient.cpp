@@ -3,7 +3,10 @@
 namespace corvane::sim {
 
 namespace {
-constexpr int kGiveUpMs = 20000;  // a card waits this long for the next block
+// A card waits this long for the next block: longer than the server's three
+// seconds between resends, short enough that a card whose fetch broke takes
+// the next command soon after the server gave up on it.
+constexpr int kGiveUpMs = 10000;
 }
 
 TftpClient::TftpClient(IEventLoop& loop, std::uint32_t cardIp, std::uint32_t serverIp, std::uint16_t serverPort,

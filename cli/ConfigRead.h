@@ -1,80 +1,60 @@
 #pragma once
-// A card's configuration read as the main window's Configuration... button
-// reads it: the config commands drive one card through it, upload-config
-// reads every card of a batch before any is commanded.
+// Configuration exchanges from the command line: one card's configuration
+// operation with its editor answered by the command (config get, set, reset,
+// restore), and the reading of many cards' configurations at once on one
+// endpoint (upload-config's backups before change).
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/Command.h"
 #include "cli/DeviceArgs.h"
-#include "platform/EventLoop.h"
-#include "wire/DeviceConfig.h"
-
-namespace corvane {
-class CCorvaneDlg;
-class HeadlessView;
-class HeadlessWindowSystem;
-class PosixEventLoop;
-}  // namespace corvane
+#include "cli/Outcomes.h"
+#include "cli/Runtime.h"
+#include "operations/ConfigurationOperation.h"
 
 namespace corvane::cli {
 
-enum class DialogEnd { NotOpened, Cancelled, Refused, Failed, Written, Reset };
+// What a request for the card carries: its address as a hand-added row
+// shows it, its MAC when a device file gave one, its account and password.
+// Nothing, with the reason, for a password longer than a card keeps.
+std::optional<CardAccess> AccessOf(const DeviceArg& device, const std::string& password, std::string& error);
 
-// Presses Configuration... for the card and lets `atDialog` answer dialog
-// 131; then waits for what the window waits for. The window's messages go to
-// stderr as it shows them.
-class Session {
+// Runs the configuration operation for one card: Configure, then `edit`
+// with the record as read, then what it decided. Says on io.err what the
+// outcome table says (a refusal of the edit, with its reason), and returns
+// its status.
+class ConfigSession : private ConfigurationOperation::Host, private IConfigurationEditor {
  public:
-  using AtDialog = std::function<DialogEnd(HeadlessView&, const DeviceConfig&)>;
-
-  // With a loop of its own.
-  Session(Streams io, std::string invocation, bool confirmReset);
-  // On `loop`, which several sessions may share (see ReadConfigurations).
-  Session(IEventLoop& loop, Streams io, std::string invocation, bool confirmReset);
-  ~Session();
-
-  // With identify, the row shows the card's version and model first, as a
-  // discovered row would, so that the dialog offers what the card offers.
-  ExitStatus Run(const DeviceArg& device, const std::string& password, bool identify, AtDialog atDialog);
-
-  // Run in three steps, for sessions sharing a loop: Begin presses the button
-  // (a status when it ended before anything was sent), Waiting tells whether
-  // the window still waits, End gives the outcome once the loop has run.
-  std::optional<ExitStatus> Begin(const DeviceArg& device, const std::string& password, bool identify,
-                                  AtDialog atDialog);
-  bool Waiting() const;
-  ExitStatus End(bool timedOut);
-
-  std::string refusal_;  // why the values did not go in, or why the change stopped
-  const std::string& Version() const { return version_; }
+  using Edit = std::function<ConfigurationEdit(const DeviceConfig&)>;
+  ConfigSession(Runtime& runtime, Streams io, std::string invocation);
+  ExitStatus Run(const CardAccess& card, Edit edit);
+  // Set by the editor when it sends nothing for a reason of its own: what
+  // is said then, and the status.
+  std::optional<Said> refused;
 
  private:
-  void Init(bool confirmReset);
-  ExitStatus Fail(ExitStatus status, const std::string& message);
+  void ConfigurationWaiting(bool) override {}
+  void ConfigurationRead() override;
+  void ConfigurationAnswered(const std::string& word) override;
+  void Ended(const ConfigurationOutcome& outcome) override;
+  ConfigurationEdit EditConfiguration(const DeviceConfig& read) override;
 
+  Runtime& runtime_;
   Streams io_;
   std::string invocation_;
-  std::unique_ptr<PosixEventLoop> ownLoop_;
-  IEventLoop& loop_;
-  std::unique_ptr<HeadlessWindowSystem> windows_;
-  std::unique_ptr<CCorvaneDlg> dlg_;
-  AtDialog atDialog_;
-  DialogEnd end_ = DialogEnd::NotOpened;
-  bool answered_ = false;  // a message after the write went out
-  std::string version_;
+  ConfigurationOperation operation_;
+  Edit edit_;
+  std::optional<ConfigurationOutcome> outcome_;
+  std::optional<std::string> answer_;
 };
 
-// Reads each card's configuration as "config get" does, its row holding
-// its DeviceArg's account and `password`; several cards at once on one loop,
-// so a batch takes a few of the window's ticks, not a tick per card. Card by
-// card, in order: the window's messages and why it was not read go to
-// io.err, each line led by its address, then `onRead` gets its index and its
-// configuration, or nothing.
+// Reads each card's configuration as "config get" does, with its DeviceArg's
+// account and `password`, several at once on one endpoint. Card by card, in
+// order: why it was not read goes to io.err, each line led by its address,
+// then `onRead` gets its index and its configuration, or nothing.
 using OnRead = std::function<void(std::size_t, const std::optional<DeviceConfig>&)>;
 void ReadConfigurations(const std::vector<DeviceArg>& cards, const std::string& password, Streams io,
                         const OnRead& onRead);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "cli/Output.h"
-#include "platform/PosixEventLoop.h"
 #include "wire/Address.h"
 #include "wire/FirmwareImage.h"
 
@@ -114,8 +113,9 @@ void Preflight(const TransferRequest& r, const std::string& path, std::vector<Ca
   }
   std::vector<std::uint32_t> cards;
   for (const std::size_t i : run) cards.push_back(ToHostOrder(results[i].card.address));
-  PosixEventLoop loop;
-  const auto answers = AskIdentities(loop, cards);
+  Runtime runtime;
+  const auto answers =
+      runtime.OpenEndpoint() ? std::optional(AskIdentities(runtime, cards)) : std::nullopt;
   if (!answers) {
     io.err << invocation << ": cannot open a socket to ask the cards their model and version; "
            << (r.requireMatch ? "every card left out (--require-match)" : "the cards are not checked against the image")

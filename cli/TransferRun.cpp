@@ -10,18 +10,17 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "app/CorvaneDlg.h"
-#include "app/Templates.h"
+#include <set>
+
 #include "cli/Credentials.h"
-#include "cli/Output.h"
 #include "cli/DeviceFile.h"
+#include "cli/Output.h"
 #include "cli/Preflight.h"
-#include "cli/ScheduledRun.h"
+#include "cli/Runtime.h"
 #include "cli/Verify.h"
-#include "platform/PosixEventLoop.h"
-#include "operations/TransferScheduler.h"
+#include "devices/DeviceList.h"
+#include "operations/TransferFileChecks.h"
 #include "wire/Crc32.h"
-#include "window/Headless.h"
 
 namespace corvane::cli {
 
@@ -32,13 +31,6 @@ std::optional<int> g_inheritedTftp;
 const SecretSource kCardPassword{"password", "CORVANE_PASSWORD", "--password-file", "Password: "};
 const SecretSource kBatchPassword{"batch password", "CORVANE_BATCH_PASSWORD", "--batch-password-file",
                                   "Batch password: "};
-
-// Messages the result lines already tell.
-bool TellsAResult(const std::string& text) {
-  return text == kUploadSuccessful || text == kUpgradeCompleted || text == kUploadCompleted ||
-         text == kNoResponseLan || text == Present(Outcome::AccountMismatched).text ||
-         text == Present(Outcome::PacketFormatMismatched).text || text.rfind("The file transfer to ", 0) == 0;
-}
 
 }  // namespace
 
@@ -55,25 +47,7 @@ void CardResult::End(CardOutcome outcome, char errorByte) {
   card.end = ReportClock::now();
 }
 
-std::int64_t CardWaitMs(bool firmware) {
-  return std::int64_t(firmware ? kFirmwareWaitTicks : kConfigUploadWaitTicks) * 1000;
-}
-
-void AnswerBatchDialog(HeadlessView& v, const CardCredentials& batch, const std::function<bool()>& refused) {
-  if (v.TemplateId() == IDD_UPGRADE_ALL) {
-    v.Press(UpgradeAllIds::IDC_ALL_BROWSE);
-    if (refused()) return;
-    v.Type(UpgradeAllIds::IDC_ALL_ACCOUNT, batch.account);
-    v.Type(UpgradeAllIds::IDC_ALL_PASSWORD, batch.password);
-    v.Press(UpgradeAllIds::IDC_ALL_NOW);
-  } else if (v.TemplateId() == IDD_CONFIGURE_ALL) {
-    v.Press(ConfigureAllIds::IDC_CFGALL_BROWSE);
-    if (refused()) return;
-    v.Type(ConfigureAllIds::IDC_CFGALL_ACCOUNT, batch.account);
-    v.Type(ConfigureAllIds::IDC_CFGALL_PASSWORD, batch.password);
-    v.Press(ConfigureAllIds::IDC_CFGALL_UPLOAD);
-  }
-}
+std::int64_t CardWaitMs(bool firmware) { return firmware ? 15000 : 5000; }
 
 std::string TftpPortProblem(const TransferRequest& r) {
   if (r.tftpPortGiven) return "cannot bind UDP port " + std::to_string(r.tftpPort) + " for the cards to fetch the file from";
@@ -288,170 +262,120 @@ std::string DryRunText(const TransferRequest& r) {
 
 namespace {
 
-// The batch run by the main window itself, one card at a time: the cards
-// become rows, the transfer dialog is answered from the arguments (Browse
-// picks the file, the window's own checks refuse what they refuse), the
-// progress window runs the loop until it closes itself, and each card's fate
-// is followed through the job's events.
-ExitStatus RunThroughWindow(const TransferRequest& r, const std::string& path, std::vector<CardResult>& outcomes,
-                            const std::vector<std::size_t>& run, Streams io, const std::string& invocation) {
+std::string StopText(TransferStop stop) {
+  switch (stop) {
+    case TransferStop::AccountRefused: return "a card refused the batch account (Error 2)";
+    case TransferStop::CanaryFailed: return "a card of the first ones (--first) failed";
+    case TransferStop::TooManyFailures: return "--max-failures was reached";
+    case TransferStop::Interrupted: return "a card's transfer was interrupted";
+    case TransferStop::None: break;
+  }
+  return {};
+}
+
+// The file as the transfer dialog would take it: one card with its own
+// account by the Upgrade dialog's rules, several (and every configuration
+// file) by the batch dialogs'. The name the cards are told, or the dialog's
+// refusal.
+Checked<std::string> CheckFile(const TransferRequest& r, const std::string& path) {
+  if (!r.firmware) return CheckTransferFile(TransferFileRule::ConfigurationFile, path);
+  if (r.single) {
+    if (auto refusal = CheckFileChosen(path)) return *refusal;
+    return CheckTransferFile(TransferFileRule::Firmware, path);
+  }
+  return CheckTransferFile(TransferFileRule::BatchFirmware, path);
+}
+
+// The transfer engine runs the cards of `run` (indices into results) and
+// fills their results: up to --parallel at once from one TFTP server, each
+// with its own wait and authorisation, with the canary (--first) and the
+// failure limit (--max-failures). Done unless the endpoint or the TFTP port
+// could not be had.
+ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const std::string& name,
+                     std::vector<CardResult>& results, const std::vector<std::size_t>& run, Streams io,
+                     const std::string& invocation) {
   auto fail = [&](ExitStatus status, const std::string& message) {
     io.err << invocation << ": " << message << "\n";
     return status;
   };
-  PosixEventLoop loop;
-  HeadlessWindowSystem windows(loop, CorvaneTemplates());
-  bool quiet = true;  // the window's own messages while it starts and while its dialog checks
-  windows.onMessage = [&](const RecordedMessage& m) {
-    if (!quiet && !TellsAResult(m.text)) io.err << m.title << ": " << OneLine(m.text) << "\n";
-    return m.buttons == MbButtons::YesNo ? IDNO : IDOK;
-  };
-  MainWindowOptions options;
-  if (g_inheritedTftp && !r.tftpPortGiven) options.tftpFd = g_inheritedTftp;
-  options.tftpPort = r.tftpPort;
-  options.settingsDirectory = std::string();  // Corvane.ini is neither read nor written
-  CCorvaneDlg dlg(windows, options);
-  if (!dlg.EndpointReady()) return fail(ExitStatus::Failed, "cannot open the protocol endpoint");
-  if (!dlg.TftpReady()) return fail(ExitStatus::Failed, TftpPortProblem(r));
-  dlg.Create();
-  auto& view = static_cast<HeadlessView&>(*dlg.View());
-
-  // The cards to run, checked, in the order given.
-  std::map<std::string, std::size_t> byRow;
-  std::map<std::size_t, int> rowOf;
-  for (const std::size_t i : run) {
-    const DeviceArg& d = r.devices[i];
-    std::string error;
-    const int row = AppendDeviceRow(dlg.Devices(), d, r.single ? r.password : std::string(), error);
-    if (row < 0) return fail(ExitStatus::BadArguments, FormatIPv4(d.address) + ": " + error);
-    dlg.Devices().SetChecked(row, true);
-    rowOf[i] = row;
-    byRow[d.RowText()] = i;
-  }
   if (run.empty()) return ExitStatus::Done;
-  dlg.Devices().Select(0);
+  // Every card's line holds the file's checksum already.
+  const auto crc = results[run.front()].card.checksum;
+  if (r.firmware && !crc) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
+  // What the batch dialogs keep of what is typed.
+  const CardCredentials credentials{r.batch.account.substr(0, kMaxAccount), r.batch.password.substr(0, kMaxPassword)};
+  const std::string command = r.firmware ? FirmwareUpgradeCommand(credentials, name, std::uint32_t(*crc))
+                                         : ConfigUploadCommand(credentials, name);
+  if (command.empty()) return fail(ExitStatus::BadArguments, "the command would not fit one datagram");
 
-  // The dialog, answered as a user would; a check that refuses leaves it
-  // open with its message, and nothing is sent.
-  std::string refusal;
-  windows.onOpenFile = [&](const std::string&) -> std::optional<std::string> { return path; };
-  windows.onModal = [&](HeadlessView& v) {
-    const std::size_t before = windows.messages.size();
-    auto refused = [&] {
-      if (windows.messages.size() == before) return false;
-      refusal = OneLine(windows.messages[before].text);
-      v.Escape();
-      return true;
-    };
-    switch (v.TemplateId()) {
-      case IDD_UPGRADE:
-        v.Press(UpgradeIds::IDC_UPG_BROWSE);
-        if (!refused()) v.Press(UpgradeIds::IDC_UPG_NOW);
-        break;
-      case IDD_UPGRADE_ALL:
-      case IDD_CONFIGURE_ALL:
-        AnswerBatchDialog(v, r.batch, refused);
-        break;
-      default:
-        return;  // the progress window: the loop runs until it closes itself
-    }
-    if (!v.ended) refused();
-  };
+  // Cards kept back before anything is commanded stay "not reached".
+  std::vector<bool> keep(r.devices.size(), true);
+  if (r.beforeCommanding) keep = r.beforeCommanding(r, io);
+  std::vector<std::size_t> kept;
+  for (const std::size_t i : run)
+    if (i >= keep.size() || keep[i]) kept.push_back(i);
 
-  // Each card's fate, from the job's events.
-  TransferJob& job = r.firmware ? static_cast<TransferJob&>(dlg.Operations().Upgrade()) : dlg.Operations().Upload();
-  const bool singlePath = r.single && r.firmware;
-  bool over = false, accepted = false;
-  char lastError = 0;
-  std::optional<std::size_t> current;
-  std::int64_t commandedAt = 0;
-  job.onEvent = [&](const TransferEvent& e) {
-    if (e.kind == TransferEvent::Finished) {
-      over = true;
-      return;
-    }
-    const auto it = byRow.find(e.card);
-    if (it == byRow.end()) return;
-    CardResult& o = outcomes[it->second];
-    const auto end = [&](CardOutcome outcome, char code = 0) { o.End(outcome, code); };
-    switch (e.kind) {
-      case TransferEvent::Commanded:
-        o.card.start = ReportClock::now();
-        current = it->second;
-        commandedAt = loop.NowMs();
-        accepted = false;
-        lastError = 0;
-        break;
-      case TransferEvent::Accepted:
-        accepted = true;
-        break;
-      case TransferEvent::Completed:
-        end(CardOutcome::Done);
-        over = over || singlePath;
-        break;
-      case TransferEvent::Unanswered:
-        end(lastError ? CardOutcome::Refused : CardOutcome::NoResponse, lastError);
-        over = over || singlePath;
-        break;
-      case TransferEvent::Refused:
-        lastError = e.code;
-        if (e.code == '2') {  // the batch ends there
-          end(CardOutcome::Refused, e.code);
-          over = true;
-        }
-        break;
-      case TransferEvent::Abandoned:
-        end(CardOutcome::Interrupted);
-        over = true;
-        break;
-      case TransferEvent::Finished:
-        break;
-    }
-  };
-
-  const int button = singlePath ? MainWindowIds::IDC_UPGRADE
-                     : r.firmware ? MainWindowIds::IDC_BATCH_UPGRADE
-                                  : MainWindowIds::IDC_BATCH_CONFIGURATION;
-  view.Press(button);
-  if (!refusal.empty()) return fail(ExitStatus::BadArguments, refusal);
-  if (dlg.Controller().State() != (r.firmware ? OperationState::UpgradeNext : OperationState::UploadNext))
-    return fail(ExitStatus::Failed, "the transfer did not start");
-  // The batch commands its first card on the next tick: a card kept back
-  // before then is unchecked, passed over, and ends not reached.
-  if (r.beforeCommanding) {
-    const std::vector<bool> keep = r.beforeCommanding(r, io);
-    for (const auto& [i, row] : rowOf)
-      if (i < keep.size() && !keep[i]) dlg.Devices().SetChecked(row, false);
+  std::vector<TransferCard> cards;
+  std::set<std::uint32_t> seen;
+  for (const std::size_t i : kept) {
+    const std::uint32_t ip = ToHostOrder(results[i].card.address);
+    if (!seen.insert(ip).second)
+      return fail(ExitStatus::BadArguments, FormatIPv4(results[i].card.address) + ": " + kSameAddress);
+    cards.push_back(TransferCard{ip, FormatIPv4(results[i].card.address), credentials});
   }
-  quiet = false;
 
-  // A card that answered "OK" and never asks for the file holds the window's
-  // batch for good; here it counts as not answering once its wait is over.
-  const std::int64_t waitMs = CardWaitMs(r.firmware) + kFetchStartGraceMs;
+  Runtime runtime;
+  if (!runtime.OpenEndpoint()) return fail(ExitStatus::Failed, "cannot open the protocol endpoint");
+  const auto inherited = InheritedTftpSocket();
+  if (!runtime.OpenTftp(inherited && !r.tftpPortGiven ? inherited : std::nullopt, r.tftpPort))
+    return fail(ExitStatus::Failed, TftpPortProblem(r));
+
+  TransferPolicy policy;
+  policy.parallel = r.parallel;
+  policy.first = r.first;
+  policy.maxFailures = r.maxFailures;
+  policy.waitMs = CardWaitMs(r.firmware);
+  policy.okGraceMs = kFetchStartGraceMs;
+  // One card after the other, a batch goes no further than a broken fetch.
+  policy.interruptionStops = !r.Scheduled();
+  TransferCardList list(cards);
+  TransferEngine engine(runtime, list, path, name, [&command](const CardCredentials&) { return command; }, policy);
+  runtime.transfer = &engine;
+  engine.onEvent = [&](std::size_t index, const TransferEvent& e) {
+    CardResult& o = results[kept[index]];
+    switch (e.kind) {
+      case TransferEvent::Commanded: o.card.start = ReportClock::now(); break;
+      case TransferEvent::Completed: o.End(CardOutcome::Done); break;
+      case TransferEvent::Unanswered: o.End(e.code ? CardOutcome::Refused : CardOutcome::NoResponse, e.code); break;
+      case TransferEvent::Refused: o.End(CardOutcome::Refused, e.code); break;
+      case TransferEvent::Abandoned: o.End(CardOutcome::Interrupted); break;
+      case TransferEvent::Accepted:
+      case TransferEvent::Released: break;
+    }
+  };
+
   const bool showProgress = ::isatty(STDERR_FILENO) == 1;
   char line[160];
-  const auto watch = loop.StartTimer(100, [&] {
-    if (!over && current && !accepted && outcomes[*current].card.outcome == CardOutcome::NotReached &&
-        dlg.Controller().State() == OperationState::Idle && loop.NowMs() - commandedAt > waitMs) {
-      outcomes[*current].End(CardOutcome::NoResponse);
-      over = true;
-    }
-    if (showProgress && current && accepted && !over) {
-      const auto ip = job.Commanded();
-      for (const TftpSession& s : dlg.Tftp().Server().Sessions()) {
-        if (!ip || s.address != *ip) continue;
-        std::snprintf(line, sizeof line, "\r\033[K%s: %d/%d blocks", FormatIPv4(outcomes[*current].card.address).c_str(),
-                      int(s.block - 1), int(dlg.Tftp().Server().BlockCount()) + 1);
-        io.err << line << std::flush;
-      }
-    }
-    if (over && !dlg.Transfers().Progress().IsOpen()) loop.Quit(0);
-  });
-  loop.Run();
-  loop.StopTimer(watch);
+  engine.Start(runtime.Loop().NowMs());
+  runtime.RunUntil(
+      [&] {
+        if (showProgress) {
+          std::size_t ended = 0;
+          for (const auto& c : engine.Cards()) ended += c.result != TransferEngine::Result::NotReached;
+          std::snprintf(line, sizeof line, "\r\033[K%zu of %zu cards ended, %d fetching, %d waited for", ended,
+                        cards.size(), engine.Fetching(), engine.Waiting());
+          io.err << line << std::flush;
+        }
+        return engine.Over();
+      },
+      100);
+  runtime.transfer = nullptr;
   if (showProgress) io.err << "\r\033[K" << std::flush;
+  bool left = false;
+  for (const std::size_t i : kept) left = left || results[i].card.outcome == CardOutcome::NotReached;
+  if (left && engine.Stop() != TransferStop::None)
+    io.err << invocation << ": no new card was commanded after " << StopText(engine.Stop()) << "\n";
   return ExitStatus::Done;
-
 }
 
 }  // namespace
@@ -469,6 +393,9 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(r.file, ec);
   const std::string path = ec ? r.file : absolute.string();
+  // The dialog's checks of the file, with its messages.
+  const Checked<std::string> name = CheckFile(r, path);
+  if (const auto* refusal = std::get_if<Refusal>(&name)) return fail(ExitStatus::BadArguments, OneLine(refusal->text));
 
   // Every card has its line, in the order given, whether it is reached or not.
   const auto checksum = FirmwareChecksum(path);
@@ -485,8 +412,7 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   }
   if (r.firmware) Preflight(r, path, outcomes, run, io, invocation);
 
-  const ExitStatus ran = r.Scheduled() ? RunScheduled(r, path, outcomes, run, io, invocation)
-                                       : RunThroughWindow(r, path, outcomes, run, io, invocation);
+  const ExitStatus ran = RunEngine(r, path, std::get<std::string>(name), outcomes, run, io, invocation);
   if (ran != ExitStatus::Done) return ran;
   if (r.verifySeconds) VerifyCards(r, path, outcomes, io, invocation);
 

@@ -1,9 +1,8 @@
 #pragma once
-// A file transfer from the command line: one card at a time by the main
-// window itself (the Upgrade and Batch dialogs answered from the arguments),
-// or by the command line's own scheduler for --parallel, --first and
-// --max-failures; an upgrade's cards checked against the image first and,
-// with --verify, watched until they are back.
+// A file transfer from the command line: the transfer engine commands the
+// cards, one at a time or up to --parallel at once, after the file passed
+// the transfer dialogs' own checks; an upgrade's cards are checked against
+// the image first and, with --verify, watched until they are back.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,10 +13,6 @@
 #include "cli/DeviceArgs.h"
 #include "cli/Report.h"
 #include "operations/UpgradeCommand.h"
-
-namespace corvane {
-class HeadlessView;
-}
 
 namespace corvane::cli {
 
@@ -53,8 +48,7 @@ struct TransferRequest {
   std::optional<int> verifySeconds;
   bool requireMatch = false;
 
-  // The command line's own scheduler runs the batch; else the main window
-  // does, one card at a time.
+  // Fleet options given (the dry run tells them).
   bool Scheduled() const { return parallel > 1 || first > 0 || maxFailures > 0; }
   // Called once, after the file has passed the dialog's checks and before
   // any card is commanded (never on a dry run): per card of `devices`, in
@@ -89,11 +83,6 @@ ExitStatus PrepareTransfer(TransferRequest& request, const Arguments& args, Stre
 std::int64_t CardWaitMs(bool firmware);
 // A window's message on one line, control bytes escaped.
 std::string OneLine(std::string text);
-// Answers a Batch Upgrade or Batch Configuration dialog as a user would:
-// Browse (the file comes from the window system's onOpenFile), then, unless
-// `refused` says Browse was refused, the account, the password and the final
-// button.
-void AnswerBatchDialog(HeadlessView& v, const CardCredentials& batch, const std::function<bool()>& refused);
 // Why the TFTP port could not be had, for the message.
 std::string TftpPortProblem(const TransferRequest& r);
 // Runs the transfer; messages name `invocation`.

@@ -8,7 +8,7 @@
 #include "cli/Identify.h"
 #include "cli/Output.h"
 #include "cli/Preflight.h"
-#include "platform/PosixEventLoop.h"
+#include "cli/Runtime.h"
 #include "wire/Address.h"
 #include "wire/FirmwareImage.h"
 
@@ -34,7 +34,8 @@ struct Watched {
 void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results, Streams io,
                  const std::string& invocation) {
   if (!r.verifySeconds) return;
-  PosixEventLoop loop;
+  Runtime runtime;
+  PosixEventLoop& loop = runtime.Loop();
   const std::int64_t now = loop.NowMs();
   const auto wallNow = ReportClock::now();
   std::vector<Watched> watched;
@@ -53,23 +54,21 @@ void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<
            << ": cannot read the image's version; the cards that fetched it stay \"done\", unverified\n";
     return;
   }
-  IdentityProbe probe(loop);
-  if (!probe.Open()) {
+  if (!runtime.OpenEndpoint()) {
     io.err << invocation << ": cannot open a socket to ask the cards their version; the cards stay \"done\", unverified\n";
     return;
   }
+  IdentityQuestions questions(runtime.Waits(), runtime.Endpoint());
   const auto decide = [&](Watched& w, CardOutcome outcome) {
     w.decided = true;
     results[w.index].card.outcome = outcome;
   };
-  probe.onReply = [&](std::uint32_t from, const CardIdentity& id) {
+  const auto onReply = [&](std::uint32_t from, const CardIdentity& id) {
     for (Watched& w : watched) {
       if (w.decided || w.ip != from) continue;
       if (CompareVersions(id.version, version) == VersionOrder::Same) decide(w, CardOutcome::Verified);
       else w.answered = true;  // maybe still before its restart: asked again until its time is up
     }
-    // Verified cards end the wait early; the others end at their deadlines.
-    if (std::all_of(watched.begin(), watched.end(), [](const Watched& w) { return w.decided; })) loop.Quit(0);
   };
   const bool showProgress = ::isatty(STDERR_FILENO) == 1;
   std::int64_t nextPoll = now;
@@ -82,10 +81,13 @@ void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<
       if (!w.decided) ++open, last = std::max(last, w.deadline);
       if (results[w.index].card.outcome == CardOutcome::Verified) ++verified;
     }
-    if (!open) return loop.Quit(0);
+    if (!open) return;
     if (t >= nextPoll) {
       for (const Watched& w : watched)
-        if (!w.decided) probe.Ask(w.ip);
+        if (!w.decided)
+          questions.Ask(w.ip, kVerifyPollMs / 1000, [&, ip = w.ip](const std::optional<CardIdentity>& id) {
+            if (id) onReply(ip, *id);
+          });
       nextPoll = t + kVerifyPollMs;
     }
     if (showProgress) {
@@ -97,7 +99,8 @@ void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<
   };
   tick();
   const auto timer = loop.StartTimer(kVerifyTickMs, tick);
-  if (std::any_of(watched.begin(), watched.end(), [](const Watched& w) { return !w.decided; })) loop.Run();
+  // Verified cards end the wait early; the others end at their deadlines.
+  runtime.RunUntil([&] { return std::all_of(watched.begin(), watched.end(), [](const Watched& w) { return w.decided; }); });
   loop.StopTimer(timer);
   if (showProgress) io.err << "\r\033[K" << std::flush;
 }

@@ -169,6 +169,7 @@ void TransferEngine::OnCompleted(std::uint32_t ip, std::int64_t now) {
 void TransferEngine::OnAbandoned(std::uint32_t ip, std::int64_t now) {
   const auto i = IndexOf(ip);
   if (i < 0 || slots_[std::size_t(i)].phase != Phase::Fetching) return;
+  if (policy_.interruptionStops && stop_ == TransferStop::None) stop_ = TransferStop::Interrupted;
   End(std::size_t(i), Result::Interrupted, TransferEvent::Abandoned);
   if (policy_.fillAtOnce) Fill(now);
 }

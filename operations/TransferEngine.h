@@ -78,10 +78,11 @@ struct TransferPolicy {
   std::int64_t okGraceMs = -1;   // after "OK", more time to start fetching; below 0: until the fetch
   bool anyErrorEnds = true;      // else only "Error" 2 ends a card's turn at once
   bool fillAtOnce = true;        // a place that frees is filled at once; else only by CommandNext
+  bool interruptionStops = false;  // an interrupted fetch stops new cards, as one card at a time does
 };
 
 // Why no new card was commanded although some were left.
-enum class TransferStop { None, AccountRefused, CanaryFailed, TooManyFailures };
+enum class TransferStop { None, AccountRefused, CanaryFailed, TooManyFailures, Interrupted };
 
 class TransferEngine {
  public:

@@ -1,45 +1,52 @@
-// discover: the main window's Discover button, its list printed at the end;
-// with --all, one window per local address, all at once.
+// discover: the Discover of the core for one local network, its list
+// printed at the end; with --all, one for each local address, all at once.
 #include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <set>
 
-#include "app/CorvaneDlg.h"
-#include "devices/DeviceFile.h"
-#include "app/Templates.h"
 #include "cli/DeviceArgs.h"
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
+#include "devices/DeviceFile.h"
+#include "operations/DiscoveryOperation.h"
+#include "operations/Subnets.h"
 #include "platform/Files.h"
 #include "platform/PosixEventLoop.h"
-#include "window/Headless.h"
 
 namespace corvane::cli {
 namespace {
-using enum MainWindowIds::Id;
 
 constexpr int kDefaultMaxCards = 65536;
 constexpr int kMostMaxCards = 1 << 20;
 
-// One main window, headless, with its messages on stderr.
-struct Finder {
-  Finder(PosixEventLoop& loop, MainWindowOptions options, const std::string& label, int maxCards, Streams io)
-      : windows(loop, CorvaneTemplates()) {
-    windows.onMessage = [label, maxCards, io](const RecordedMessage& m) {
-      if (m.text == kTooManyDevices)  // the list's limit is --max-cards here, not the window's
-        io.err << label << "Warning: more cards answered than --max-cards " << maxCards << " lets the list hold\n";
-      else
-        io.err << label << m.title << ": " << m.text << "\n";
-      return m.buttons == MbButtons::YesNo ? IDNO : IDOK;
-    };
-    dlg = std::make_unique<CCorvaneDlg>(windows, std::move(options));
+// One network's discovery: its endpoint (bound to its local address with
+// --all), its list, and when it is over: as the window's busy state, three
+// seconds after the sweep's last datagram.
+struct Finder : IReplySink, DiscoveryOperation::Host {
+  Finder(PosixEventLoop& loop, int maxCards, std::string label, Streams io)
+      : loop(loop), devices(maxCards), label(std::move(label)), maxCards(maxCards), io(io) {}
+  void OnReply(ReplyCommand command, std::string_view fields, std::uint32_t) override {
+    if (command != ReplyCommand::Discover) return;
+    FieldReader reader(fields);
+    discovery.OnDiscoverReply(reader);
   }
-  HeadlessView& View() { return static_cast<HeadlessView&>(*dlg->View()); }
+  void SweepEnded() override { overAt = loop.NowMs() + kDiscoverTicks * 1000; }
+  void ListFull() override {
+    // The list's limit is --max-cards here, not the window's.
+    io.err << label << "Warning: more cards answered than --max-cards " << maxCards << " lets the list hold\n";
+  }
 
-  HeadlessWindowSystem windows;
-  std::unique_ptr<CCorvaneDlg> dlg;
+  PosixEventLoop& loop;
+  DeviceList devices;
+  std::string label;
+  int maxCards;
+  Streams io;
+  ProtocolEndpoint endpoint{loop, *this};
+  DiscoveryOperation discovery{loop, endpoint, devices, *this};
+  std::string local;
+  std::int64_t overAt = -1;  // below 0 while the sweep runs
 };
 
 // A file --save may write: its folder exists and takes new files, and it is
@@ -146,30 +153,22 @@ class Discover : public Command {
     std::vector<std::unique_ptr<Finder>> finders;
     for (std::size_t i = 0; i < subnets.size(); ++i) {
       if (!all && int(i) != picked) continue;
-      MainWindowOptions options;
-      options.openTftp = false;  // discovery serves no files
-      options.adapters = [adapters] { return adapters; };
-      options.deviceCapacity = maxCards;
-      // From its own address, each window asks its own network and hears
-      // only the cards that answer it there.
-      if (all) options.endpointAddress = subnets[i].address;
-      finders.push_back(std::make_unique<Finder>(loop, std::move(options), all ? subnets[i].text + ": " : "", maxCards, io));
+      finders.push_back(std::make_unique<Finder>(loop, maxCards, all ? subnets[i].text + ": " : "", io));
       Finder& f = *finders.back();
-      if (!f.dlg->EndpointReady())
+      f.local = subnets[i].text;
+      // From its own address, each asks its own network and hears only the
+      // cards that answer it there.
+      if (f.endpoint.Open(all ? ToHostOrder(subnets[i].address) : 0) != ProtocolEndpoint::OpenResult::Ok)
         return Fail(io, ExitStatus::Failed, "cannot open the protocol endpoint" + (all ? " on " + subnets[i].text : ""));
-      f.dlg->Create();
-      f.View().Pick(IDC_LOCAL_ADDRESS, int(i));
-      if (network) f.View().Type(IDC_SUBNET, *network);
-      if (mask) f.View().Type(IDC_MASK, *mask);
     }
-    Watch(loop, finders, args.Has("--stats"), io);
+    Watch(loop, finders, subnets, network, mask, args.Has("--stats"), io);
 
-    // One list of every window's rows, each with the local address it came to.
+    // One list of every network's rows, each with the local address it came to.
     DeviceList found(maxCards);
     std::vector<std::string> local;
     bool cut = false;
-    for (std::size_t i = 0; i < finders.size(); ++i) {
-      const DeviceList& d = finders[i]->dlg->Devices();
+    for (const auto& f : finders) {
+      const DeviceList& d = f->devices;
       for (int r = 0; r < d.Count(); ++r) {
         const int row = found.AppendDiscovered(d.Text(r, ColAddress));
         if (row < 0) {
@@ -177,7 +176,7 @@ class Discover : public Command {
           break;
         }
         for (int c = 0; c < kColumns; ++c) found.SetText(row, c, d.Text(r, c));
-        local.push_back(finders[i]->dlg->Subnets()[std::size_t(finders[i]->dlg->SelectedSubnet())].text);
+        local.push_back(f->local);
       }
     }
     if (cut) io.err << "Warning: the local addresses together found more than --max-cards " << maxCards << "\n";
@@ -210,24 +209,33 @@ class Discover : public Command {
     return ExitStatus::Done;
   }
 
-  // Presses Discover in every window and runs the loop until every busy
-  // state ends: discovery has no end message.
-  static void Watch(PosixEventLoop& loop, std::vector<std::unique_ptr<Finder>>& finders, bool stats, Streams io) {
+  // Starts every discovery and runs the loop until each is over: discovery
+  // has no end message.
+  static void Watch(PosixEventLoop& loop, std::vector<std::unique_ptr<Finder>>& finders,
+                    const std::vector<SubnetEntry>& subnets, const std::optional<std::string>& network,
+                    const std::optional<std::string>& mask, bool stats, Streams io) {
     const bool showProgress = ::isatty(STDERR_FILENO);
     std::uint64_t shown = ~0ull;
     const std::int64_t pressed = loop.NowMs();
     std::int64_t lastRow = -1, sweepEnd = -1;
     int rows = 0;
     char line[160];
-    for (auto& f : finders) f->View().Press(IDC_DISCOVER);
+    for (auto& f : finders) {
+      int i = 0;
+      while (subnets[std::size_t(i)].text != f->local) ++i;
+      std::string net, m;
+      DescribeSubnet(subnets, i, net, m);
+      if (f->discovery.Start(true, network.value_or(net), mask.value_or(m)) != DiscoveryOperation::StartResult::Started)
+        f->overAt = loop.NowMs() + kDiscoverTicks * 1000;
+    }
     const auto watch = loop.StartTimer(stats ? 5 : 100, [&] {
       int count = 0;
       bool sweeping = false, busy = false;
       std::uint64_t position = 0, total = 0;
       for (auto& f : finders) {
-        count += f->dlg->Devices().Count();
-        busy = busy || f->dlg->Busy();
-        if (const DiscoverySweep* s = f->dlg->Sweep()) {
+        count += f->devices.Count();
+        busy = busy || f->overAt < 0 || loop.NowMs() < f->overAt;
+        if (const DiscoverySweep* s = f->discovery.Sweep()) {
           sweeping = true;
           position += s->Position();
           total += s->Total();
@@ -252,7 +260,7 @@ class Discover : public Command {
     if (showProgress) io.err << "\r\033[K" << std::flush;
     if (stats) {
       std::uint64_t received = 0;
-      for (auto& f : finders) received += f->dlg->Endpoint().DatagramsReceived();
+      for (auto& f : finders) received += f->endpoint.DatagramsReceived();
       std::snprintf(line, sizeof line,
                     "stats: last new row %lld ms, sweep sent %lld ms, busy ended %lld ms, %llu datagrams received\n",
                     (long long)lastRow, (long long)sweepEnd, (long long)(loop.NowMs() - pressed),

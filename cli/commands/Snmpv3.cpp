@@ -1,23 +1,19 @@
 // snmpv3 get|set-user|set-context|reset: a card's SNMPv3 user table through
-// the window's SNMPv3 operation, its dialog answered from the arguments.
+// the core's SNMPv3 operation, its editor answered from the arguments with
+// the SNMPv3 dialog's own checks.
 #include <nlohmann/json.hpp>
 
-#include "app/CorvaneDlg.h"
-#include "app/Templates.h"
+#include "cli/ConfigRead.h"
 #include "cli/Credentials.h"
 #include "cli/DeviceArgs.h"
 #include "cli/Output.h"
+#include "cli/Runtime.h"
 #include "cli/commands/Commands.h"
-#include "platform/PosixEventLoop.h"
-#include "dialogs/SNMPv3Dlg.h"
-#include "window/Headless.h"
+#include "operations/SnmpOperation.h"
+#include "operations/UsmChoice.h"
 
 namespace corvane::cli {
 namespace {
-
-using enum SNMPv3Ids::Id;
-
-constexpr const char* kUsmUpdated = "Update SNMPv3 USM successfully.";
 
 SecretSource AccountPassword(const DeviceArg& device) {
   return {"password", "CORVANE_PASSWORD", "--password-file",
@@ -38,17 +34,9 @@ std::optional<std::string> NameProblem(const std::string& what, const std::strin
   return std::nullopt;
 }
 
-// What became of one run of the operation.
-struct UsmRun {
-  bool opened = false;   // the card's table came and the dialog opened
-  bool refused = false;  // the dialog refused the answer and stayed open: nothing was written
-  bool updated = false;  // the card answered the write with "OK"
-};
-
-// DEVICE and the account's password, then the SNMPv3 operation on the
-// headless main window: the SNMPv3 request, the table, dialog 135 answered
-// by Answer(), and the write-back's answer.
-class UsmCommand : public Command {
+// DEVICE and the account's password, then the SNMPv3 operation: the SNMPv3
+// request, the table, Answer() as its editor, and the write-back's answer.
+class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEditor {
  protected:
   UsmCommand(std::string name, std::string summary, std::string description)
       : Command(std::move(name), std::move(summary), std::move(description)) {
@@ -59,10 +47,11 @@ class UsmCommand : public Command {
   // The command's own values, checked before anything is sent; a status
   // ends the command there.
   virtual std::optional<ExitStatus> Prepare(const Arguments&, Streams) { return std::nullopt; }
-  // The user at dialog 135; false when the answer only looks. A dialog left
-  // open is abandoned: nothing is written.
-  virtual bool Answer(HeadlessView& view) = 0;
-  virtual ExitStatus Report(const UsmRun& run, SnmpOperation& snmp, const Arguments& args, Streams io) = 0;
+  // The editor: what to write to the card's table as read (nothing to
+  // write: Cancel); a refusal goes into `refusal_`.
+  virtual UsmEdit Answer(const UsmTable& table) = 0;
+  // After a write, or the reading alone.
+  virtual ExitStatus Report(const UsmTable& table, const Arguments& args, Streams io) = 0;
   // What a dry run says the write would be; empty for a command that writes nothing.
   virtual std::string Change() const { return {}; }
 
@@ -70,7 +59,12 @@ class UsmCommand : public Command {
     return {"--dry-run", "", "print what would be sent to the card and send nothing (not even the\nreading of its table)"};
   }
 
+  std::optional<Refusal> refusal_;
+
   ExitStatus Execute(const Arguments& args, Streams io) final {
+    outcome_.reset();
+    answer_.reset();
+    refusal_.reset();
     std::string error;
     const auto device = ParseDevice(args.Positionals().front(), error);
     if (!device) return Fail(io, ExitStatus::BadArguments, error);
@@ -83,46 +77,47 @@ class UsmCommand : public Command {
     }
     const auto password = ObtainSecret(AccountPassword(*device), args, error);
     if (!password) return Fail(io, ExitStatus::BadArguments, error);
+    const auto card = AccessOf(*device, *password, error);
+    if (!card) return Fail(io, ExitStatus::BadArguments, error);
 
-    PosixEventLoop loop;
-    HeadlessWindowSystem windows(loop, CorvaneTemplates());
-    windows.runLoopWhileOpen = false;
-    windows.onMessage = [&io](const RecordedMessage& m) {
-      io.err << m.title << ": " << m.text << "\n";
-      return m.buttons == MbButtons::YesNo ? IDNO : IDOK;
-    };
-    MainWindowOptions options;
-    options.openTftp = false;  // no file is served
-    CCorvaneDlg dlg(windows, options);
-    if (!dlg.EndpointReady()) return Fail(io, ExitStatus::Failed, "cannot open the protocol endpoint");
-    dlg.Create();
-    const int row = AppendDeviceRow(dlg.Devices(), *device, *password, error);
-    if (row < 0) return Fail(io, ExitStatus::BadArguments, error);
+    Runtime runtime;
+    if (!runtime.OpenEndpoint()) return Fail(io, ExitStatus::Failed, "cannot open the protocol endpoint");
+    SnmpOperation operation(runtime.Waits(), runtime.Endpoint(), *this, *this, ErrorReplies::EndTheExchange);
+    runtime_ = &runtime;
+    operation_ = &operation;
+    operation.Start(FixedCard(*card));
+    runtime.RunUntil([this] { return outcome_.has_value() || answer_.has_value(); });
+    operation.Abandon();
 
-    UsmRun run;
-    windows.onModal = [&](HeadlessView& v) {
-      if (v.TemplateId() != IDD_SNMPV3) return;
-      run.opened = true;
-      run.refused = Answer(v) && !v.ended;
-    };
-    SnmpOperation& snmp = dlg.Operations().Snmp();
-    snmp.Start(*CapturedCard::Capture(dlg.Devices(), row));
-    if (!snmp.ReadPending()) return Fail(io, ExitStatus::Failed, "the SNMPv3 request could not be sent");
-    // Until the table came and the dialog was answered, and a write got its
-    // answer, its time-out or an "Error".
-    const auto watch = loop.StartTimer(20, [&] {
-      const bool reading = snmp.ReadPending() || dlg.Controller().State() == OperationState::UsmReceived;
-      if (run.opened ? !snmp.WritePending() : !reading) loop.Quit(0);
-    });
-    loop.Run();
-    loop.StopTimer(watch);
-    for (const auto& m : windows.messages) run.updated = run.updated || m.text == kUsmUpdated;
-
-    if (!run.opened)
+    if (answer_) return Fail(io, ExitStatus::Failed, "the card answered \"" + Printable(*answer_) + "\"");
+    if (refusal_) {
+      io.err << RefusalLine(*refusal_) << "\n";
+      return Fail(io, ExitStatus::BadArguments, "refused by the SNMPv3 dialog; nothing was written");
+    }
+    const UsmOutcome& o = *outcome_;
+    if (o.result == UsmOutcome::NoReply || o.result == UsmOutcome::Refused || o.result == UsmOutcome::NotSent) {
+      if (o.result == UsmOutcome::Refused) io.err << ErrorText(o.code) << "\n";
       return Fail(io, ExitStatus::Failed, "no SNMPv3 table from " + FormatIPv4(device->address));
-    if (run.refused) return Fail(io, ExitStatus::BadArguments, "refused by the SNMPv3 dialog; nothing was written");
-    return Report(run, snmp, args, io);
+    }
+    const Said said = Tell(o);
+    said.To(io.err, invocation_);
+    if (said.status != ExitStatus::Done) return said.status;
+    return Report(operation.Table(), args, io);
   }
+
+ private:
+  void UsmWaiting(bool) override {}
+  void TableRead() override {
+    runtime_->Loop().Post([this] { operation_->Edit(); });
+  }
+  void UsmAnswered(const std::string& word) override { answer_ = word; }
+  void Ended(const UsmOutcome& outcome) override { outcome_ = outcome; }
+  UsmEdit EditUsm(const UsmTable& read) override { return Answer(read); }
+
+  Runtime* runtime_ = nullptr;
+  SnmpOperation* operation_ = nullptr;
+  std::optional<UsmOutcome> outcome_;
+  std::optional<std::string> answer_;
 };
 
 const char* LevelWord(int level) {
@@ -141,9 +136,8 @@ class Get : public UsmCommand {
   }
 
  protected:
-  bool Answer(HeadlessView&) override { return false; }
-  ExitStatus Report(const UsmRun&, SnmpOperation& snmp, const Arguments& args, Streams io) override {
-    const UsmTable& t = snmp.Table();
+  UsmEdit Answer(const UsmTable&) override { return {}; }
+  ExitStatus Report(const UsmTable& t, const Arguments& args, Streams io) override {
     if (args.Has("--json")) {
       nlohmann::ordered_json users = nlohmann::ordered_json::array();
       for (int k = 0; k < kUsmUsers; ++k)
@@ -207,17 +201,14 @@ class SetUser : public UsmCommand {
     }
     return std::nullopt;
   }
-  bool Answer(HeadlessView& v) override {
-    v.Pick(IDC_USM_INDEX, item_ - 1);
-    v.Type(IDC_USM_USER_NAME, name_);
-    v.Pick(IDC_USM_LEVEL, level_);
-    v.Type(IDC_USM_AUTH_PASSWORD, auth_);
-    v.Type(IDC_USM_PRIV_PASSWORD, priv_);
-    return v.Press(IDC_SUBMIT_KEY);
+  UsmEdit Answer(const UsmTable& table) override {
+    // Submit Key's checks, as the dialog makes them.
+    const auto chosen = ChooseUser(table, {item_ - 1, name_, level_, auth_, priv_});
+    if (const auto* refusal = std::get_if<Refusal>(&chosen)) refusal_ = *refusal;
+    if (const auto* edited = std::get_if<UsmTable>(&chosen)) return {UsmEdit::User, *edited};
+    return {};
   }
-  ExitStatus Report(const UsmRun& run, SnmpOperation&, const Arguments&, Streams) override {
-    return run.updated ? ExitStatus::Done : ExitStatus::Failed;
-  }
+  ExitStatus Report(const UsmTable&, const Arguments&, Streams) override { return ExitStatus::Done; }
   std::string Change() const override {
     std::string out = "SetSNMPv3 for user " + std::to_string(item_) + ": name \"" + Printable(name_) + "\", level " +
                       LevelWord(level_);
@@ -247,11 +238,9 @@ class SetContext : public UsmCommand {
     if (auto problem = NameProblem("the context name", name_)) return Fail(io, ExitStatus::BadArguments, *problem);
     return std::nullopt;
   }
-  bool Answer(HeadlessView& v) override { return v.Type(IDC_USM_CONTEXT, name_) && v.Press(IDC_UPDATE_CONTEXT); }
+  UsmEdit Answer(const UsmTable& table) override { return {UsmEdit::Context, ChooseContext(table, name_)}; }
   std::string Change() const override { return "SetSNMPv3 with the context name \"" + Printable(name_) + "\""; }
-  ExitStatus Report(const UsmRun& run, SnmpOperation&, const Arguments&, Streams) override {
-    return run.updated ? ExitStatus::Done : ExitStatus::Failed;
-  }
+  ExitStatus Report(const UsmTable&, const Arguments&, Streams) override { return ExitStatus::Done; }
 
  private:
   std::string name_;
@@ -273,9 +262,9 @@ class Reset : public UsmCommand {
       return Fail(io, ExitStatus::BadArguments, "resets the card's SNMPv3 configuration only with --yes");
     return std::nullopt;
   }
-  bool Answer(HeadlessView& v) override { return v.Press(IDC_USM_RESET); }
+  UsmEdit Answer(const UsmTable& table) override { return {UsmEdit::Reset, ChooseReset(table)}; }
   std::string Change() const override { return "ResetSNMPv3 (the SNMPv3 configuration returns to its defaults)"; }
-  ExitStatus Report(const UsmRun&, SnmpOperation&, const Arguments&, Streams io) override {
+  ExitStatus Report(const UsmTable&, const Arguments&, Streams io) override {
     io.err << "ResetSNMPv3 sent (the card does not answer it)\n";
     return ExitStatus::Done;
   }
@@ -285,8 +274,8 @@ class Snmpv3 : public CommandGroup {
  public:
   Snmpv3()
       : CommandGroup("snmpv3", "read or change a card's SNMPv3 user table",
-                     "Reads or changes a card's SNMPv3 user table through the window's SNMPv3\n"
-                     "operation and dialog. DEVICE is ADDRESS or ACCOUNT@ADDRESS; the account's\n"
+                     "Reads or changes a card's SNMPv3 user table, with the checks and messages\n"
+                     "of the SNMPv3 dialog. DEVICE is ADDRESS or ACCOUNT@ADDRESS; the account's\n"
                      "password comes from $CORVANE_PASSWORD, --password-file FILE or a prompt, the\n"
                      "SNMPv3 user's passwords from $CORVANE_AUTH_PASSWORD / --auth-password-file\n"
                      "and $CORVANE_PRIV_PASSWORD / --priv-password-file, or prompts; never from\n"

@@ -1,0 +1,62 @@
+#include "cli/Outcomes.h"
+
+#include "cli/Output.h"
+
+namespace corvane::cli {
+
+namespace {
+constexpr const char* kNoResponseWarning = "Warning: No response from the SNMP/Web device.";
+}
+
+void Said::To(std::ostream& err, const std::string& invocation) const {
+  if (!window.empty()) err << window << "\n";
+  if (!own.empty()) err << invocation << ": " << own << "\n";
+}
+
+std::string ErrorText(char code) {
+  switch (code) {
+    case '1': return "Error: Packet format mismatched.";
+    case '2': return "Error: Account or Password mismatched.";
+    default: return "Error: the card answered \"Error\" " + Printable(std::string(1, code));
+  }
+}
+
+Said Tell(const ConfigurationOutcome& o) {
+  using R = ConfigurationOutcome;
+  switch (o.result) {
+    case R::NotSent: return {{}, "the request could not be sent to the card", ExitStatus::Failed};
+    case R::NoReply: return {{}, "the card did not answer", ExitStatus::Failed};
+    case R::Refused: return {ErrorText(o.code), "the card refused", ExitStatus::Failed};
+    case R::Cancelled: return {{}, {}, ExitStatus::Done};
+    case R::Unsendable: return {{}, "the values were refused; nothing was sent", ExitStatus::BadArguments};
+    case R::ResetSent: return {"Information: Please wait while the SNMP card is resetting.", {}, ExitStatus::Done};
+    case R::Written: return {"Information: Update successful.", {}, ExitStatus::Done};
+    case R::WriteUnanswered: return {kNoResponseWarning, "the card did not confirm the write", ExitStatus::Failed};
+  }
+  return {{}, {}, ExitStatus::Failed};
+}
+
+Said Tell(const UsmOutcome& o) {
+  using R = UsmOutcome;
+  switch (o.result) {
+    case R::NotSent: return {{}, "the request could not be sent to the card", ExitStatus::Failed};
+    case R::NoReply: return {{}, "no SNMPv3 table from the card", ExitStatus::Failed};
+    case R::Refused: return {ErrorText(o.code), "no SNMPv3 table from the card", ExitStatus::Failed};
+    case R::Cancelled: return {{}, {}, ExitStatus::Done};
+    case R::Unsendable:
+      return {{}, "the change would not fit one datagram; nothing was written", ExitStatus::BadArguments};
+    case R::ResetSent: return {{}, {}, ExitStatus::Done};
+    case R::Written: return {"Information: Update SNMPv3 USM successfully.", {}, ExitStatus::Done};
+    case R::WriteUnanswered: return {kNoResponseWarning, "the card did not confirm the write", ExitStatus::Failed};
+  }
+  return {{}, {}, ExitStatus::Failed};
+}
+
+std::string RefusalLine(const Refusal& r) {
+  std::string text = r.text;
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  return r.title + ": " + Printable(text);
+}
+
+}  // namespace corvane::cli
