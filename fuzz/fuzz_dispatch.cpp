@@ -1,5 +1,5 @@
-// Datagrams from the LAN through the radix-64 decoder, the dispatcher and the
-// main window's reply handlers.
+// Datagrams from the LAN through the radix-64 decoder, the main window's
+// endpoint and its handlers, and the record readers of every reply.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,10 +8,11 @@
 
 #include "app/CorvaneDlg.h"
 #include "app/Templates.h"
+#include "platform/VirtualEventLoop.h"
+#include "window/Headless.h"
+#include "wire/DeviceConfig.h"
 #include "wire/Radix64.h"
 #include "wire/Usm.h"
-#include "window/Headless.h"
-#include "platform/VirtualEventLoop.h"
 
 namespace {
 struct World {
@@ -24,8 +25,11 @@ struct World {
     o.settingsDirectory = "/nonexistent";
     o.adapters = [] { return std::vector<corvane::Adapter>{}; };
     dlg = std::make_unique<corvane::CCorvaneDlg>(windows, o);
+    // Nothing leaves the process.
+    dlg->Endpoint().SetTransmitter([](std::string_view encoded, std::uint32_t, std::uint16_t) {
+      return corvane::SendResult{long(encoded.size()), false};
+    });
     dlg->Create();
-    dlg->Endpoint().Dispatcher().ExpectFrom(corvane::Peer::Settings, 1);
   }
 };
 }  // namespace
@@ -41,11 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A reply text of our choosing, encoded, so the handlers see real fields.
     datagram = corvane::Radix64Encode(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   }
-  w.dlg->Endpoint().Dispatcher().Dispatch(datagram.data(), datagram.size(), (data[0] & 2) ? 1 : 2);
-  // The SNMPv3 reply's fields, which the dispatcher hands on only while a request is pending.
-  corvane::UsmTable table;
-  corvane::ParseUsmReply(corvane::FieldReader(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1)),
-                         table);
+  w.dlg->Endpoint().Receive(datagram.data(), datagram.size(), (data[0] & 2) ? 1 : 2);
+  // Every reply's fields through the readers that take them.
+  std::uint8_t text[corvane::kMaxDecodedText];
+  if (const auto reply = corvane::DecodeReply(datagram.data(), datagram.size(), text)) {
+    corvane::DeviceConfig config;
+    corvane::FieldReader configure(reply->fields);
+    corvane::ReadConfigureReply(configure, config);
+    corvane::UsmTable table;
+    corvane::ParseUsmReply(corvane::FieldReader(reply->fields), table);
+  }
   w.windows.messages.clear();
   if (w.dlg->Devices().Count() >= corvane::kMaxDevices) w.dlg->Devices().Clear();
   return 0;
