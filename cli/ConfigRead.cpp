@@ -21,14 +21,6 @@ void SayLines(std::ostream& err, const std::string& lead, const std::string& tex
 
 }  // namespace
 
-std::optional<CardAccess> AccessOf(const DeviceArg& device, const std::string& password, std::string& error) {
-  if (password.size() > kMaxPassword) {  // a row would cut it silently
-    error = "the password is longer than " + std::to_string(kMaxPassword) + " characters";
-    return std::nullopt;
-  }
-  return CardAccess{device.RowText(), device.mac, device.account, password};
-}
-
 ConfigSession::ConfigSession(Runtime& runtime, Streams io, std::string invocation)
     : runtime_(runtime),
       io_(io),

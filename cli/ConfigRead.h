@@ -17,11 +17,6 @@
 
 namespace corvane::cli {
 
-// What a request for the card carries: its address as a hand-added row
-// shows it, its MAC when a device file gave one, its account and password.
-// Nothing, with the reason, for a password longer than a card keeps.
-std::optional<CardAccess> AccessOf(const DeviceArg& device, const std::string& password, std::string& error);
-
 // Runs the configuration operation for one card: Configure, then `edit`
 // with the record as read, then what it decided. Says on io.err what the
 // outcome table says (a refusal of the edit, with its reason), and returns

@@ -39,24 +39,12 @@ std::optional<DeviceArg> ParseDevice(std::string_view text, std::string& error) 
   return d;
 }
 
-int AppendDeviceRow(DeviceList& list, const DeviceArg& device, const std::string& password, std::string& error) {
-  if (list.Count() >= list.Capacity()) {
-    error = kTooManyDevices;
-    return -1;
-  }
-  if (password.size() > kMaxPassword) {  // the row would cut it silently
+std::optional<CardAccess> AccessOf(const DeviceArg& device, const std::string& password, std::string& error) {
+  if (password.size() > kMaxPassword) {  // a row would cut it silently
     error = "the password is longer than " + std::to_string(kMaxPassword) + " characters";
-    return -1;
+    return std::nullopt;
   }
-  const std::string row = device.RowText();
-  if (list.FindByIp(row) >= 0) {
-    error = kSameAddress;
-    return -1;
-  }
-  const int appended = list.AppendEntered(row, device.account, password);
-  if (appended >= 0 && !device.hostName.empty()) list.SetText(appended, ColHostName, device.hostName);
-  if (appended >= 0 && !device.mac.empty()) list.SetText(appended, ColMac, device.mac);
-  return appended;
+  return CardAccess{device.RowText(), device.mac, device.account, password};
 }
 
 }  // namespace corvane::cli

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "devices/DeviceList.h"
+#include "wire/Framing.h"
 #include "wire/Address.h"
 
 namespace corvane::cli {
@@ -28,10 +29,10 @@ struct DeviceArg {
 };
 std::optional<DeviceArg> ParseDevice(std::string_view text, std::string& error);
 
-// Appends the card as the Add button does (a hand-added row with its account
-// and password, selected; the host name and MAC when it has them); the row,
-// or -1 with the window's message in error when the list is full or already
-// holds the address (or the password is longer than a row keeps).
-int AppendDeviceRow(DeviceList& list, const DeviceArg& device, const std::string& password, std::string& error);
+// What a request for the card carries: its address as a hand-added row
+// shows it, its MAC when a device file gave one, its account and password,
+// as the Add button's row would give them. Nothing, with the reason, for a
+// password longer than a row keeps.
+std::optional<CardAccess> AccessOf(const DeviceArg& device, const std::string& password, std::string& error);
 
 }  // namespace corvane::cli

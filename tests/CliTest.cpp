@@ -153,38 +153,25 @@ TEST(CliDevices, AddressOrAccountAtAddress) {
   }
 }
 
-// The row must be the very row the Add button makes, so that every later
-// request reads it as it reads a hand-added row.
-TEST(CliDevices, AppendedRowIsTheAddButtonsRow) {
+// The card must be named in requests exactly as the Add button's row names
+// it, so that a card reads the command line's requests as the window's.
+TEST(CliDevices, RequestsNameTheCardAsTheAddButtonsRow) {
   std::string error;
   const auto d = ParseDevice("admin@198.18.0.10", error);
   ASSERT_TRUE(d);
-  DeviceList viaAdd, viaCli;
-  viaAdd.AppendDiscovered("198.18.0.5");
-  viaCli.AppendDiscovered("198.18.0.5");
+  DeviceList viaAdd;
   AddDevice(
       viaAdd, [](const AccountInput&) { return std::optional<AccountInput>({{198, 18, 0, 10}, "admin", "pw"}); },
       [](const std::string&, const std::string&) { FAIL(); });
-  EXPECT_EQ(AppendDeviceRow(viaCli, *d, "pw", error), 1);
-  ASSERT_EQ(viaCli.Count(), 2);
-  EXPECT_EQ(viaCli.Entry(1).text, viaAdd.Entry(1).text);
-  EXPECT_EQ(viaCli.Password(1), viaAdd.Password(1));
-  EXPECT_EQ(viaCli.Selected(), viaAdd.Selected());
-
-  // Another spelling of the same address is the same row.
-  const auto again = ParseDevice("198.018.0.010", error);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(AppendDeviceRow(viaCli, *again, "", error), -1);
-  EXPECT_EQ(error, kSameAddress);
-  // A password the row would cut.
-  const auto other = ParseDevice("198.18.0.11", error);
-  EXPECT_EQ(AppendDeviceRow(viaCli, *other, std::string(17, 'p'), error), -1);
-  EXPECT_EQ(viaCli.Count(), 2);
-  // A full list.
-  DeviceList full;
-  for (int i = 0; i < kMaxDevices; ++i) full.AppendDiscovered("10.0." + std::to_string(i / 256) + "." + std::to_string(i));
-  EXPECT_EQ(AppendDeviceRow(full, *other, "", error), -1);
-  EXPECT_EQ(error, kTooManyDevices);
+  const auto access = AccessOf(*d, "pw", error);
+  ASSERT_TRUE(access);
+  EXPECT_EQ(CardRequest("Configure", *access).Text(),
+            CardRequest("Configure", {viaAdd.Text(0, ColAddress), viaAdd.Text(0, ColMac), viaAdd.Text(0, ColAccount),
+                                      viaAdd.Password(0)})
+                .Text());
+  // A password the row would cut is refused.
+  EXPECT_FALSE(AccessOf(*d, std::string(17, 'p'), error));
+  EXPECT_NE(error.find("longer than 16"), std::string::npos);
 }
 
 // ---- The command base -----------------------------------------------------
