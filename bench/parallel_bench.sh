@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A 50-card batch upgrade of a 1 MiB image in the test LAN (root), run with
-# --parallel 1 (the window's one card at a time) and then with --parallel 10,
+# --parallel 1 (one card after the other) and then with --parallel 10,
 # against the same simulated cards in one run. Goal: --parallel 10 takes at
 # most one fifth of the time.
 set -euo pipefail

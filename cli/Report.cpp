@@ -14,7 +14,7 @@ namespace corvane::cli {
 namespace {
 using json = nlohmann::ordered_json;
 
-constexpr std::array<std::pair<CardOutcome, const char*>, 8> kWords = {{
+constexpr std::array<std::pair<CardOutcome, const char*>, 11> kWords = {{
     {CardOutcome::Done, "done"},
     {CardOutcome::NoResponse, "no response"},
     {CardOutcome::Refused, "refused"},
@@ -23,6 +23,9 @@ constexpr std::array<std::pair<CardOutcome, const char*>, 8> kWords = {{
     {CardOutcome::Verified, "verified"},
     {CardOutcome::BackUnchanged, "back but version unchanged"},
     {CardOutcome::NotBack, "not back"},
+    {CardOutcome::Unchanged, "unchanged"},
+    {CardOutcome::ReadBackDiffers, "written, read back differs"},
+    {CardOutcome::Written, "written"},
 }};
 
 constexpr const char* kCsvHeader = "address,account,outcome,error,file,checksum,start,end";
@@ -227,7 +230,10 @@ std::optional<CardOutcome> OutcomeFromWord(std::string_view word) {
   return std::nullopt;
 }
 
-bool EndedDone(CardOutcome outcome) { return outcome == CardOutcome::Done || outcome == CardOutcome::Verified; }
+bool EndedDone(CardOutcome outcome) {
+  return outcome == CardOutcome::Done || outcome == CardOutcome::Verified || outcome == CardOutcome::Unchanged ||
+         outcome == CardOutcome::Written;
+}
 
 std::string OutcomeText(const CardReport& card) {
   if (card.outcome == CardOutcome::Refused) return "refused (Error " + std::to_string(card.error) + ")";

@@ -15,13 +15,19 @@
 
 namespace corvane::cli {
 
-enum class CardOutcome { Done, NoResponse, Refused, Interrupted, NotReached, Verified, BackUnchanged, NotBack };
+enum class CardOutcome {
+  Done, NoResponse, Refused, Interrupted, NotReached, Verified, BackUnchanged, NotBack,
+  Unchanged,          // config set: the card held the values already; nothing was written
+  ReadBackDiffers,    // config set: written, but the card reads back otherwise
+  Written,            // snmpv3 set-user: written (a key cannot be read back)
+};
 
 // "done", "no response", "refused", "interrupted", "not reached", "verified",
-// "back but version unchanged", "not back".
+// "back but version unchanged", "not back", "unchanged", "written, read back
+// differs", "written".
 const char* OutcomeWord(CardOutcome outcome);
 std::optional<CardOutcome> OutcomeFromWord(std::string_view word);
-// Done, or verified after it: nothing to retry.
+// Done, verified, unchanged or written: nothing to retry.
 bool EndedDone(CardOutcome outcome);
 
 using ReportClock = std::chrono::system_clock;

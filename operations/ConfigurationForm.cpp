@@ -194,11 +194,17 @@ Checked<DeviceConfig> TakeForm(const DeviceConfig& record, const ConfigurationFo
   // A radio pair without a choice keeps the card's own value.
   if (form.telnet >= 0) c.telnetEnabled = std::uint8_t(1 - form.telnet);
   if (form.web >= 0) c.webEnabled = std::uint8_t(1 - form.web);
-  std::int32_t limits = 0;
+  // A class the user left as it showed keeps the card's own bits: a pair the
+  // card reports as 3, shown as "Allow Any", goes back as 3, and the bits
+  // above the three pairs go back as they came. A class changed takes its
+  // radio index at the low bit of its pair.
+  const ConfigurationForm shown = FormOf(record);
+  std::int32_t limits = c.userLimits & ~std::int32_t(0x3F);
   for (int k = 0; k < kUserClasses; ++k) {
     const int shift = 2 * k;
     const RadioChoice v = form.userLimits[std::size_t(k)];
-    limits |= (v >= 0 ? v : (c.userLimits >> shift) & 3) << shift;
+    const bool changed = v >= 0 && v != shown.userLimits[std::size_t(k)];
+    limits |= (changed ? v : (c.userLimits >> shift) & 3) << shift;
   }
   c.userLimits = limits;
   if (form.dhcp >= 0) c.dhcpClient = std::uint8_t(1 - form.dhcp);

@@ -1,6 +1,6 @@
 #pragma once
 // The headless backend: in-memory controls, message boxes answered by a
-// callback, modal runs driven by a scripted user. The tests and the CLI use it.
+// callback, modal runs driven by a scripted user: the window's own tests.
 #include <functional>
 #include <map>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace corvane {
@@ -125,6 +126,32 @@ std::string FieldValueText(const DeviceConfig& c, const ConfigField& field) {
         else if constexpr (std::is_same_v<T, IPv4Bytes>) return FormatIPv4(value);
         else if constexpr (std::is_same_v<T, IPv6Bytes>) return IPv6Text(value);
         else return std::to_string(value);
+      },
+      field.member);
+}
+
+bool SetFieldFromText(DeviceConfig& c, const ConfigField& field, std::string_view text) {
+  return std::visit(
+      [&](auto member) -> bool {
+        auto& value = c.*member;
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          value = std::string(text);
+          return true;
+        } else if constexpr (std::is_same_v<T, IPv4Bytes>) {
+          const auto bytes = ParseDottedQuad(text);
+          if (bytes) value = *bytes;
+          return bytes.has_value();
+        } else if constexpr (std::is_same_v<T, IPv6Bytes>) {
+          return ParseIPv6(std::string(text), value);
+        } else {
+          std::int64_t v = 0;
+          const auto read = std::from_chars(text.data(), text.data() + text.size(), v);
+          if (read.ec != std::errc() || read.ptr != text.data() + text.size()) return false;
+          if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return false;
+          value = T(v);
+          return true;
+        }
       },
       field.member);
 }

@@ -85,6 +85,9 @@ std::string FieldWireText(const DeviceConfig& config, const ConfigField& field);
 // command line's FIELD=VALUE): texts as they are, addresses as text, the
 // year in full, every other field as its number.
 std::string FieldValueText(const DeviceConfig& config, const ConfigField& field);
+// Sets the field from the text FieldValueText gives for it (a backup's
+// value): false, the record unchanged, for a text that is no such value.
+bool SetFieldFromText(DeviceConfig& config, const ConfigField& field, std::string_view text);
 // Whether the field is kept as a JSON string (else a number).
 inline bool IsTextField(const ConfigField& field) {
   return field.kind == FieldKind::Text || field.kind == FieldKind::IPv4 || field.kind == FieldKind::IPv6;

@@ -9,6 +9,8 @@
 #include "cli/ConfigValues.h"
 #include "cli/Credentials.h"
 #include "cli/DeviceArgs.h"
+#include "cli/Fleet.h"
+#include "cli/FleetConfig.h"
 #include "cli/Identify.h"
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
@@ -27,8 +29,8 @@ struct Card {
   CardAccess access;
 };
 
-std::optional<Card> ReadCard(const Arguments& args, std::string& error) {
-  const auto device = ParseDevice(args.Positionals().at(0), error);
+std::optional<Card> ReadCard(const Arguments& args, std::string& error, std::optional<std::string> text = {}) {
+  const auto device = ParseDevice(text.value_or(args.Positionals().at(0)), error);
   if (!device) return std::nullopt;
   const std::string who = (device->account.empty() ? "" : device->account + "@") + FormatIPv4(device->address);
   auto password = ObtainSecret(PasswordFor(who), args, error);
@@ -57,23 +59,55 @@ ExitStatus RunSession(const Card& card, Streams io, const std::string& invocatio
   return session.Run(card.access, [&](const DeviceConfig& read) { return edit(session, read); });
 }
 
+const FleetLimits kReadLimits{10, 32, false};
+const FleetLimits kWriteLimits{1, 10, true};
+const char* kFleetHelp =
+    "Several DEVICEs, or --devices FILE, are read at once (--parallel), each with its\n"
+    "account (ACCOUNT@, the file's, else --batch-account) and one password for all:\n"
+    "$CORVANE_BATCH_PASSWORD, --batch-password-file FILE, or a prompt.";
+
+// The cards and the password of the many-card form; refused with the reason.
+std::optional<FleetRequest> Fleet(const Arguments& args, const std::vector<std::string>& devices,
+                                  const FleetLimits& limits, std::string& error) {
+  auto fleet = ReadFleet(args, devices, limits, true, error);
+  if (fleet && fleet->devices.empty() && !args.Has("--retry-from")) {
+    error = "needs DEVICE or --devices FILE";
+    return std::nullopt;
+  }
+  return fleet;
+}
+
 class ConfigGet : public Command {
  public:
   ConfigGet()
-      : Command("get", "print a card's configuration",
+      : Command("get", "print the configuration of a card, or of many",
                 std::string("Reads the card's configuration and prints it under the Configuration dialog's\n"
-                            "labels, or as JSON with the record's names.\n") +
-                    kPasswordHelp) {
-    options_ = {{"--json", "", "print the configuration as JSON"}, SecretFileOption(PasswordFor("the card"))};
-    positionals_ = {kDevice};
+                            "labels, or as JSON with the record's names. ") +
+                    kPasswordHelp + "\n\n" + kFleetHelp +
+                    "\nThen one row per card: its address, read | no response | refused (Error N),\n"
+                    "and the fields; --json an array of {address, status, config}, --csv a line per\n"
+                    "card. Exit status 0 when every card was read, 1 otherwise.") {
+    options_ = {{"--json", "", "print the configuration as JSON"},
+                {"--csv", "", "several cards: print a CSV line per card"},
+                SecretFileOption(PasswordFor("the card"))};
+    for (Option& o : FleetOptions(kReadLimits)) options_.push_back(std::move(o));
+    positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1}};
   }
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
     std::string error;
+    const bool json = args.Has("--json");
+    if (json && args.Has("--csv")) return Fail(io, ExitStatus::BadArguments, "--json or --csv, not both");
+    if (IsFleet(args, args.Positionals().size())) {
+      const auto fleet = Fleet(args, args.Positionals(), kReadLimits, error);
+      if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
+      return FleetGet(*fleet, json, args.Has("--csv"), io, invocation_);
+    }
+    if (args.Positionals().empty()) return Fail(io, ExitStatus::BadArguments, "needs DEVICE or --devices FILE");
+    if (args.Has("--csv")) return Fail(io, ExitStatus::BadArguments, "--csv is for several cards; one card: --json");
     const auto card = ReadCard(args, error);
     if (!card) return Fail(io, ExitStatus::BadArguments, error);
-    const bool json = args.Has("--json");
     std::string printed;
     const ExitStatus status = RunSession(*card, io, invocation_, [&](ConfigSession&, const DeviceConfig& c) {
       printed = json ? ConfigurationJsonText(c) : Listing(c, OffersFor(c, {}, {}));
@@ -136,48 +170,135 @@ ConfigurationEdit Write(ConfigSession& session, const Assignments& values, const
   if (const auto* refusal = std::get_if<Refusal>(&taken))
     return refuse(RefusalLine(*refusal), "the values were refused; nothing was sent");
   const DeviceConfig& record = std::get<DeviceConfig>(taken);
+  if (HoldsAlready(values, c, record)) {
+    session.refused = Said{"The card already holds these values; nothing was written.", {}, ExitStatus::Done};
+    return {};
+  }
   if (const auto refusal = CheckSendable(card.access, record))
     return refuse(RefusalLine(*refusal), "the values were refused; nothing was sent");
   return {ConfigurationEdit::Write, record};
 }
 
+// The card-independent refusals of values, said the dialog's way.
+std::optional<ExitStatus> RefuseValues(const Assignments& values, Streams io, const std::string& invocation) {
+  const auto refusal = CheckValuesAlone(values);
+  if (!refusal) return std::nullopt;
+  io.err << RefusalLine(*refusal) << "\n" << invocation << ": the values were refused; nothing was sent\n";
+  return ExitStatus::BadArguments;
+}
+
 class ConfigSet : public Command {
  public:
   ConfigSet()
-      : Command("set", "change settings of a card",
+      : Command("set", "change settings of a card, or of many",
                 std::string("Reads the card's configuration, changes each FIELD to VALUE, checks the result\n"
                             "as the Configuration dialog's OK does (its messages apply), and writes the\n"
-                            "card with every other field as it was read. FIELD is one of the names that\n"
-                            "\"get --json\" prints (not hasUserLimits or hasIPv6), or date (MM/DD/YYYY) or\n"
-                            "time (hh:mm:ss). Flags are 1 (enabled) or 0; timeMode 0 is SNTP, 1 manual;\n"
-                            "timeZone is the index in the dialog's list; userLimits adds 1, 4 and 16 for\n"
-                            "the classes allowed from anywhere; the IPv6 fields are taken only with\n"
-                            "dhcpv6Client=0. The configuration as read is saved first under\n"
-                            "$XDG_STATE_HOME/corvane/backups (see \"config restore\"); when it cannot be\n"
-                            "saved, nothing is changed.\n") +
-                    kPasswordHelp + "\n\nFIELD:" + SettingNames()) {
-    options_ = {kDryRun, SecretFileOption(PasswordFor("the card"))};
-    positionals_ = {kDevice, {"FIELD=VALUE", "a setting and its new value", 1, -1}};
+                            "card with every other field as it was read; a card that holds the values\n"
+                            "already is not written. FIELD is one of the names that \"get --json\" prints\n"
+                            "(not hasUserLimits or hasIPv6), or date (MM/DD/YYYY) or time (hh:mm:ss).\n"
+                            "Flags are 1 (enabled) or 0; timeMode 0 is SNTP, 1 manual; timeZone is the\n"
+                            "index in the dialog's list; userLimits adds 1, 4 and 16 for the classes\n"
+                            "allowed from anywhere; the IPv6 fields are taken only with dhcpv6Client=0.\n"
+                            "The configuration as read is saved first under $XDG_STATE_HOME/corvane/backups\n"
+                            "(see \"config restore\"); when it cannot be saved, nothing is changed.\n") +
+                    kPasswordHelp + "\n\n" + kFleetHelp +
+                    "\nEach card is read, backed up, written only when a named field differs, and\n"
+                    "read back: ADDRESS unchanged | verified | written, read back differs: FIELD=...\n"
+                    "| no response | refused (Error N) | not reached. ipAddress, hostName and\n"
+                    "ipv6Address are set one card at a time. Exit status 0 when every card ended\n"
+                    "unchanged or verified, 1 otherwise, 2 for values refused before anything was\n"
+                    "sent.\n\nFIELD:" +
+                    SettingNames()) {
+    options_ = {kDryRun, SecretFileOption(PasswordFor("the card")), {"--json", "", "several cards: the results as JSON"}};
+    for (Option& o : FleetOptions(kWriteLimits)) options_.push_back(std::move(o));
+    positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1},
+                    {"FIELD=VALUE", "a setting and its new value", 1, -1}};
   }
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
     std::string error;
-    const std::vector<std::string> given(args.Positionals().begin() + 1, args.Positionals().end());
+    std::vector<std::string> devices, given;
+    SplitDevices(args.Positionals(), devices, given);
+    if (given.empty()) return Fail(io, ExitStatus::BadArguments, "needs FIELD=VALUE");
     const auto values = ParseAssignments(given, error);
     if (!values) return Fail(io, ExitStatus::BadArguments, error);
+    if (IsFleet(args, devices.size())) {
+      if (const auto refused = RefuseValues(*values, io, invocation_)) return *refused;
+      const auto fleet = Fleet(args, devices, kWriteLimits, error);
+      if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
+      if (fleet->devices.empty()) {
+        io.err << invocation_ << ": every card of " << *args.Value("--retry-from") << " ended well; nothing to retry\n";
+        return ExitStatus::Done;
+      }
+      if (fleet->devices.size() > 1)
+        if (const auto why = PerCardField(*values)) return Fail(io, ExitStatus::BadArguments, *why);
+      if (fleet->dryRun) {
+        io.out << "Dry run: nothing is sent.\n";
+        for (const DeviceArg& d : fleet->devices)
+          io.out << "Would send to " << FormatIPv4(d.address) << ", account \"" << Printable(d.account)
+                 << "\", password ********: Configure (read the configuration), saved as a backup; then,\n"
+                 << "  where a field differs, SetConfigure with everything as read but:\n";
+        for (const std::string& g : given) io.out << "    " << Printable(g) << "\n";
+        return ExitStatus::Done;
+      }
+      return FleetSet(*fleet, *values, args.Has("--json"), io, invocation_);
+    }
+    if (devices.empty()) return Fail(io, ExitStatus::BadArguments, "needs DEVICE or --devices FILE");
     if (args.Has("--dry-run")) {
-      const auto device = DeviceOnly(args, error);
+      const auto device = ParseDevice(devices[0], error);
       if (!device) return Fail(io, ExitStatus::BadArguments, error);
       DryRunHeader(io, *device, "SetConfigure with everything as read but:");
       for (const std::string& g : given) io.out << "    " << Printable(g) << "\n";
       return ExitStatus::Done;
     }
-    const auto card = ReadCard(args, error);
+    const auto card = ReadCard(args, error, devices[0]);
     if (!card) return Fail(io, ExitStatus::BadArguments, error);
     return RunSession(*card, io, invocation_, [&](ConfigSession& session, const DeviceConfig& c) {
       return Write(session, *values, *card, c, io);
     });
+  }
+};
+
+class ConfigCheck : public Command {
+ public:
+  ConfigCheck()
+      : Command("check", "compare cards' settings with wanted values; write nothing",
+                std::string("Reads each card and compares the named fields with the wanted values, taken\n"
+                            "as \"config set\" would take them. Nothing is written. One line per card:\n"
+                            "ADDRESS matches | differs: FIELD=card value (wanted VALUE), ... | no response\n"
+                            "| refused (Error N). Exit status 0 when every card matches, 1 when one differs\n"
+                            "or did not answer, 2 for refused arguments. One DEVICE uses its own password\n"
+                            "($CORVANE_PASSWORD, --password-file); ") +
+                    kFleetHelp + "\n\nFIELD:" + SettingNames()) {
+    options_ = {{"--json", "", "the results as JSON, with each card's differences"},
+                SecretFileOption(PasswordFor("the card"))};
+    for (Option& o : FleetOptions(kReadLimits)) options_.push_back(std::move(o));
+    positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1},
+                    {"FIELD=VALUE", "a setting and the value wanted", 1, -1}};
+  }
+
+ protected:
+  ExitStatus Execute(const Arguments& args, Streams io) override {
+    std::string error;
+    std::vector<std::string> devices, given;
+    SplitDevices(args.Positionals(), devices, given);
+    if (given.empty()) return Fail(io, ExitStatus::BadArguments, "needs FIELD=VALUE");
+    const auto values = ParseAssignments(given, error);
+    if (!values) return Fail(io, ExitStatus::BadArguments, error);
+    if (const auto refused = RefuseValues(*values, io, invocation_)) return *refused;
+    std::optional<FleetRequest> fleet;
+    if (IsFleet(args, devices.size())) {
+      fleet = Fleet(args, devices, kReadLimits, error);
+    } else if (devices.empty()) {
+      error = "needs DEVICE or --devices FILE";
+    } else if (const auto card = ReadCard(args, error, devices[0])) {
+      fleet.emplace();
+      fleet->devices = {card->device};
+      fleet->password = card->access.password;
+    }
+    if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
+    return FleetCheck(*fleet, *values, args.Has("--json"), io, invocation_);
   }
 };
 
@@ -288,25 +409,45 @@ class ConfigRestore : public Command {
                                    ExitStatus::BadArguments};
             return {};
           }
-          // Fields the card already holds are left as the dialog read them:
-          // a value the dialog shows but cannot take (a zone outside its
-          // list) then still goes back unchanged.
+          // Fields the card already holds are left as they are: a value the
+          // dialog shows but cannot take (a zone outside its list, a user
+          // limit of 3) then still goes back unchanged. The others are set
+          // as the card itself reported them, then judged by the dialog's
+          // checks as they would show.
           const BackupContent read = BackupOf(c);
           const std::map<std::string, std::string> now(read.fields.begin(), read.fields.end());
-          std::vector<std::string> given;
-          for (const auto& [name, value] : backup->fields)
-            if (OfShape(name, c) && now.at(name) != value) given.push_back(name + "=" + value);
-          if (given.empty()) {
+          DeviceConfig record = c;
+          std::vector<std::string> changed;
+          for (const auto& [name, value] : backup->fields) {
+            if (!OfShape(name, c) || now.at(name) == value) continue;
+            const ConfigField& field = *FindConfigField(name);
+            const auto bytes = Utf8ToLatin1(value);
+            if (!bytes || !SetFieldFromText(record, field, *bytes)) {
+              session.refused = Said{{}, path + ": " + name + " holds no value the card takes", ExitStatus::BadArguments};
+              return {};
+            }
+            changed.push_back(name);
+          }
+          if (changed.empty()) {
             same = true;
             return {};
           }
-          std::string why;
-          const auto values = ParseAssignments(given, why);
-          if (!values) {
-            session.refused = Said{{}, why, ExitStatus::BadArguments};
-            return {};
-          }
-          return Write(session, *values, *card, c, io);
+          const auto refuse = [&](const std::string& window, const std::string& own) {
+            session.refused = Said{window, own, ExitStatus::BadArguments};
+            return ConfigurationEdit{};
+          };
+          if (record.dhcpv6Client != 0)
+            for (const std::string& name : changed)
+              if (name.rfind("ipv6", 0) == 0)
+                return refuse({}, name + " is not taken while the card's DHCPv6 client is on (dhcpv6Client is 1 in " +
+                                      path + "); nothing was sent");
+          const Checked<DeviceConfig> taken = TakeForm(record, FormOf(record));
+          if (const auto* refusal = std::get_if<Refusal>(&taken))
+            return refuse(RefusalLine(*refusal), "the values were refused; nothing was sent");
+          if (const auto refusal = CheckSendable(card->access, record))
+            return refuse(RefusalLine(*refusal), "the values were refused; nothing was sent");
+          if (!BackUp(session, card->device, c, io)) return {};
+          return {ConfigurationEdit::Write, std::get<DeviceConfig>(taken)};
         });
     if (same) io.err << "The card already holds this configuration; nothing was written.\n";
     return status;
@@ -316,13 +457,14 @@ class ConfigRestore : public Command {
 class Config : public CommandGroup {
  public:
   Config()
-      : CommandGroup("config", "read, change or reset a card's configuration",
-                     "Reads, changes or resets the system configuration of one card, with the\n"
-                     "checks and messages of the Configuration dialog.",
+      : CommandGroup("config", "read, check, change or reset cards' configuration",
+                     "Reads, checks, changes or resets the system configuration of one card or of\n"
+                     "many, with the checks and messages of the Configuration dialog.",
                      [] {
                        CommandTable t;
                        t.push_back(std::make_unique<ConfigGet>());
                        t.push_back(std::make_unique<ConfigSet>());
+                       t.push_back(std::make_unique<ConfigCheck>());
                        t.push_back(std::make_unique<ConfigReset>());
                        t.push_back(std::make_unique<ConfigRestore>());
                        return t;

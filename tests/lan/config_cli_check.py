@@ -36,8 +36,10 @@ run("set", "admin@198.18.0.10", "hostName=ups-lab-2", "timeZone=9", "webPort=808
     err="Update successful.")
 after = json.loads(run("get", "--json", "admin@198.18.0.10", want=DONE).stdout)
 changed = {k for k in before if before[k] != after.get(k)}
-check(changed == {"hostName", "timeZone", "webPort", "userLimits"}, f"changed by set: {sorted(changed)}")
-check((after["hostName"], after["timeZone"], after["webPort"], after["userLimits"]) == ("ups-lab-2", 9, 8081, 1),
+# A field not named is never changed: the administrator's user limit 3 (both
+# bits, shown as "Allow Any") goes back as 3.
+check(changed == {"hostName", "timeZone", "webPort"}, f"changed by set: {sorted(changed)}")
+check((after["hostName"], after["timeZone"], after["webPort"], after["userLimits"]) == ("ups-lab-2", 9, 8081, 3),
       f"after set: {after}")
 
 # The card was sent every other field exactly as it had sent it.
@@ -48,8 +50,8 @@ if written:
     w = written[0]
     check(w["count"] == 28, f"SetConfigure carried {w['count']} fields")
     diff = {k: (reply[k], w["fields"][k]) for k in reply if reply[k] != w["fields"].get(k)}
-    check(diff == {"hostName": ("ups-lab", "ups-lab-2"), "timeZone": ("14", "9"), "webPort": ("8080", "8081"),
-                   "userLimits": ("3", "1")}, f"SetConfigure differs from the reply in {diff}")
+    check(diff == {"hostName": ("ups-lab", "ups-lab-2"), "timeZone": ("14", "9"), "webPort": ("8080", "8081")},
+          f"SetConfigure differs from the reply in {diff}")
 
 listing = run("get", "admin@198.18.0.10", want=DONE).stdout
 for text in ("*Host Name(NetBIOS):", "ups-lab-2", "GMT-03:30 Newfoundland", "Manual", "Allow Any",
