@@ -125,7 +125,7 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
   // No text file holds one; /proc/self/environ, for one, does.
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
     const auto lines = std::count(text.begin(), text.begin() + std::ptrdiff_t(nul), '\n');
-    error = Line(int(lines) + 1) + "a NUL byte: no device file is a binary file";
+    error = Line(int(lines) + 1) + "a NUL byte: a binary file, not a device file";
     return std::nullopt;
   }
   const auto records = ParseCsv(text, error);

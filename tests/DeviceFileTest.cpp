@@ -199,8 +199,8 @@ TEST(DeviceFile, WhatAMessageEchoesOfAFileIsInertAndShort) {
        "line 1: unknown column \"" + std::string(40, 'y') + "\"... (a device file has address, account, host name, mac)"},
       {"address,account,Password\x9b\n", "line 1: a device file holds no passwords: remove the column \"Password\\x9b\""},
       // /proc/self/environ: nothing of it is shown, the batch password least.
-      {"PATH=/bin\0CORVANE_BATCH_PASSWORD=lilacfox\0"s, "line 1: a NUL byte: no device file is a binary file"},
-      {"address,account\n10.0.0.1,a\n\0"s, "line 3: a NUL byte: no device file is a binary file"},
+      {"PATH=/bin\0CORVANE_BATCH_PASSWORD=lilacfox\0"s, "line 1: a NUL byte: a binary file, not a device file"},
+      {"address,account\n10.0.0.1,a\n\0"s, "line 3: a NUL byte: a binary file, not a device file"},
   };
   for (const auto& [text, message] : refused) {
     std::string error;
