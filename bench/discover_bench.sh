@@ -5,7 +5,7 @@
 # about 1.2 s for a /24 (12 pauses of 100 ms).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${CORVANE_BUILD_DIR:-$top/build}
+build=${CORVANE_BUILD_DIR:-$top/build-test}  # scripts/test.sh's build
 [ -x /usr/bin/time ] || DEBIAN_FRONTEND=noninteractive apt-get install -y -q time >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

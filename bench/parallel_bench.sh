@@ -5,7 +5,7 @@
 # most one fifth of the time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${CORVANE_BUILD_DIR:-$top/build}
+build=${CORVANE_BUILD_DIR:-$top/build-test}  # scripts/test.sh's build
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"

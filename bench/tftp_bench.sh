@@ -4,7 +4,7 @@
 # as fast. tftpd-hpa is unpacked, not installed, so no daemon starts.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${CORVANE_BUILD_DIR:-$top/build}
+build=${CORVANE_BUILD_DIR:-$top/build-test}  # scripts/test.sh's build
 runs=${RUNS:-5}
 work=$(mktemp -d)
 pids=()

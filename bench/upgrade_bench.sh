@@ -7,7 +7,7 @@
 # add at most 2 s per card.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${CORVANE_BUILD_DIR:-$top/build}
+build=${CORVANE_BUILD_DIR:-$top/build-test}  # scripts/test.sh's build
 runs=${RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "cardsim/CardSim.h"
+#include "cardsim/SampleImage.h"
 #include "platform/PosixEventLoop.h"
 #include "wire/Address.h"
+#include "wire/FirmwareImage.h"
 
 namespace {
 
 constexpr const char* kUsage = R"(Usage: corvane-cardsim --config FILE [OPTIONS]
+       corvane-cardsim --write-image FILE --product P --version V [--size N]
 
 Plays the cards of FILE (JSON) on the device protocol. Each card answers from
 its own address, so the addresses must be this host's (in the test LAN they
@@ -40,6 +43,8 @@ are added to the card side's interface).
                     SetConfigure is logged field by field and applied
                     (22, 23 or 28 fields, else "Error" 1); Reset brings
                     back the described configuration.
+                    Unless given, a card's account is "admin" with the
+                    password "lilacfox".
   --log FILE        write every request and fetch as JSON Lines (- for stdout)
   --bind ADDR       the address to listen on (default 0.0.0.0)
   --port N          the device protocol port (default 3456)
@@ -52,6 +57,15 @@ are added to the card side's interface).
   --store DIR       keep every file fetched whole as DIR/<card address>/<name>
   --help            show this text
   --version         print the version and exit
+
+  --write-image FILE
+                    write a sample firmware image to FILE and exit: the
+                    programs read it as a correct upgrade file of product
+                    P (--product, 1 to 16 characters) and version V
+                    (--version, 1 to 17 characters), both from space to
+                    "y" of ASCII; --size N bytes (default 65536). Upgrade
+                    cards whose "model" is P with it; "afterFetch":
+                    {"version": "image"} makes them run V afterwards.
 
 SNMPv3: a card's "snmp" object holds its user table: "engineId" (text,
 default the card's address as 8 hex digits), "users" (up to 8 names),
@@ -86,12 +100,47 @@ while it restarts; "gone": true never answers again. Logged as {"event":
 
 volatile std::sig_atomic_t stop = 0;
 
+// --write-image: the file written whole, then what the image reader sees in it.
+int WriteImage(const std::string& path, const std::string& product, const std::string& version,
+               const std::string& sizeText) {
+  using namespace corvane;
+  std::size_t size = sim::kSampleImageSize;
+  if (!sizeText.empty()) {
+    const bool digits = sizeText.size() <= 9 && sizeText.find_first_not_of("0123456789") == std::string::npos;
+    size = digits ? std::size_t(std::stoul(sizeText)) : 0;
+  }
+  if (product.empty() || version.empty()) {
+    std::cerr << "corvane-cardsim: --write-image needs --product and --version\n";
+    return 2;
+  }
+  std::string error;
+  const auto image = sim::SampleImage(product, version, size, error);
+  if (!image) {
+    std::cerr << "corvane-cardsim: --write-image: " << error << "\n";
+    return 2;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image->data()), std::streamsize(image->size()));
+  out.close();
+  if (!out) {
+    std::cerr << "corvane-cardsim: cannot write " << path << "\n";
+    return 1;
+  }
+  std::cout << path << ": " << ReadFirmwareImageInfo(path).text << ", " << image->size() << " bytes\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace corvane;
   std::string config, logPath, bind = "0.0.0.0", fetch, store;
   int port = kDevicePort, tftpPort = kTftpPort, seconds = 0;
+  // With --write-image, --version names the image's version.
+  bool writing = false;
+  for (int i = 1; i < argc; ++i) writing = writing || std::string(argv[i]) == "--write-image";
+  std::string imagePath, product, imageVersion, imageSize;
+  bool simulating = false;  // an option of the simulation proper was given
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -104,21 +153,39 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
-    } else if (a == "--version") {
+    } else if (a == "--version" && !writing) {
       std::cout << "corvane-cardsim " << CORVANE_VERSION << "\n";
       return 0;
-    } else if (a == "--config") config = next();
-    else if (a == "--log") logPath = next();
-    else if (a == "--bind") bind = next();
-    else if (a == "--port") port = std::atoi(next().c_str());
-    else if (a == "--tftp-port") tftpPort = std::atoi(next().c_str());
-    else if (a == "--seconds") seconds = std::atoi(next().c_str());
-    else if (a == "--fetch") fetch = next();
-    else if (a == "--store") store = next();
+    } else if (a == "--version") imageVersion = next();
+    else if (a == "--write-image") imagePath = next();
+    else if (a == "--product") product = next();
+    else if (a == "--size") imageSize = next();
     else {
-      std::cerr << "corvane-cardsim: unknown option " << a << " (see --help)\n";
+      simulating = true;
+      if (a == "--config") config = next();
+      else if (a == "--log") logPath = next();
+      else if (a == "--bind") bind = next();
+      else if (a == "--port") port = std::atoi(next().c_str());
+      else if (a == "--tftp-port") tftpPort = std::atoi(next().c_str());
+      else if (a == "--seconds") seconds = std::atoi(next().c_str());
+      else if (a == "--fetch") fetch = next();
+      else if (a == "--store") store = next();
+      else {
+        std::cerr << "corvane-cardsim: unknown option " << a << " (see --help)\n";
+        return 2;
+      }
+    }
+  }
+  if (writing) {
+    if (simulating) {
+      std::cerr << "corvane-cardsim: --write-image takes only --product, --version and --size\n";
       return 2;
     }
+    return WriteImage(imagePath, product, imageVersion, imageSize);
+  }
+  if (!product.empty() || !imageSize.empty()) {
+    std::cerr << "corvane-cardsim: --product and --size go with --write-image\n";
+    return 2;
   }
   if (config.empty()) {
     std::cerr << kUsage;

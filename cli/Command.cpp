@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/Environment.h"
+
 namespace corvane::cli {
 
 namespace {
@@ -21,12 +23,54 @@ std::string HelpEntry(const std::string& head, const std::string& help) {
   return out + "\n";
 }
 
+// Optimal string alignment distance: insertions, deletions, substitutions
+// and swaps of two neighbours each count one.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
 std::string UsageOf(const Positional& p) {
   std::string s = p.name;
   if (p.max != 1) s += "...";
   return p.min == 0 ? "[" + s + "]" : s;
 }
 }  // namespace
+
+std::vector<std::string> NearestWords(const std::string& typed, const std::vector<std::string>& known) {
+  // Dashes are no part of the typo: "--jsn" is three letters from "--json".
+  const auto letters = [](const std::string& s) { return s.substr(std::min(s.find_first_not_of('-'), s.size())); };
+  const std::string t = letters(typed);
+  if (t.empty()) return {};
+  std::vector<std::string> nearest, begun;
+  std::size_t best = std::max<std::size_t>(1, std::min<std::size_t>(2, t.size() / 3));  // the most edits allowed
+  for (const std::string& k : known) {
+    const std::string w = letters(k);
+    if (t.size() >= 3 && w.size() > t.size() && w.compare(0, t.size(), t) == 0) begun.push_back(k);
+    const std::size_t d = EditDistance(t, w);
+    if (d > best || d >= w.size()) continue;
+    if (d < best) nearest.clear(), best = d;
+    if (std::find(nearest.begin(), nearest.end(), k) == nearest.end()) nearest.push_back(k);
+  }
+  if (nearest.empty() && begun.size() == 1) return begun;
+  return nearest;
+}
+
+std::string DidYouMean(const std::string& typed, const std::vector<std::string>& known) {
+  const auto words = NearestWords(typed, known);
+  if (words.empty()) return {};
+  std::string out = " did you mean ";
+  for (std::size_t i = 0; i < words.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  return out + "?";
+}
 
 std::optional<std::string> Arguments::Value(std::string_view option) const {
   const auto it = options_.find(option);
@@ -71,7 +115,10 @@ std::optional<Arguments> Command::Parse(const std::vector<std::string>& args, st
     const std::string name = a.substr(0, eq);
     const auto option = std::find_if(options_.begin(), options_.end(), [&](const Option& o) { return o.name == name; });
     if (option == options_.end()) {
-      error = "unknown option " + name;
+      std::vector<std::string> known = {"--help"};
+      for (const auto& o : options_) known.push_back(o.name);
+      const std::string hint = DidYouMean(name, known);
+      error = "unknown option " + name + (hint.empty() ? "" : ":" + hint);
       return std::nullopt;
     }
     if (option->valueName.empty()) {
@@ -150,11 +197,22 @@ ExitStatus CommandGroup::Run(const std::vector<std::string>& args, const std::st
   return Dispatch(subcommands_, args, invocation, intro_, io);
 }
 
+namespace {
+bool IsProgram(const std::string& program) { return program.find(' ') == std::string::npos; }
+}  // namespace
+
 std::string CommandList(const CommandTable& table, const std::string& program, const std::string& intro) {
   std::string out = "Usage: " + program + " COMMAND [OPTIONS] [ARGUMENTS]\n\n" + intro;
   if (!intro.empty() && intro.back() != '\n') out += '\n';
   out += "\nCommands:\n";
   for (const auto& c : table) out += HelpEntry(c->Name(), c->Summary());
+  if (IsProgram(program)) {
+    out += "\nOptions:\n";
+    for (const auto& o : ProgramOptions()) out += HelpEntry(o.name, o.help);
+    out += HelpEntry("-h, --help", "list the commands");
+    out += "\nEnvironment:\n";
+    for (const auto& v : EnvironmentVariables()) out += HelpEntry(v.name, v.help);
+  }
   return out + "\n\"" + program + " COMMAND --help\" describes one command.\n";
 }
 
@@ -173,8 +231,18 @@ ExitStatus Dispatch(const CommandTable& table, const std::vector<std::string>& a
     if (c->Name() == args[0])
       return c->Run(std::vector<std::string>(args.begin() + 1, args.end()), program + " " + c->Name(), io);
   const bool option = args[0].size() > 1 && args[0][0] == '-';
-  io.err << program << ": unknown " << (option ? "option " : "command ") << args[0] << " (see " << program
-         << " --help)\n";
+  std::vector<std::string> known;
+  if (option) {
+    known.push_back("--help");
+    if (IsProgram(program))
+      for (const auto& o : ProgramOptions()) known.push_back(o.name);
+  } else {
+    for (const auto& c : table) known.push_back(c->Name());
+    known.push_back("help");
+  }
+  const std::string hint = DidYouMean(args[0], known);
+  io.err << program << ": unknown " << (option ? "option " : "command ") << args[0] << (hint.empty() ? "" : ":" + hint)
+         << " (see " << program << " --help)\n";
   return ExitStatus::BadArguments;
 }
 

@@ -18,6 +18,10 @@ struct Option {
   std::string name;       // "--mask"
   std::string valueName;  // "MASK"; empty for a flag; "[N]": a number that may be left out
   std::string help;       // may hold line breaks
+  // The values the option takes when they are a fixed set of words, for the
+  // bash completion: {"noauth", "auth", "priv"}. The command still checks
+  // the value itself.
+  std::vector<std::string> words = {};
 };
 
 struct Positional {
@@ -25,6 +29,9 @@ struct Positional {
   std::string help;
   int min = 1;
   int max = 1;  // -1: any number
+  // Words the bash completion offers for it; one that ends in "=" (the
+  // FIELD= of FIELD=VALUE) is completed without a space after it.
+  std::vector<std::string> words = {};
 };
 
 // What the base parsed: options by name, then the positional arguments.
@@ -108,7 +115,17 @@ class CommandGroup : public Command {
 // for a command with subcommands); intro is printed above the command list.
 ExitStatus Dispatch(const CommandTable& table, const std::vector<std::string>& args, const std::string& program,
                     const std::string& intro, Streams io);
-// The list of commands with their one-line summaries.
+// The list of commands with their one-line summaries; the program's own
+// (program without a space: not a group's) adds its options and the
+// environment variables it reads (cli/Environment.h).
 std::string CommandList(const CommandTable& table, const std::string& program, const std::string& intro);
+
+// The words a mistyped word was most likely meant to be: those nearest to it
+// by edit distance (a letter added, dropped, changed, or two swapped), when
+// they are near enough for a typo, or the one word it begins. Empty when
+// none is.
+std::vector<std::string> NearestWords(const std::string& typed, const std::vector<std::string>& known);
+// " did you mean discover?" / " did you mean --json or --csv?", or "".
+std::string DidYouMean(const std::string& typed, const std::vector<std::string>& known);
 
 }  // namespace corvane::cli

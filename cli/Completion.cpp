@@ -21,12 +21,34 @@ std::string Line(std::initializer_list<std::string> fields) {
   return out + "\n";
 }
 
+std::string Words(const std::vector<std::string>& words) {
+  std::string out;
+  for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
 void Options(const std::string& path, const std::vector<Option>& options, std::string& out) {
   // An option whose value may be left out completes as a flag.
-  for (const auto& o : options)
-    out += o.valueName.empty() || o.valueName.front() == '['
-               ? Line({"flag", path, o.name, o.help})
-               : Line({"option", path, o.name, o.valueName, o.help});
+  for (const auto& o : options) {
+    if (o.valueName.empty() || o.valueName.front() == '[') {
+      out += Line({"flag", path, o.name, o.help});
+      continue;
+    }
+    out += Line({"option", path, o.name, o.valueName, o.help});
+    if (!o.words.empty()) out += Line({"option-words", path, o.name, Words(o.words)});
+  }
+}
+
+void ArgumentLines(const std::string& path, const std::vector<Positional>& positionals, std::string& out) {
+  int first = 0;  // the place of the declaration's first argument
+  for (const auto& p : positionals) {
+    out += Line({"argument", path, p.name, p.help});
+    // After an open-ended declaration the places are unknown.
+    if (!p.words.empty() && first >= 0)
+      out += Line({"argument-words", path, p.name, std::to_string(first),
+                   p.max < 0 ? "any" : std::to_string(first + p.max - 1), Words(p.words)});
+    first = p.max < 0 || first < 0 ? -1 : first + p.max;
+  }
 }
 
 void Walk(const CommandTable& table, const std::string& parent, std::string& out) {
@@ -42,7 +64,7 @@ void Walk(const CommandTable& table, const std::string& parent, std::string& out
     synopsis = synopsis.substr(0, synopsis.find('\n'));
     if (synopsis.rfind("Usage: ", 0) == 0) synopsis.erase(0, 7);
     out += Line({"command", path, synopsis, c->Summary(), c->Description()});
-    for (const auto& p : c->Positionals()) out += Line({"argument", path, p.name, p.help});
+    ArgumentLines(path, c->Positionals(), out);
     Options(path, c->Options(), out);
   }
 }
@@ -50,9 +72,11 @@ void Walk(const CommandTable& table, const std::string& parent, std::string& out
 }  // namespace
 
 std::string CompletionData(const CommandTable& table, const std::string& program, const std::string& intro,
-                           const std::vector<Option>& programOptions) {
+                           const std::vector<Option>& programOptions,
+                           const std::vector<EnvironmentVariable>& environment) {
   std::string out = Line({"command", program, program + " COMMAND", "", intro});
   Options(program, programOptions, out);
+  for (const auto& v : environment) out += Line({"environment", program, v.name, v.help});
   Walk(table, program, out);
   return out;
 }

@@ -24,6 +24,9 @@ struct DeviceArg {
   IPv4Bytes address{};
   std::string account;
   std::string hostName, mac;  // wire bytes; the MAC goes into requests as a discovered row's does
+  // The device file and line that named the card; none for an argument.
+  std::string file = {};
+  int line = 0;
   // The address as a hand-added row holds it: "%03d.%03d.%03d.%03d".
   std::string RowText() const { return FormatIPv4Padded(address); }
 };

@@ -3,6 +3,8 @@
 // bytes (Latin-1): JSON gets them as UTF-8; the table and CSV get them with
 // control bytes escaped, so that a host on the LAN cannot drive the terminal
 // or a spreadsheet.
+#include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,21 @@ std::string DeviceListTable(const DeviceList& d, const std::vector<std::string>&
 using corvane::CsvField;
 using corvane::Latin1ToUtf8;
 using corvane::Printable;
+
+// JSON as nlohmann writes it (dump(indent)), except that U+0080 to U+009F
+// are written as \u0080 ... \u009f: U+009B is a terminal's CSI, and a card
+// or a local file can put any of them in a text. Every other byte is
+// nlohmann's own, so outputs stay as they were otherwise.
+std::string EscapeC1InJson(std::string dumped);  // DumpJson's second step
+template <typename Json>
+std::string DumpJson(const Json& json, int indent = -1,
+                     typename Json::error_handler_t errors = Json::error_handler_t::strict) {
+  return EscapeC1InJson(json.dump(indent, ' ', false, errors));
+}
+
+// A firmware checksum for people: the CRC-32 as eight hexadecimal digits.
+// The signed decimal that the wire carries is for JSON only.
+std::string ChecksumHex(std::int32_t checksum);
 
 // A plain table with a header row, columns as wide as their widest cell;
 // cells are wire bytes and go through Printable.

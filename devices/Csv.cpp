@@ -1,5 +1,6 @@
 #include "devices/Csv.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace corvane {
@@ -51,6 +52,57 @@ std::string Printable(std::string_view bytes) {
       AppendLatin1(out, c);
     }
   }
+  return out;
+}
+
+namespace {
+// The length of the UTF-8 sequence that starts text at i (1 to 4), or 0 when
+// none does: a stray continuation, a lead byte without its continuations, an
+// overlong form, a surrogate or a code point past U+10FFFF.
+std::size_t Utf8Length(std::string_view text, std::size_t i, std::uint32_t& code) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  std::size_t n = 0;
+  if (c < 0x80) n = 1, code = c;
+  else if (c >= 0xC2 && c <= 0xDF) n = 2, code = c & 0x1F;
+  else if (c >= 0xE0 && c <= 0xEF) n = 3, code = c & 0x0F;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4, code = c & 0x07;
+  else return 0;
+  if (i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto d = static_cast<unsigned char>(text[i + k]);
+    if ((d & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (d & 0x3F);
+  }
+  constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return n;
+}
+}  // namespace
+
+std::string QuotedExcerpt(std::string_view text, std::size_t maxChars) {
+  std::string out = "\"";
+  std::size_t shown = 0, i = 0;
+  char buf[8];
+  while (i < text.size() && shown < maxChars) {
+    std::uint32_t code = 0;
+    const std::size_t n = Utf8Length(text, i, code);
+    if (n == 0 || code < 0x20 || code == 0x7F) {
+      std::snprintf(buf, sizeof buf, "\\x%02x", unsigned(static_cast<unsigned char>(text[i])));
+      out += buf;
+      i += 1;
+    } else if (code >= 0x80 && code <= 0x9F) {
+      std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(code));
+      out += buf;
+      i += n;
+    } else {
+      if (code == '"' || code == '\\') out += '\\';
+      out.append(text.substr(i, n));
+      i += n;
+    }
+    ++shown;
+  }
+  out += '"';
+  if (i < text.size()) out += "...";
   return out;
 }
 

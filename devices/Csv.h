@@ -17,6 +17,14 @@ std::optional<std::string> Utf8ToLatin1(std::string_view utf8);
 // Latin-1 as UTF-8 with C0 controls, DEL and C1 (0x80-0x9F) written as "\x1b".
 std::string Printable(std::string_view bytes);
 
+// Text read from a local file (UTF-8 as a rule), echoed in a message: in
+// double quotes, with C0 controls, DEL and bytes that are not UTF-8 written
+// as "\x1b", U+0080 to U+009F as "\u009b", and a quote or a backslash
+// after a backslash; cut after maxChars characters, "..." after the closing
+// quote saying so. Whatever a file holds, the terminal shows it inert and
+// short.
+std::string QuotedExcerpt(std::string_view text, std::size_t maxChars = 40);
+
 // One CSV cell: Printable, a leading ' before = + - @ (formula guard) and
 // before ' (so that reading drops exactly the guard), quoted when it holds a
 // comma or a quote.

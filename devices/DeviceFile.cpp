@@ -1,5 +1,6 @@
 #include "devices/DeviceFile.h"
 
+#include <algorithm>
 #include <array>
 
 #include "devices/Csv.h"
@@ -36,6 +37,52 @@ bool HasControl(std::string_view text) {
 }
 
 std::string Line(int line) { return "line " + std::to_string(line) + ": "; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// An address of a file: the field as written is what the message quotes.
+std::optional<IPv4Bytes> ParseFileAddress(std::string_view field, std::string_view value, std::string& error) {
+  if (!ParseDottedQuad(value)) {
+    error = QuotedExcerpt(field) + " is not an IPv4 address (four numbers 0 to 255)";
+    return std::nullopt;
+  }
+  return ParseCardAddress(value, error);
+}
+
+// A file without a header: one address per line, nothing else. Its first
+// line tells: one field starting with a digit, which no header name does.
+bool IsAddressList(const CsvRecord& first) {
+  if (first.fields.size() != 1) return false;
+  const std::string_view f = TrimBlanks(first.fields.front());
+  return !f.empty() && f.front() >= '0' && f.front() <= '9';
+}
+
+std::optional<std::vector<DeviceFileEntry>> ParseAddressList(const std::vector<CsvRecord>& records,
+                                                             std::string& error) {
+  std::vector<DeviceFileEntry> entries;
+  for (const CsvRecord& record : records) {
+    if (record.fields.size() != 1) {
+      error = Line(record.line) + std::to_string(record.fields.size()) +
+              " fields in a list of addresses (without a header, a line holds one address)";
+      return std::nullopt;
+    }
+    const std::string_view field = TrimBlanks(record.fields.front());
+    DeviceFileEntry e;
+    e.line = record.line;
+    const auto address = ParseFileAddress(field, field, error);
+    if (!address) {
+      error = Line(record.line) + error;
+      return std::nullopt;
+    }
+    e.address = *address;
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
 }  // namespace
 
 std::optional<IPv4Bytes> ParseCardAddress(std::string_view text, std::string& error) {
@@ -75,6 +122,12 @@ std::string FormatDeviceFile(const std::vector<DeviceFileEntry>& entries) {
 }
 
 std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view text, std::string& error) {
+  // No text file holds one; /proc/self/environ, for one, does.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    const auto lines = std::count(text.begin(), text.begin() + std::ptrdiff_t(nul), '\n');
+    error = Line(int(lines) + 1) + "a NUL byte: a binary file, not a device file";
+    return std::nullopt;
+  }
   const auto records = ParseCsv(text, error);
   if (!records) return std::nullopt;
   if (records->empty()) {
@@ -82,6 +135,7 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
     return std::nullopt;
   }
   const CsvRecord& header = records->front();
+  if (IsAddressList(header)) return ParseAddressList(*records, error);
   std::vector<int> columns;  // the field of each column
   std::array<bool, kFields> seen{};
   for (const std::string& name : header.fields) {
@@ -90,15 +144,16 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
     for (const auto& h : kHeaderNames)
       if (key == h.name) field = h.field;
     if (key.find("password") != std::string::npos) {
-      error = Line(header.line) + "a device file holds no passwords: remove the column \"" + name + "\"";
+      error = Line(header.line) + "a device file holds no passwords: remove the column " + QuotedExcerpt(name);
       return std::nullopt;
     }
     if (field < 0) {
-      error = Line(header.line) + "unknown column \"" + name + "\" (a device file has address, account, host name, mac)";
+      error = Line(header.line) + "unknown column " + QuotedExcerpt(name) +
+              " (a device file has address, account, host name, mac)";
       return std::nullopt;
     }
     if (seen[std::size_t(field)]) {
-      error = Line(header.line) + "the column \"" + name + "\" comes twice";
+      error = Line(header.line) + "the column " + QuotedExcerpt(name) + " comes twice";
       return std::nullopt;
     }
     seen[std::size_t(field)] = true;
@@ -130,9 +185,9 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
       std::string why;
       switch (field) {
         case kAddress: {
-          const auto address = ParseCardAddress(*value, why);
+          const auto address = ParseFileAddress(record.fields[c], *value, error);
           if (!address) {
-            error = at + why;
+            error = at + error;
             return std::nullopt;
           }
           e.address = *address;

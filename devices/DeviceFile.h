@@ -35,9 +35,11 @@ inline constexpr const char* kDeviceFileFilter = "Device Lists (*.csv)|*.csv|All
 std::string FormatDeviceFile(const std::vector<DeviceFileEntry>& entries);
 // Header names in any order and case ("ip address", "hostname" and "mac
 // address" also do); address and account are needed, and a password column
-// is refused. Every line has the header's number of fields. Nothing, with
-// error "line N: why", for the first malformed line. Cards named twice are
-// the caller's to judge.
+// is refused. Every line has the header's number of fields. A file without
+// a header is a plain list: one address per line (blanks around it allowed),
+// no account. Nothing, with error "line N: why", for the first malformed
+// line; what the file holds is quoted there with control bytes escaped and
+// cut short (QuotedExcerpt). Cards named twice are the caller's to judge.
 std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view text, std::string& error);
 // The file at path; error starts with the path.
 std::optional<std::vector<DeviceFileEntry>> ReadDeviceFile(const std::string& path, std::string& error);

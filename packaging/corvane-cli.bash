@@ -10,16 +10,20 @@ _corvane_cli() {
   local data
   data=$("$program" --completion-data 2>/dev/null) || return 0
 
-  # The table: commands by path, options that take a value (with its name),
-  # flags, the first argument's name.
-  local -A commands=() values=() flags=() argument=()
+  # The table: commands by path, options that take a value (with its name)
+  # and the words of those that take a fixed set, flags, the first
+  # argument's name, and words for arguments with the places they take.
+  local -A commands=() values=() optwords=() flags=() argument=()
+  local -a argwords=()
   local root="" kind path name value rest
   while IFS=$'\t' read -r kind path name value rest; do
     case $kind in
       command) commands[$path]=1; [[ -n $root ]] || root=$path ;;
       option) values["$path $name"]=$value ;;
+      option-words) optwords["$path $name"]=$value ;;
       flag) flags["$path $name"]=1 ;;
       argument) [[ -n ${argument[$path]-} ]] || argument[$path]=$name ;;
+      argument-words) argwords+=("$path"$'\t'"$value"$'\t'"$rest") ;;  # path, first, last, words
     esac
   done <<<"$data"
   [[ -n $root ]] || return 0
@@ -55,7 +59,7 @@ _corvane_cli() {
   done
 
   local -a candidates=()
-  local files=0 key
+  local files=0 key option=""
   if ((helping)); then
     if ((positionals == 0)); then
       for key in "${!commands[@]}"; do
@@ -65,9 +69,11 @@ _corvane_cli() {
     COMPREPLY=($(compgen -W "${candidates[*]}" -- "$cur"))
     return 0
   elif [[ -n $pending ]]; then
+    option=$pending
     value=${values["$cmd $pending"]}
   elif ((!after)) && [[ $cur == --*=* ]]; then
-    value=${values["$cmd ${cur%%=*}"]-}
+    option=${cur%%=*}
+    value=${values["$cmd $option"]-}
     cur=${cur#*=}
     # bash completes the part after "=" when "=" breaks words.
     [[ $COMP_WORDBREAKS == *=* ]] || cur=${words[-1]}
@@ -87,7 +93,17 @@ _corvane_cli() {
       [[ $cmd == "$root" ]] && candidates+=(help)
     fi
     [[ ${argument[$cmd]-} == *FILE* ]] && files=1
+    # Words for the argument at this place; none once "FIELD=" is typed.
+    local entry at first last list
+    [[ $cur == *=* ]] || for entry in "${argwords[@]}"; do
+      IFS=$'\t' read -r at first last list <<<"$entry"
+      [[ $at == "$cmd" ]] && ((positionals >= first)) || continue
+      [[ $last == any ]] || ((positionals <= last)) || continue
+      candidates+=($list)
+    done
   fi
+  # An option's fixed set of values.
+  [[ -n $option ]] && candidates+=(${optwords["$cmd $option"]-})
   # Values and arguments that name files are completed as file names.
   [[ $value == *FILE* || $value == *PATH* || $value == DIR* ]] && files=1
   if ((files)); then
@@ -96,6 +112,8 @@ _corvane_cli() {
     candidates+=($(compgen -f -- "$cur"))
   fi
   COMPREPLY=($(compgen -W "${candidates[*]}" -- "$cur"))
+  # FIELD= is followed by its value, not by a space.
+  [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
   return 0
 }
 

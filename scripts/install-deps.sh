@@ -1,19 +1,39 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Corvane needs on Debian 12,
-# and nothing when everything is there already.
+# Installs what Corvane needs on Debian 12, and nothing when everything is
+# there already.
+#
+#   install-deps.sh            building and running corvane, corvane-cli and
+#                              corvane-cardsim (scripts/run.sh), and the test
+#                              LAN of "Try it without cards"
+#   install-deps.sh --package  also building the Debian package (scripts/package.sh)
+#   install-deps.sh --tests    also every test and benchmark (scripts/test.sh)
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
-  libgtest-dev googletest libbenchmark-dev
+programs=(
+  build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  nlohmann-json3-dev zlib1g-dev libssl-dev
-  iproute2 nftables libcap2-bin python3
+  nlohmann-json3-dev
+  libcap2-bin iproute2 python3
+)
+package=(dpkg-dev pandoc librsvg2-bin man-db file)
+tests=(
+  clang libclang-rt-14-dev
+  libgtest-dev googletest libbenchmark-dev
+  zlib1g-dev libssl-dev
+  nftables
   xvfb xauth x11-utils dbus-x11 at-spi2-core python3-pyatspi
   tftp-hpa atftp curl
   python3-pysnmp4
-  dpkg-dev lintian desktop-file-utils pandoc librsvg2-bin man-db file
+  lintian desktop-file-utils
 )
+
+packages=("${programs[@]}")
+case "${1-}" in
+  "") ;;
+  --package) packages+=("${package[@]}") ;;
+  --tests) packages+=("${package[@]}" "${tests[@]}") ;;
+  *) echo "install-deps.sh: unknown argument $1 (--package or --tests)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

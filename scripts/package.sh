@@ -7,12 +7,15 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANE_BUILD_DIR:-$top/build}
 for tool in cpack dpkg-shlibdeps pandoc rsvg-convert; do
-  command -v "$tool" >/dev/null || { echo "package: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "package: $tool is missing (scripts/install-deps.sh --package installs it)" >&2; exit 1; }
 done
 if [ -f "$build/CMakeCache.txt" ] && [ $# = 0 ]; then
   cmake --build "$build" -j"$(nproc)"
 else
-  CORVANE_BUILD_DIR=$build "$top/scripts/build.sh" "$@"
+  # A package holds no tests: a new build directory is made without them.
+  fresh=()
+  [ -f "$build/CMakeCache.txt" ] || fresh=(-DCORVANE_BUILD_TESTS=OFF)
+  CORVANE_BUILD_DIR=$build "$top/scripts/build.sh" "${fresh[@]}" "$@"
 fi
 rm -f "$build"/package/corvane_*.deb
 (cd "$build" && cpack --config CPackConfig.cmake >/dev/null)

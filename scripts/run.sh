@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Corvane through its port-69
-# launcher.
+# Installs what the programs need, builds them into build/ (or
+# $CORVANE_BUILD_DIR), and starts Corvane through its port-69 launcher. The
+# tests are scripts/test.sh's, with their own packages and build directory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" --programs
 dir=${CORVANE_BUILD_DIR:-$top/build}/gui
 launcher=$dir/corvane-launcher
 # The cards fetch files from the PC's TFTP server on port 69, a privileged

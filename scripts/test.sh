@@ -5,9 +5,14 @@
 # accessibility test, the Debian package (contents, lintian), the desktop
 # entry, manual pages and completion, the core under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
+#
+# Its builds have their own directories, apart from scripts/run.sh's build/,
+# so that running one after the other rebuilds nothing: build-test/
+# ($CORVANE_TEST_BUILD_DIR), build-sanitize/ ($CORVANE_SANITIZE_BUILD_DIR)
+# and build-fuzz/ ($CORVANE_FUZZ_BUILD_DIR).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${CORVANE_BUILD_DIR:-$top/build}
+build=${CORVANE_TEST_BUILD_DIR:-$top/build-test}
 status=0
 passed=0
 failed=0
@@ -15,13 +20,13 @@ step() { echo; echo "==== $*"; }
 record() { if [ "$1" = 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi; }
 
 step "dependencies"
-"$top/scripts/install-deps.sh" || exit 1
+"$top/scripts/install-deps.sh" --tests || exit 1
 
 step "layers: includes keep to the layer order"
 python3 "$top/scripts/check_layers.py"; record $?
 
 step "build (warnings are errors)"
-CORVANE_BUILD_DIR=$build "$top/scripts/build.sh" -DCORVANE_WERROR=ON || exit 1
+CORVANE_BUILD_DIR=$build "$top/scripts/build.sh" -DCORVANE_WERROR=ON -DCORVANE_BUILD_TESTS=ON || exit 1
 
 step "tests (unit, Qt, layers check, test LAN, launcher, accessibility)"
 (cd "$build" && ctest --output-on-failure -j2 -LE "lan|atspi|launcher|package"); record $?
@@ -31,7 +36,7 @@ step "package: the .deb from this build (contents, lintian), desktop entry, manu
 (cd "$build" && ctest --output-on-failure -j2 -L package); record $?
 
 step "sanitizers: the core and its tests with ASan and UBSan"
-san=$build-sanitize
+san=${CORVANE_SANITIZE_BUILD_DIR:-$top/build-sanitize}
 cmake -S "$top" -B "$san" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_GUI=OFF \
   -DCORVANE_WERROR=ON >/dev/null &&
   cmake --build "$san" -j"$(nproc)" --target corvane_tests corvane_cli_tests corvane-cli corvane-cardsim &&

@@ -84,6 +84,36 @@ TEST(CliOutput, DeviceListFormatsKeepHostileTextInert) {
   EXPECT_EQ(json[0]["model"], "Mod\xc3\xa9le");
 }
 
+// --json: U+0080 to U+009F come out as \u escapes (U+009B would be a
+// terminal's CSI); every other byte is nlohmann's own.
+TEST(CliOutput, JsonEscapesC1ControlsAndNothingElse) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xc2\x9b" "2J", "\"\\u009b2J\""},
+      {"\xc2\x80|\xc2\x9f", "\"\\u0080|\\u009f\""},
+      {"\xc2\xa0" "caf\xc3\xa9 \xe2\x82\xac", "\"\xc2\xa0" "caf\xc3\xa9 \xe2\x82\xac\""},  // from U+00A0 on: raw
+      {"\x1b[2J\x7f", "\"\\u001b[2J\x7f\""},  // C0 as nlohmann escapes it, DEL as it leaves it
+      {"\xe2\x80\x9b", "\"\xe2\x80\x9b\""},  // U+201B: the bytes 80 9B inside another character
+  };
+  for (const auto& [text, want] : cases) {
+    SCOPED_TRACE(want);
+    EXPECT_EQ(DumpJson(nlohmann::json(text)), want);
+    EXPECT_EQ(nlohmann::json::parse(DumpJson(nlohmann::json(text))), text);
+  }
+  // Keys too, in both kinds of object, indented as asked.
+  nlohmann::ordered_json o = {{"z\xc2\x85", 1}, {"a", {"\xc2\x9b", 2.5, nullptr}}};
+  EXPECT_EQ(DumpJson(o, 2), "{\n  \"z\\u0085\": 1,\n  \"a\": [\n    \"\\u009b\",\n    2.5,\n    null\n  ]\n}");
+  const nlohmann::json plain = {{"ip", "198.18.0.10"}, {"n", -873187034}, {"list", {1, 2}}};
+  EXPECT_EQ(DumpJson(plain, 2), plain.dump(2));
+  EXPECT_EQ(DumpJson(plain), plain.dump());
+  // What is no UTF-8 goes through nlohmann's handler as asked.
+  EXPECT_EQ(DumpJson(nlohmann::json("a\xff" "b"), -1, nlohmann::json::error_handler_t::replace), "\"a\xef\xbf\xbd" "b\"");
+  EXPECT_THROW(DumpJson(nlohmann::json("a\xff" "b")), nlohmann::json::type_error);
+
+  EXPECT_EQ(ChecksumHex(-873187034), "CBF43926");
+  EXPECT_EQ(ChecksumHex(0), "00000000");
+  EXPECT_EQ(ChecksumHex(-1), "FFFFFFFF");
+}
+
 // ---- Addresses and DEVICE arguments --------------------------------------
 
 TEST(CliAddresses, DottedQuadsAreStrict) {
@@ -266,6 +296,14 @@ TEST(CliCommand, HelpForTheProgramAndForEachCommand) {
     EXPECT_NE(r.out.find("Intro."), std::string::npos);
     EXPECT_NE(r.out.find("  probe               record the arguments\n"), std::string::npos) << r.out;
   }
+  // The program's own help also lists its options and environment.
+  const std::string help = Dispatched({"--help"}).out;
+  EXPECT_NE(help.find("\nOptions:\n  --version           print the version and exit\n"), std::string::npos) << help;
+  const auto environment = help.find("\nEnvironment:\n");
+  ASSERT_NE(environment, std::string::npos) << help;
+  for (const char* variable : {"CORVANE_PASSWORD", "CORVANE_BATCH_PASSWORD", "CORVANE_AUTH_PASSWORD",
+                               "CORVANE_PRIV_PASSWORD", "XDG_STATE_HOME", "HOME"})
+    EXPECT_NE(help.find(std::string("\n  ") + variable, environment), std::string::npos) << variable;
   // Help wins over anything else given, and nothing runs.
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"probe", "--help"}, {"probe", "--colour", "-h"}, {"help", "probe"}}) {
@@ -279,6 +317,49 @@ TEST(CliCommand, HelpForTheProgramAndForEachCommand) {
   const Outcome r = Dispatched({"probe", "--", "--help"});
   ASSERT_TRUE(r.seen);
   EXPECT_EQ(r.seen->Positionals(), std::vector<std::string>{"--help"});
+}
+
+// A mistyped name: the nearest names, by a letter dropped, added, changed
+// or two swapped, or the one name it begins; nothing for what is no typo.
+TEST(CliCommand, AMistypedNameSuggestsTheNearest) {
+  const std::vector<std::string> commands = {"discover", "firmware-info", "upgrade", "upload-config",
+                                             "config",   "snmpv3",        "help"};
+  const std::vector<std::string> options = {"--help", "--json", "--csv", "--local", "--mask", "--all", "--max-cards"};
+  const std::vector<std::string> group = {"get", "set", "reset", "restore", "check"};
+  struct Case {
+    std::string typed;
+    const std::vector<std::string>& known;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"discovr", commands, {"discover"}},   {"dsicover", commands, {"discover"}},
+      {"updrade", commands, {"upgrade"}},    {"upgrades", commands, {"upgrade"}},
+      {"firmware", commands, {"firmware-info"}},  // the one name it begins
+      {"upload", commands, {"upload-config"}},
+      {"up", commands, {}},                  // begins two; too short for a typo
+      {"frobnicate", commands, {}},
+      {"--jsn", options, {"--json"}},        {"--cvs", options, {"--csv"}},
+      {"--max-card", options, {"--max-cards"}}, {"--colour", options, {}},
+      {"--", options, {}},                   {"bet", group, {"get", "set"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NearestWords(c.typed, c.known), c.want) << c.typed;
+  EXPECT_EQ(DidYouMean("bet", group), " did you mean get or set?");
+  EXPECT_EQ(DidYouMean("bte", {"get", "set", "bet"}), " did you mean bet?");
+  EXPECT_EQ(DidYouMean("zzz", group), "");
+
+  // In the refusals: the word, the hint, then where to look; status 2.
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"prbe", "x"}, "prog: unknown command prbe: did you mean probe? (see prog --help)\n"},
+      {{"probe", "--flga", "x"}, "prog probe: unknown option --flga: did you mean --flag? (see prog probe --help)\n"},
+      {{"--verison"}, "prog: unknown option --verison: did you mean --version? (see prog --help)\n"},
+      {{"hepl"}, "prog: unknown command hepl: did you mean help? (see prog --help)\n"},
+      {{"frob"}, "prog: unknown command frob (see prog --help)\n"},
+  };
+  for (const auto& [args, message] : refused) {
+    const Outcome r = Dispatched(args);
+    EXPECT_EQ(r.status, ExitStatus::BadArguments);
+    EXPECT_EQ(r.err, message);
+    EXPECT_FALSE(r.seen);
+  }
 }
 
 // "config get DEVICE": a group dispatches to its subcommands, with the
@@ -301,6 +382,7 @@ TEST(CliCommand, GroupsDispatchToTheirSubcommands) {
   EXPECT_NE(out.find("  group               a group\n"), std::string::npos) << out;
   std::tie(s, out, err) = run({"group", "--help"});
   EXPECT_EQ(s, ExitStatus::Done);
+  EXPECT_EQ(out.find("Environment:"), std::string::npos) << out;  // the program's, not the group's
   EXPECT_EQ(out.rfind("Usage: prog group COMMAND [OPTIONS] [ARGUMENTS]\n\nHolds the probe.\n\nCommands:\n  probe ", 0), 0u)
       << out;
   std::tie(s, out, err) = run({"group", "probe", "--colour"});

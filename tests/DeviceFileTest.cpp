@@ -22,6 +22,14 @@ std::string ReadAll(const std::string& path) {
 
 void WriteAll(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
+std::string Repeated(const std::string& s, int n) {
+  std::string out;
+  while (n-- > 0) out += s;
+  return out;
+}
+
+using namespace std::string_literals;
+
 // ---- CSV --------------------------------------------------------------------
 
 TEST(Csv, RecordsKeepQuotedCommasQuotesAndLineBreaksAndTheirLineNumbers) {
@@ -122,8 +130,8 @@ TEST(DeviceFile, AMalformedFileIsRefusedAtItsFirstBadLine) {
       {"address,account,Password\n", "line 1: a device file holds no passwords: remove the column \"Password\""},
       {"address,acount\n", "line 1: unknown column \"acount\" (a device file has address, account, host name, mac)"},
       {"address,account,ip address\n", "line 1: the column \"ip address\" comes twice"},
-      {"address,account\n10.0.0.1,a\n\n10.0.0,a\n", "line 4: 10.0.0 is not an IPv4 address (four numbers 0 to 255)"},
-      {"address,account\n 10.0.0.1,a\n", "line 2:  10.0.0.1 is not an IPv4 address (four numbers 0 to 255)"},
+      {"address,account\n10.0.0.1,a\n\n10.0.0,a\n", "line 4: \"10.0.0\" is not an IPv4 address (four numbers 0 to 255)"},
+      {"address,account\n 10.0.0.1,a\n", "line 2: \" 10.0.0.1\" is not an IPv4 address (four numbers 0 to 255)"},
       {"address,account\n0.0.0.0,a\n", "line 2: 0.0.0.0 is not a card's address"},
       {"address,account\n10.0.0.1,a,b\n", "line 2: 3 fields where the header has 2"},
       {"address,account\n10.0.0.1\n", "line 2: 1 field where the header has 2"},
@@ -140,6 +148,67 @@ TEST(DeviceFile, AMalformedFileIsRefusedAtItsFirstBadLine) {
   }
 }
 
+// A plain list of addresses, one per line, as a script or a spreadsheet's
+// column gives it: cards without an account.
+TEST(DeviceFile, APlainListOfAddressesIsADeviceFile) {
+  std::string error;
+  const auto e = ParseDeviceFile("198.18.0.10\r\n 198.18.0.11\t\n\n010.0.0.1\n", error);
+  ASSERT_TRUE(e) << error;
+  const std::vector<DeviceFileEntry> want = {
+      {{198, 18, 0, 10}, "", "", "", 1}, {{198, 18, 0, 11}, "", "", "", 2}, {{10, 0, 0, 1}, "", "", "", 4}};
+  ASSERT_EQ(e->size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_TRUE(Same((*e)[i], want[i])) << i;
+    EXPECT_EQ((*e)[i].line, want[i].line);
+  }
+  const std::pair<const char*, const char*> refused[] = {
+      {"10.0.0.1\n10.0.0.300\n", "line 2: \"10.0.0.300\" is not an IPv4 address (four numbers 0 to 255)"},
+      {"10.0.0.1\n10.0.0.2,admin\n", "line 2: 2 fields in a list of addresses (without a header, a line holds one address)"},
+      {"10.0.0.1\naddress\n", "line 2: \"address\" is not an IPv4 address (four numbers 0 to 255)"},
+      {"10.0.0.1\n0.0.0.0\n", "line 2: 0.0.0.0 is not a card's address"},
+      {"10.0.0.1,admin\n", "line 1: unknown column \"10.0.0.1\" (a device file has address, account, host name, mac)"},
+  };
+  for (const auto& [text, message] : refused) {
+    EXPECT_FALSE(ParseDeviceFile(text, error)) << text;
+    EXPECT_EQ(error, message);
+  }
+}
+
+// What a message echoes of a local file reaches a terminal: quoted, control
+// bytes escaped, cut short; and a binary file is echoed not at all.
+TEST(DeviceFile, WhatAMessageEchoesOfAFileIsInertAndShort) {
+  const std::pair<std::string, std::string> quoted[] = {
+      {"plain", "\"plain\""},
+      {"\x1b]0;owned\x07\x1b[2J", "\"\\x1b]0;owned\\x07\\x1b[2J\""},  // OSC sets the title, CSI clears
+      {"\xc2\x9b" "31m", "\"\\u009b31m\""},                        // C1 CSI written as UTF-8
+      {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},      // text stays text
+      {"caf\xe9\xc3", "\"caf\\xe9\\xc3\""},                        // bytes that are no UTF-8
+      {"\xc0\xaf\xed\xa0\x80", "\"\\xc0\\xaf\\xed\\xa0\\x80\""},   // overlong, surrogate
+      {"say \"hi\" \\", "\"say \\\"hi\\\" \\\\\""},
+      {std::string(40, 'x'), "\"" + std::string(40, 'x') + "\""},
+      {std::string(41, 'x'), "\"" + std::string(40, 'x') + "\"..."},
+      {std::string(50, '\xc3'), "\"" + Repeated("\\xc3", 40) + "\"..."},  // an escape is one character
+  };
+  for (const auto& [text, want] : quoted) EXPECT_EQ(QuotedExcerpt(text), want) << want;
+
+  const std::pair<std::string, std::string> refused[] = {
+      {"address,account,\x1b]0;owned\x07\n",
+       "line 1: unknown column \"\\x1b]0;owned\\x07\" (a device file has address, account, host name, mac)"},
+      {"address,account\n\x1b[2J10.0.0.1,a\n", "line 2: \"\\x1b[2J10.0.0.1\" is not an IPv4 address (four numbers 0 to 255)"},
+      {"address," + std::string(100, 'y') + "\n",
+       "line 1: unknown column \"" + std::string(40, 'y') + "\"... (a device file has address, account, host name, mac)"},
+      {"address,account,Password\x9b\n", "line 1: a device file holds no passwords: remove the column \"Password\\x9b\""},
+      // /proc/self/environ: nothing of it is shown, the batch password least.
+      {"PATH=/bin\0CORVANE_BATCH_PASSWORD=lilacfox\0"s, "line 1: a NUL byte: a binary file, not a device file"},
+      {"address,account\n10.0.0.1,a\n\0"s, "line 3: a NUL byte: a binary file, not a device file"},
+  };
+  for (const auto& [text, message] : refused) {
+    std::string error;
+    EXPECT_FALSE(ParseDeviceFile(text, error)) << message;
+    EXPECT_EQ(error, message);
+  }
+}
+
 TEST(DeviceFile, FilesThatCannotBeReadOrWrittenSaySo) {
   test::TempDir dir;
   std::string error;
@@ -148,7 +217,7 @@ TEST(DeviceFile, FilesThatCannotBeReadOrWrittenSaySo) {
   EXPECT_FALSE(ReadDeviceFile(dir.Path(), error));  // a folder
   WriteAll(dir.File("bad.csv"), "address,account\n10.0.0.x,a\n");
   EXPECT_FALSE(ReadDeviceFile(dir.File("bad.csv"), error));
-  EXPECT_EQ(error, dir.File("bad.csv") + ": line 2: 10.0.0.x is not an IPv4 address (four numbers 0 to 255)");
+  EXPECT_EQ(error, dir.File("bad.csv") + ": line 2: \"10.0.0.x\" is not an IPv4 address (four numbers 0 to 255)");
   EXPECT_FALSE(WriteDeviceFile(dir.File("no/such/folder.csv"), {}, error));
   EXPECT_EQ(error, dir.File("no/such/folder.csv") + ": cannot be written");
 }
@@ -251,7 +320,7 @@ TEST(CliDeviceFile, EveryMistakeIsRefusedWithItsPlace) {
   WriteAll(bad, "address,account\n198.18.0.30,a\n198.18.0.3x,a\n");
   WriteAll(empty, "address,account\n");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--devices", bad}, "probe: " + bad + ": line 3: 198.18.0.3x is not an IPv4 address (four numbers 0 to 255)"},
+      {{"--devices", bad}, "probe: " + bad + ": line 3: \"198.18.0.3x\" is not an IPv4 address (four numbers 0 to 255)"},
       {{"198.18.0.20", "--devices", a},
        "probe: " + a + ": line 2: 198.18.0.20 is named twice (first by the argument 198.18.0.20)"},
       {{"--devices", a, "--devices", a}, "probe: " + a + ": line 2: 198.18.0.20 is named twice (first by " + a + ": line 2)"},
@@ -268,6 +337,105 @@ TEST(CliDeviceFile, EveryMistakeIsRefusedWithItsPlace) {
     EXPECT_EQ(r.err, message + "\n");
     EXPECT_EQ(r.out, "");
   }
+}
+
+// A batch is served with one account: the cards of device files that name
+// different ones are refused with the files and lines that name each, and
+// --batch-account over other accounts is said to override them.
+cli::DeviceArg Card(const std::string& ip, const std::string& account, const std::string& file = "", int line = 0) {
+  cli::DeviceArg d;
+  d.address = *ParseDottedQuad(ip);
+  d.account = account;
+  d.file = file;
+  d.line = line;
+  return d;
+}
+
+TEST(CliDeviceFile, DifferentAccountsAreNamedWithTheirLines) {
+  const std::string tail = "; a batch is served with one (--batch-account)";
+  std::vector<cli::DeviceArg> many;  // lines 2 to 41: every third "ops"
+  for (int i = 0; i < 40; ++i) many.push_back(Card("10.0.0." + std::to_string(i + 1), i % 3 ? "admin" : "ops", "big.csv", i + 2));
+  std::vector<cli::DeviceArg> accounts;  // seven accounts
+  for (int i = 0; i < 7; ++i) accounts.push_back(Card("10.0.1." + std::to_string(i + 1), "user" + std::to_string(i), "u.csv", i + 2));
+  struct Case {
+    std::string name;
+    std::vector<cli::DeviceArg> cards;
+    std::optional<std::string> message;
+  } cases[] = {
+      {"agree, one without", {Card("10.0.0.1", "admin", "s.csv", 2), Card("10.0.0.2", "", "s.csv", 3), Card("10.0.0.3", "admin", "s.csv", 4)}, std::nullopt},
+      {"none named", {Card("10.0.0.1", ""), Card("10.0.0.2", "")}, std::nullopt},
+      {"one file",
+       {Card("10.0.0.1", "admin", "s.csv", 2), Card("10.0.0.2", "admin", "s.csv", 3), Card("10.0.0.3", "admin", "s.csv", 4),
+        Card("10.0.0.4", "guest", "s.csv", 5), Card("10.0.0.5", "admin", "s.csv", 6), Card("10.0.0.6", "", "s.csv", 7)},
+       "s.csv: its cards have different accounts: \"admin\" (lines 2-4, 6), \"guest\" (line 5)" + tail},
+      {"two files and a report's card",
+       {Card("10.0.0.1", "admin", "a.csv", 2), Card("10.0.0.2", "guest", "b.csv", 2), Card("10.0.0.3", "guest", "b.csv", 3),
+        Card("198.18.0.30", "ops")},
+       "the cards have different accounts: \"admin\" (a.csv line 2), \"guest\" (b.csv lines 2-3), \"ops\" (198.18.0.30)" + tail},
+      {"a long file, cut",
+       many,
+       "big.csv: its cards have different accounts: \"ops\" (lines 2, 5, 8, 11, 14, 17 and 8 more cards), "
+       "\"admin\" (lines 3-4, 6-7, 9-10, 12-13, 15-16, 18-19 and 14 more cards)" + tail},
+      {"many accounts, cut",
+       accounts,
+       "u.csv: its cards have different accounts: \"user0\" (line 2), \"user1\" (line 3), \"user2\" (line 4), "
+       "\"user3\" (line 5), \"user4\" (line 6) and 2 more accounts" + tail},
+      {"an account that is a terminal's escape",
+       {Card("10.0.0.1", "\x9b" "2J", "s.csv", 2), Card("10.0.0.2", "admin", "s.csv", 3)},
+       "s.csv: its cards have different accounts: \"\\u009b2J\" (line 2), \"admin\" (line 3)" + tail},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cli::DifferentAccountsMessage(c.cards), c.message) << c.name;
+
+  const std::vector<cli::DeviceArg> site = {Card("10.0.0.1", "admin", "s.csv", 2), Card("10.0.0.2", "root", "s.csv", 3),
+                                            Card("10.0.0.3", "", "s.csv", 4), Card("10.0.0.4", "admin", "s.csv", 5)};
+  EXPECT_EQ(cli::BatchAccountOverridesMessage(site, "root"),
+            "--batch-account \"root\" overrides the accounts of s.csv: \"admin\" (lines 2, 5)");
+  EXPECT_EQ(cli::BatchAccountOverridesMessage(site, "ops"),
+            "--batch-account \"ops\" overrides the accounts of s.csv: \"admin\" (lines 2, 5), \"root\" (line 3)");
+  EXPECT_EQ(cli::BatchAccountOverridesMessage({Card("10.0.0.1", "admin", "a.csv", 2), Card("10.0.0.2", "admin", "b.csv", 2)}, "ops"),
+            "--batch-account \"ops\" overrides the accounts of the cards: \"admin\" (a.csv line 2, b.csv line 2)");
+  EXPECT_EQ(cli::BatchAccountOverridesMessage({Card("10.0.0.1", "admin", "a.csv", 2), Card("10.0.0.3", "")}, "admin"),
+            std::nullopt);
+}
+
+// The cards of --devices know their file and line, so the message names them.
+TEST(CliDeviceFile, GatheredCardsKnowTheirFileAndLine) {
+  test::TempDir dir;
+  const std::string a = dir.File("a.csv"), list = dir.File("list.txt");
+  WriteAll(a, "address,account\r\n198.18.0.20,ops\r\n\r\n198.18.0.21,admin\r\n");
+  WriteAll(list, "198.18.0.30\n198.18.0.31\n");
+  const ProbeRun r = Probe({"198.18.0.10", "--devices", a, "--devices", list});
+  ASSERT_EQ(r.status, cli::ExitStatus::Done) << r.err;
+  const auto got = nlohmann::json::parse(r.out);
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[4]["ip"], "198.18.0.31");
+  EXPECT_EQ(got[4]["account"], "");
+
+  struct Batch : cli::Command {
+    Batch() : Command("batch", "a batch", "Checks a batch's accounts.") {
+      options_ = {cli::DeviceFileOption(), {"--batch-account", "NAME", "the batch account"}};
+      positionals_ = {{"DEVICE", "ADDRESS", 0, -1}};
+    }
+    cli::ExitStatus Execute(const cli::Arguments& args, cli::Streams io) override {
+      std::string error;
+      const auto devices = cli::GatherDevices(args, args.Positionals(), error);
+      if (!devices) return Fail(io, cli::ExitStatus::BadArguments, error);
+      if (const auto batch = args.Value("--batch-account")) {
+        if (const auto warning = cli::BatchAccountOverridesMessage(*devices, *batch)) io.err << *warning << "\n";
+      } else if (const auto message = cli::DifferentAccountsMessage(*devices)) {
+        return Fail(io, cli::ExitStatus::BadArguments, *message);
+      }
+      return cli::ExitStatus::Done;
+    }
+  } batch;
+  std::ostringstream out, err;
+  EXPECT_EQ(batch.Run({"198.18.0.10", "--devices", a, "--devices", list}, "batch", cli::Streams{out, err}),
+            cli::ExitStatus::BadArguments);
+  EXPECT_EQ(err.str(), "batch: " + a + ": its cards have different accounts: \"ops\" (line 2), \"admin\" (line 4); "
+                       "a batch is served with one (--batch-account)\n");
+  err.str("");
+  EXPECT_EQ(batch.Run({"--batch-account", "admin", "--devices", a}, "batch", cli::Streams{out, err}), cli::ExitStatus::Done);
+  EXPECT_EQ(err.str(), "--batch-account \"admin\" overrides the accounts of " + a + ": \"ops\" (line 2)\n");
 }
 
 // ---- The window's Import and Export -----------------------------------------

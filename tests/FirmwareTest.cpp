@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "TestSupport.h"
+#include "cardsim/SampleImage.h"
 #include "platform/Files.h"
 #include "wire/Crc32.h"
 #include "wire/FirmwareImage.h"
@@ -96,6 +97,46 @@ TEST(FirmwareImage, UnreadableFilesYieldNothingAndNamesQualifyByDotBin) {
   const auto f = Header("QUIVA NMC", "01.07");
   std::ofstream(dir.File("fw.bin"), std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
   EXPECT_EQ(ReadFirmwareImageInfo(dir.File("fw.bin")).text, "Product: QUIVA NMC, Ver: 01.07");
+}
+
+// corvane-cardsim --write-image: the image reader takes what it writes for
+// a correct upgrade file of that product and version, whatever the size.
+TEST(SampleImage, IsReadBackWithItsProductAndVersion) {
+  struct Case {
+    std::string product, version;
+    std::size_t size;
+  } cases[] = {
+      {"QUIVA UPS 3000", "2.1.0", sim::kSampleImageSize},
+      {"ABCDEFGHIJKLMNOP", "v10.00.01-beta.xy", 48},  // both at their longest, the header alone
+      {"P", "1", 16393},       // long enough to hold the other layout's version too
+      {"QUIVA NMC", "01.07", 300000},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.product);
+    std::string error;
+    const auto image = sim::SampleImage(c.product, c.version, c.size, error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->size(), c.size);
+    std::ofstream(dir.File("fw.bin"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image->data()), std::streamsize(image->size()));
+    const auto info = ReadFirmwareImageInfo(dir.File("fw.bin"));
+    EXPECT_EQ(info.layout, FirmwareLayout::HeaderLayout);
+    EXPECT_EQ(info.product, c.product);
+    EXPECT_EQ(info.version, c.version);
+    EXPECT_EQ(sim::SampleImage(c.product, c.version, c.size, error), image);  // the same bytes each time
+  }
+  // What the reader would not take is refused.
+  const Case refused[] = {
+      {"", "1", 64}, {"ABCDEFGHIJKLMNOPQ", "1", 64}, {"P", "", 64}, {"P", std::string(18, '1'), 64},
+      {"Quiz", "1", 64},  // "z" is past the reader's text
+      {"P", "1~", 64},     {"P\t", "1", 64}, {"P", "1", 47},
+  };
+  for (const Case& c : refused) {
+    std::string error;
+    EXPECT_FALSE(sim::SampleImage(c.product, c.version, c.size, error)) << c.product << " " << c.version;
+    EXPECT_FALSE(error.empty());
+  }
 }
 
 TEST(FirmwareChecksum, IsTheSignedCrc32OfTheWholeFile) {

@@ -2,6 +2,7 @@
 // printed at the end; with --all, one for each local address, all at once.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -77,7 +78,8 @@ class Discover : public Command {
                 "button does: a directed and a limited broadcast, then every host address in\n"
                 "turn; then waits for late replies. With --all, every local network at once.\n"
                 "The device list goes to stdout, messages and progress (on a terminal) to\n"
-                "stderr. Unlike the window, the list is not bound to 256 cards.") {
+                "stderr, the cards sorted by address. Unlike the window, the list is not bound\n"
+                "to 256 cards.") {
     options_ = {
         {"--local", "ADDR",
          "the local address to discover from, one of this PC's\nIPv4 addresses (default: the first usable one, as the\n"
@@ -92,6 +94,8 @@ class Discover : public Command {
         {"--save", "FILE",
          "also write the cards found as a device file (CSV with\naddress, account, host name, mac; never a password)\n"
          "for --devices and the window's Import"},
+        {"--account", "NAME",
+         "with --save: the account written for every card (the\nfile's account column; empty without it)"},
         {"--json", "", "print the device list as JSON"},
         {"--csv", "", "print the device list as CSV"},
         {"--list-local", "", "print the usable local addresses and exit"},
@@ -124,6 +128,9 @@ class Discover : public Command {
     }
     const auto save = args.Value("--save");
     if (save && !SavePathUsable(*save, error)) return Fail(io, ExitStatus::BadArguments, error);
+    const auto account = args.Value("--account");
+    if (account && !save) return Fail(io, ExitStatus::BadArguments, "--account is written by --save: not without it");
+    if (account && !CheckAccount(*account, error)) return Fail(io, ExitStatus::BadArguments, "--account: " + error);
 
     // The adapters are read once: every window sees the same local addresses.
     const std::vector<Adapter> adapters = ListAdapters();
@@ -163,21 +170,34 @@ class Discover : public Command {
     }
     Watch(loop, finders, subnets, network, mask, args.Has("--stats"), io);
 
-    // One list of every network's rows, each with the local address it came to.
+    // One list of every network's rows, each with the local address it came
+    // to, sorted by address as numbers (replies come in any order).
+    struct Found {
+      std::optional<IPv4Bytes> address;  // a reply's address field need not be one
+      std::size_t finder;
+      int row;
+    };
+    std::vector<Found> rows;
+    for (std::size_t i = 0; i < finders.size(); ++i) {
+      const DeviceList& d = finders[i]->devices;
+      for (int r = 0; r < d.Count(); ++r) rows.push_back({ParseDottedQuad(d.Text(r, ColAddress)), i, r});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Found& a, const Found& b) {
+      if (a.address.has_value() != b.address.has_value()) return a.address.has_value();  // the odd ones last
+      return a.address < b.address;
+    });
     DeviceList found(maxCards);
     std::vector<std::string> local;
     bool cut = false;
-    for (const auto& f : finders) {
-      const DeviceList& d = f->devices;
-      for (int r = 0; r < d.Count(); ++r) {
-        const int row = found.AppendDiscovered(d.Text(r, ColAddress));
-        if (row < 0) {
-          cut = true;
-          break;
-        }
-        for (int c = 0; c < kColumns; ++c) found.SetText(row, c, d.Text(r, c));
-        local.push_back(f->local);
+    for (const Found& f : rows) {
+      const DeviceList& d = finders[f.finder]->devices;
+      const int row = found.AppendDiscovered(d.Text(f.row, ColAddress));
+      if (row < 0) {
+        cut = true;
+        break;
       }
+      for (int c = 0; c < kColumns; ++c) found.SetText(row, c, d.Text(f.row, c));
+      local.push_back(finders[f.finder]->local);
     }
     if (cut) io.err << "Warning: the local addresses together found more than --max-cards " << maxCards << "\n";
 
@@ -191,18 +211,21 @@ class Discover : public Command {
       if (all) io.err << " from " << finders.size() << (finders.size() == 1 ? " local address" : " local addresses");
       io.err << "\n";
     }
-    if (save) return Save(*save, found, io);
+    if (save) return Save(*save, account.value_or(""), found, io);
     return ExitStatus::Done;
   }
 
  private:
   // A card that answered on two local addresses is written once.
-  ExitStatus Save(const std::string& path, const DeviceList& found, Streams io) {
+  ExitStatus Save(const std::string& path, const std::string& account, const DeviceList& found, Streams io) {
     int skipped = 0;
     std::vector<DeviceFileEntry> entries;
     std::set<IPv4Bytes> seen;
     for (auto& e : DeviceFileEntries(found, &skipped))
-      if (seen.insert(e.address).second) entries.push_back(std::move(e));
+      if (seen.insert(e.address).second) {
+        e.account = account;
+        entries.push_back(std::move(e));
+      }
     if (skipped > 0) io.err << "Warning: " << RowsLeftOut(skipped) << "\n";
     std::string error;
     if (!WriteDeviceFile(path, entries, error)) return Fail(io, ExitStatus::Failed, error);

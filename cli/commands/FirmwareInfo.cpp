@@ -17,7 +17,8 @@ class FirmwareInfo : public Command {
   FirmwareInfo()
       : Command("firmware-info", "show what the upgrade dialogs would show of firmware files",
                 "What the upgrade dialogs would show of each firmware file (\"File Information:\"),\n"
-                "its size, its TFTP block count and the checksum the Upgrade command announces.") {
+                "its size, its TFTP block count and the checksum the Upgrade command announces\n"
+                "(its CRC-32 in hexadecimal; in JSON the signed decimal the command carries).") {
     options_ = {{"--json", "", "print the results as JSON"}};
     positionals_ = {{"FILE", "a firmware file", 1, -1}};
   }
@@ -63,11 +64,11 @@ class FirmwareInfo : public Command {
       if (qualifies) io.out << "  File Information: " << Printable(info.text) << "\n";
       else io.out << "  not read: the name does not contain \".bin\"\n";
       io.out << "  Size: " << size << " bytes\n  Blocks: " << blocks << " of 512 bytes (" << blocks + 1
-             << " DATA packets)\n  Checksum: " << crc << "\n";
+             << " DATA packets)\n  Checksum: CRC-32 " << ChecksumHex(crc) << "\n";
     }
     // A path is the user's own text (UTF-8 as a rule); bytes that are not
     // UTF-8 become U+FFFD rather than failing the whole report.
-    if (json) io.out << all.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    if (json) io.out << DumpJson(all, 2, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return status;
   }
 };

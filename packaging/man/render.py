@@ -4,7 +4,8 @@
 A line "<!-- COMMANDS -->" in the source becomes one section per command of
 corvane-cli, written from the program's own command table
 (corvane-cli --completion-data), so that the page lists every command the
-program has. The version and the date come from the arguments and the
+program has; "<!-- ENVIRONMENT -->" becomes the environment variables it
+reads, from the same table. The version and the date come from the arguments and the
 changelog, never from the clock, so the same sources give the same page.
 """
 import argparse
@@ -51,6 +52,20 @@ def commands_section(cli):
     return "\n".join(line for s in sections for line in s)
 
 
+def environment_section(cli):
+    data = subprocess.run([cli, "--completion-data"], check=True, capture_output=True, text=True).stdout
+    entries = []
+    for line in data.splitlines():
+        kind, path, *fields = line.split("\t")
+        if kind == "environment":
+            name, text = fields
+            heading = ", ".join(f"**{escape(n)}**" for n in name.split(", "))
+            entries += [heading, f":   {escape(text)}", ""]
+    if not entries:
+        sys.exit(f"{cli} --completion-data listed no environment variable")
+    return "\n".join(entries)
+
+
 def changelog_date(path):
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -77,6 +92,11 @@ def main():
         if not args.cli:
             sys.exit(f"{args.source} lists the commands: --cli is needed")
         text = text.replace(marker, commands_section(args.cli))
+    marker = "<!-- ENVIRONMENT -->"
+    if marker in text:
+        if not args.cli:
+            sys.exit(f"{args.source} lists the environment: --cli is needed")
+        text = text.replace(marker, environment_section(args.cli))
     page = subprocess.run(
         [args.pandoc, "--standalone", "--from", "markdown-smart", "--to", "man",
          "--metadata", f"footer=Corvane {args.version}", "--metadata", f"date={changelog_date(args.changelog)}"],

@@ -6,6 +6,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cli=${CORVANE_BUILD_DIR:-$here/../../build}/cli/corvane-cli
+sim=${CORVANE_BUILD_DIR:-$here/../../build}/cardsim/corvane-cardsim
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -39,6 +40,13 @@ expect "help COMMAND" $Done "^  --mask MASK " -- "$cli" help discover
 expect "version" $Done "^corvane-cli [0-9]+\.[0-9]+\.[0-9]+$" -- "$cli" --version
 expect "no arguments" $BadArguments "^Usage: corvane-cli COMMAND" -- "$cli"
 expect "unknown command" $BadArguments "unknown command frobnicate" -- "$cli" frobnicate
+expect "a typo's nearest command" $BadArguments "^corvane-cli: unknown command discovr: did you mean discover\? \(see corvane-cli --help\)$" -- \
+  "$cli" discovr
+expect "a typo's nearest option" $BadArguments "unknown option --jsn: did you mean --json\?" -- "$cli" firmware-info --jsn x.bin
+expect "help lists --version" $Done "^  --version +print the version" -- "$cli" --help
+for variable in CORVANE_PASSWORD CORVANE_BATCH_PASSWORD CORVANE_AUTH_PASSWORD CORVANE_PRIV_PASSWORD XDG_STATE_HOME HOME; do
+  expect "help lists $variable" $Done "^  $variable( |$)" -- "$cli" --help
+done
 expect "unknown option before a command" $BadArguments "^corvane-cli: unknown option --colour \(see corvane-cli --help\)" -- "$cli" --colour
 expect "firmware-info needs a file" $BadArguments "needs FILE" -- "$cli" firmware-info
 expect "firmware-info unknown option" $BadArguments "unknown option --csv" -- "$cli" firmware-info --csv x.bin
@@ -68,6 +76,10 @@ if unshare -n true 2>/dev/null; then
   expect "save into no folder" $BadArguments "the folder $work/none does not exist" -- \
     isolated "$cli" discover --save "$work/none/site.csv"
   expect "save onto a folder" $BadArguments "--save $work is not a regular file" -- isolated "$cli" discover --save "$work"
+  expect "account without save" $BadArguments "--account is written by --save: not without it" -- \
+    isolated "$cli" discover --account admin
+  expect "account too long" $BadArguments "--account: the account is longer than 16 characters" -- \
+    isolated "$cli" discover --save "$work/site.csv" --account seventeen-chars-x
   # Good values pass the checks; the namespace then has no address to send from.
   expect "good values accepted" $Failed "no usable IPv4 address" -- \
     isolated "$cli" discover --network 198.18.0.0 --mask 255.255.255.0
@@ -99,7 +111,7 @@ report named .txt|$BadArguments|a report is named .json or .csv|--report $work/r
 retry with a DEVICE|$BadArguments|--retry-from takes its cards from the report|--retry-from $work/alldone.json 198.18.0.10
 retry from no report|$BadArguments|none.json: cannot be read|--retry-from $work/none.json
 retry, all done|$Done|nothing to retry|--retry-from $work/alldone.json
-device file, two accounts|$BadArguments|198.18.0.11: its cards have different accounts|--devices $work/mixed.csv
+device file, two accounts|$BadArguments|its cards have different accounts|--devices $work/mixed.csv
 device file, bad line|$BadArguments|broken.csv.*line 3|--devices $work/broken.csv
 device file and a DEVICE twice|$BadArguments|198.18.0.10 is named twice|--devices $work/mixed.csv 198.18.0.10
 eleven at once|$BadArguments|--parallel 11 is not a number from 1 to 10|--parallel 11 198.18.0.10 198.18.0.11
@@ -107,6 +119,18 @@ no canary|$BadArguments|--first 0 is not a number|--first 0 198.18.0.10 198.18.0
 failure limit not a number|$BadArguments|--max-failures x is not a number|--max-failures x 198.18.0.10 198.18.0.11
 no time to verify|$BadArguments|--verify 0 is not a number|--verify=0 198.18.0.10
 EOF2
+  # A binary file named as a device file: refused, and nothing of it echoed.
+  out=$(CORVANE_BATCH_PASSWORD=hunter2-secret unshare -n "$cli" upgrade --dry-run --firmware "$work/fw.bin" \
+    --devices /proc/self/environ 2>&1)
+  rc=$?
+  if [ "$rc" = "$BadArguments" ] && grep -q "/proc/self/environ: line 1: a NUL byte" <<<"$out" &&
+    ! grep -q hunter2 <<<"$out"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: --devices /proc/self/environ: exit $rc, output:"
+    echo "$out" | head -5 | cut -c1-200
+  fi
   # The scheduler takes the file through the batch dialog's own checks.
   printf 'fw' >"$work/fw+1.bin"
   expect "upgrade in parallel, illegal name" $BadArguments "Illegal file name!" -- \
@@ -220,6 +244,18 @@ else
   echo "SKIP: the discover checks need a network namespace of their own (unshare -n)"
 fi
 
+# The simulator's sample image is a correct upgrade file of its product and version.
+expect "sample image written" 0 "^$work/sample\.bin: Product: QUIVA UPS 3000, Ver: 2\.1\.0, 65536 bytes$" -- \
+  "$sim" --write-image "$work/sample.bin" --product "QUIVA UPS 3000" --version 2.1.0
+expect "sample image read" $Done "File Information: Product: QUIVA UPS 3000, Ver: 2\.1\.0" -- \
+  "$cli" firmware-info "$work/sample.bin"
+expect "sample image, product the reader refuses" 2 'the product takes the characters from space to "y"' -- \
+  "$sim" --write-image "$work/x.bin" --product "Quiz UPS" --version 2.1.0
+expect "sample image needs a version" 2 "needs --product and --version" -- "$sim" --write-image "$work/x.bin" --product P
+expect "sample image, no simulation" 2 "takes only --product, --version and --size" -- \
+  "$sim" --write-image "$work/x.bin" --product P --version 1 --config x.json
+expect "simulator version" 0 "^corvane-cardsim [0-9]+\.[0-9]+\.[0-9]+$" -- "$sim" --version
+
 printf '123456789' >"$work/nine.bin"
 python3 -c "
 d = bytearray(64); d[14:23] = b'QUIVA NMC'; d[30:35] = b'01.07'
@@ -228,7 +264,9 @@ cp "$work/nmc.bin" "$work/NMC.BIN"
 expect "header layout" $Done "File Information: Product: QUIVA NMC, Ver: 01.07" -- "$cli" firmware-info "$work/nmc.bin"
 expect "block count" $Done "Blocks: 2 of 512 bytes \(3 DATA packets\)" -- "$cli" firmware-info "$work/nmc.bin"
 expect "not an upgrade file" $Done "This is not a correct upgrade file!!!" -- "$cli" firmware-info "$work/nine.bin"
-expect "checksum" $Done "Checksum: -873187034" -- "$cli" firmware-info "$work/nine.bin"
+# For people the CRC-32 in hexadecimal (as a dry run shows it); the signed
+# decimal that the Upgrade command carries only in JSON.
+expect "checksum" $Done "^  Checksum: CRC-32 CBF43926$" -- "$cli" firmware-info "$work/nine.bin"
 expect "capital name not read" $Done 'not read: the name does not contain ".bin"' -- "$cli" firmware-info "$work/NMC.BIN"
 expect "missing file" $Failed "cannot be read" -- "$cli" firmware-info "$work/none.bin"
 # Only regular files are read: nothing hangs on a FIFO or on /dev/zero.
@@ -237,7 +275,7 @@ for f in dir fifo zero; do
   expect "$f is not a regular file" $Failed "cannot be read" -- timeout 10 "$cli" firmware-info "$work/$f.bin"
 done
 expect "json" $Done '"checksum": -873187034' -- "$cli" firmware-info --json "$work/nine.bin"
-expect "a file named like an option" $Done "Checksum: -873187034" -- \
+expect "a file named like an option" $Done "Checksum: CRC-32 CBF43926" -- \
   bash -c "cd '$work' && cp nine.bin ./--nine.bin && '$cli' firmware-info -- --nine.bin"
 python3 - "$work" "$cli" <<'PY' 2> >(sed 's/^/FAIL: /') && passed=$((passed + 1)) || failed=$((failed + 1))
 import json, subprocess, sys

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion of corvane-cli: the real program's commands and
 # options, and a made-up table with a command group (the real table may have
-# none yet) for subcommands and for values and arguments that name files.
+# none yet) for subcommands, for values and arguments that name files, and
+# for options and arguments that take a fixed set of words.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CORVANE_BUILD_DIR:?CORVANE_BUILD_DIR names the build directory}
@@ -18,8 +19,14 @@ command|corvane-cli config get|corvane-cli config get [OPTIONS] DEVICE|read|text
 argument|corvane-cli config get|DEVICE|the card
 option|corvane-cli config get|--password-file|FILE|the password's file
 flag|corvane-cli config get|--json|as JSON
-command|corvane-cli config set|corvane-cli config set [OPTIONS] DEVICE FILE|write|text
+command|corvane-cli config set|corvane-cli config set [OPTIONS] DEVICE FIELD=VALUE...|write|text
+argument|corvane-cli config set|DEVICE|the card
+argument|corvane-cli config set|FIELD=VALUE|a field
+argument-words|corvane-cli config set|FIELD=VALUE|1|any|hostName= timeMode= timeZone=
 option|corvane-cli config set|--timeout|SECONDS|wait
+option|corvane-cli config set|--level|LEVEL|how safe
+option-words|corvane-cli config set|--level|noauth auth priv
+environment|corvane-cli|CORVANE_PASSWORD|a password
 command|corvane-cli firmware-info|corvane-cli firmware-info FILE...|show|text
 argument|corvane-cli firmware-info|FILE|a file
 TABLE
@@ -88,7 +95,17 @@ expect "$fake" "corvane-cli config get --password-file=n" "nmc.bin notes.txt"
 expect "$fake" "corvane-cli config get --password-file nmc.bin " ""  # then DEVICE: not a file
 expect "$fake" "corvane-cli config get 198.18.0.10 --j" "--json"
 expect "$fake" "corvane-cli config set --timeout " ""
-expect "$fake" "corvane-cli config set --timeout 5 --" "--help --timeout"
+expect "$fake" "corvane-cli config set --timeout 5 --" "--help --level --timeout"
+# An option's fixed set of values, and the FIELD= words of FIELD=VALUE
+# (not for DEVICE before it, nor once the "=" is typed).
+expect "$fake" "corvane-cli config set --level " "auth noauth priv"
+expect "$fake" "corvane-cli config set --level a" "auth"
+expect "$fake" "corvane-cli config set --level=p" "priv"
+expect "$fake" "corvane-cli config set --level priv " ""
+expect "$fake" "corvane-cli config set 198.18.0.10 time" "timeMode= timeZone="
+expect "$fake" "corvane-cli config set --level auth 198.18.0.10 hostName=x t" "timeMode= timeZone="
+expect "$fake" "corvane-cli config set 198.18.0.10 hostName=" ""
+expect "$fake" "corvane-cli config set h" ""
 expect "$fake" "corvane-cli config get 198.18.0.10 g" ""    # no subcommand after an argument
 
 # A program that cannot give its table: no candidates and no error.

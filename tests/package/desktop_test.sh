@@ -6,7 +6,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 entry=$here/../../packaging/corvane.desktop
 command -v desktop-file-validate >/dev/null ||
-  { echo "SKIP: desktop-file-validate is missing (scripts/install-deps.sh installs desktop-file-utils)"; exit 77; }
+  { echo "SKIP: desktop-file-validate is missing (scripts/install-deps.sh --tests installs desktop-file-utils)"; exit 77; }
 out=$(desktop-file-validate "$entry" 2>&1)
 rc=$?
 rest=$(grep -v 'hint: value "Network;System;" for key "Categories" .* contains more than one main category' <<<"$out")

@@ -4,7 +4,7 @@
 # reason beside each.
 set -uo pipefail
 build=${CORVANE_BUILD_DIR:?CORVANE_BUILD_DIR names the build directory}
-command -v lintian >/dev/null || { echo "SKIP: lintian is missing (scripts/install-deps.sh installs it)"; exit 77; }
+command -v lintian >/dev/null || { echo "SKIP: lintian is missing (scripts/install-deps.sh --tests installs it)"; exit 77; }
 debs=("$build"/package/corvane_*.deb)
 [ -f "${debs[0]}" ] || { echo "FAIL: no package in $build/package (the package.build test makes it)"; exit 1; }
 # As root lintian says it should not be; that line is not a finding.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The manual pages render without a warning from man and groff (as lintian
 # runs them), have a NAME line that mandb can index, and corvane-cli's lists
-# every command the program has.
+# every command the program has and every environment variable it reads.
 set -uo pipefail
 build=${CORVANE_BUILD_DIR:?CORVANE_BUILD_DIR names the build directory}
 dir=$build/packaging/man
@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 for page in corvane corvane-cli corvane-cardsim; do
   f=$dir/$page.1.gz
   if [ ! -f "$f" ]; then
-    command -v pandoc >/dev/null || { echo "SKIP: pandoc is missing (scripts/install-deps.sh installs it)"; exit 77; }
+    command -v pandoc >/dev/null || { echo "SKIP: pandoc is missing (scripts/install-deps.sh --tests installs it)"; exit 77; }
     fail "$f was not built"
     continue
   fi
@@ -24,6 +24,14 @@ text=$(MANWIDTH=200 man -l "$dir/corvane-cli.1.gz" 2>/dev/null)
 while IFS=$'\t' read -r kind path _; do
   [ "$kind" = command ] && [ "$path" != corvane-cli ] || continue
   grep -q "^   $path" <<<"$text" || fail "corvane-cli.1 has no section for $path"
+done < <("$build/cli/corvane-cli" --completion-data)
+# And every environment variable it reads, under ENVIRONMENT.
+environment=$(sed -n '/^ENVIRONMENT/,/^EXIT STATUS/p' <<<"$text")
+while IFS=$'\t' read -r kind _ name _; do
+  [ "$kind" = environment ] || continue
+  for variable in ${name//,/ }; do
+    grep -q -- "$variable" <<<"$environment" || fail "corvane-cli.1 has no ENVIRONMENT entry for $variable"
+  done
 done < <("$build/cli/corvane-cli" --completion-data)
 echo "manpages: $failed failed"
 [ $failed = 0 ]
