@@ -45,7 +45,7 @@ bool MakeDirectories(const std::string& path, std::string& error) {
 
 }  // namespace
 
-std::string ConfigurationJsonText(const DeviceConfig& config) { return ConfigJson(config).dump(2) + "\n"; }
+std::string ConfigurationJsonText(const DeviceConfig& config) { return DumpJson(ConfigJson(config), 2) + "\n"; }
 
 std::string BackupDirectory(const EnvLookup& env) {
   const char* state = env("XDG_STATE_HOME");

@@ -139,13 +139,18 @@ bool Assignments::Names(const std::string& name) const {
   return std::any_of(list.begin(), list.end(), [&](const Assignment& a) { return a.name == name; });
 }
 
+std::vector<std::string> SettingWords() {
+  std::vector<std::string> words;
+  for (const ConfigField& f : kConfigFields) words.push_back(std::string(f.name) + "=");
+  words.push_back(std::string(kDate) + "=");
+  words.push_back(std::string(kTime) + "=");
+  return words;
+}
+
 std::string SettingNames() {
-  std::vector<std::string> names;
-  for (const ConfigField& f : kConfigFields) names.push_back(f.name);
-  names.push_back(kDate);
-  names.push_back(kTime);
   std::string out, line;
-  for (const std::string& name : names) {
+  for (std::string name : SettingWords()) {
+    name.pop_back();
     if (line.size() + name.size() > 72) out += line + "\n", line.clear();
     line += " " + name;
   }

@@ -29,6 +29,8 @@ struct Assignments {
 
 // The names FIELD may take, wrapped for the help.
 std::string SettingNames();
+// The same as "FIELD=" words, for the completion.
+std::vector<std::string> SettingWords();
 
 // The arguments, each FIELD=VALUE; nothing, with the reason, for one that
 // is refused whatever the card.

@@ -307,7 +307,7 @@ ExitStatus FleetGet(const FleetRequest& r, bool json, bool csv, Streams io, cons
       card["config"] = f.read ? nlohmann::ordered_json::parse(ConfigurationJsonText(*f.read)) : nullptr;
       all.push_back(card);
     }
-    io.out << all.dump(2) << "\n";
+    io.out << DumpJson(all, 2) << "\n";
   } else {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < r.devices.size(); ++i) {
@@ -358,7 +358,7 @@ ExitStatus FleetCheck(const FleetRequest& r, const Assignments& values, bool jso
       io.out << "\n";
     }
   }
-  if (json) io.out << all.dump(2) << "\n";
+  if (json) io.out << DumpJson(all, 2) << "\n";
   TellStop(fleet, io, invocation);
   return status;
 }
@@ -407,7 +407,7 @@ ExitStatus FleetSet(const FleetRequest& r, const Assignments& values, bool json,
     }
     report.push_back(c);
   }
-  if (json) io.out << all.dump(2) << "\n";
+  if (json) io.out << DumpJson(all, 2) << "\n";
   TellStop(fleet, io, invocation);
   if (r.report) {
     std::string error;

@@ -22,7 +22,7 @@ std::string DeviceListJson(const DeviceList& d, const std::vector<std::string>& 
 std::string DeviceListCsv(const DeviceList& d, const std::vector<std::string>& local);
 std::string DeviceListTable(const DeviceList& d, const std::vector<std::string>& local);
 
-// The text helpers, shared with the window's device file (app/Csv.h).
+// The text helpers, shared with the device files (devices/Csv.h).
 using corvane::CsvField;
 using corvane::Latin1ToUtf8;
 using corvane::Printable;

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "cli/Output.h"
 #include "devices/Csv.h"
 #include "devices/DeviceFile.h"
 #include "platform/Files.h"
@@ -255,7 +256,7 @@ std::string FormatReport(const std::vector<CardReport>& cards, ReportFormat form
   if (format == ReportFormat::Json) {
     json all = json::array();
     for (const auto& c : cards) all.push_back(JsonCard(c));
-    return all.dump(2) + "\n";
+    return DumpJson(all, 2) + "\n";
   }
   std::string out = std::string(kCsvHeader) + "\r\n";
   for (const auto& c : cards) {

@@ -191,14 +191,17 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
   for (std::size_t i = 0; i < named; ++i)
     if (!r.devices[i].account.empty())
       return fail(FormatIPv4(r.devices[i].address) + ": two or more cards are served with --batch-account, not ACCOUNT@");
-  std::optional<std::string> listed;  // the account the file or report gives its cards
-  for (std::size_t i = named; i < r.devices.size(); ++i) {
-    const std::string& a = r.devices[i].account;
-    if (a.empty()) continue;
-    if (listed && *listed != a)
-      return fail(FormatIPv4(r.devices[i].address) +
-                  ": its cards have different accounts; a batch is served with one (--batch-account)");
-    listed = a;
+  // The account the file or report gives its cards: one for all, or
+  // --batch-account over all of them.
+  const std::vector<DeviceArg> listedCards(r.devices.begin() + std::ptrdiff_t(named), r.devices.end());
+  std::optional<std::string> listed;
+  for (const DeviceArg& d : listedCards)
+    if (!d.account.empty()) listed = d.account;
+  if (const auto batchAccount = args.Value("--batch-account")) {
+    if (const auto note = BatchAccountOverridesMessage(listedCards, *batchAccount))
+      io.err << invocation << ": " << *note << "\n";
+  } else if (const auto mixed = DifferentAccountsMessage(listedCards)) {
+    return fail(*mixed);
   }
   for (DeviceArg& d : r.devices) d.account.clear();
   r.batch.account = args.Value("--batch-account").value_or(listed.value_or(""));
@@ -234,7 +237,7 @@ std::string ResultsJson(const std::vector<CardResult>& results) {
     }
     all.push_back(entry);
   }
-  return all.dump(2) + "\n";
+  return DumpJson(all, 2) + "\n";
 }
 
 std::string DryRunText(const TransferRequest& r) {

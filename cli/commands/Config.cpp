@@ -212,7 +212,7 @@ class ConfigSet : public Command {
     options_ = {kDryRun, SecretFileOption(PasswordFor("the card")), {"--json", "", "several cards: the results as JSON"}};
     for (Option& o : FleetOptions(kWriteLimits)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1},
-                    {"FIELD=VALUE", "a setting and its new value", 1, -1}};
+                    {"FIELD=VALUE", "a setting and its new value", 1, -1, SettingWords()}};
   }
 
  protected:
@@ -269,13 +269,13 @@ class ConfigCheck : public Command {
                             "ADDRESS matches | differs: FIELD=card value (wanted VALUE), ... | no response\n"
                             "| refused (Error N). Exit status 0 when every card matches, 1 when one differs\n"
                             "or did not answer, 2 for refused arguments. One DEVICE uses its own password\n"
-                            "($CORVANE_PASSWORD, --password-file); ") +
+                            "($CORVANE_PASSWORD, --password-file).\n") +
                     kFleetHelp + "\n\nFIELD:" + SettingNames()) {
     options_ = {{"--json", "", "the results as JSON, with each card's differences"},
                 SecretFileOption(PasswordFor("the card"))};
     for (Option& o : FleetOptions(kReadLimits)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1},
-                    {"FIELD=VALUE", "a setting and the value wanted", 1, -1}};
+                    {"FIELD=VALUE", "a setting and the value wanted", 1, -1, SettingWords()}};
   }
 
  protected:

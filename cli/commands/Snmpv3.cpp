@@ -146,7 +146,7 @@ class Get : public UsmCommand {
                          {"level", LevelWord(UserLevel(t.securityLevels, k))}});
       const nlohmann::ordered_json out = {
           {"engineId", Latin1ToUtf8(t.engineId)}, {"contextName", Latin1ToUtf8(t.contextName)}, {"users", users}};
-      io.out << out.dump(2) << "\n";
+      io.out << DumpJson(out, 2) << "\n";
       return ExitStatus::Done;
     }
     io.out << "Engine ID: " << Printable(t.engineId) << "\nContext Name: " << Printable(t.contextName) << "\n\n";
@@ -170,7 +170,7 @@ class SetUser : public UsmCommand {
                    "characters.") {
     options_.push_back({"--index", "N", "the user, 1 to 8 as the dialog lists them"});
     options_.push_back({"--name", "NAME", "the user name, 1 to 8 characters"});
-    options_.push_back({"--level", "LEVEL", "noauth, auth or priv"});
+    options_.push_back({"--level", "LEVEL", "noauth, auth or priv", {"noauth", "auth", "priv"}});
     options_.push_back(SecretFileOption(kAuthPassword));
     options_.push_back(SecretFileOption(kPrivPassword));
     options_.push_back(DryRunOption());

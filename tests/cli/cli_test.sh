@@ -111,8 +111,9 @@ report named .txt|$BadArguments|a report is named .json or .csv|--report $work/r
 retry with a DEVICE|$BadArguments|--retry-from takes its cards from the report|--retry-from $work/alldone.json 198.18.0.10
 retry from no report|$BadArguments|none.json: cannot be read|--retry-from $work/none.json
 retry, all done|$Done|nothing to retry|--retry-from $work/alldone.json
-device file, two accounts|$BadArguments|its cards have different accounts|--devices $work/mixed.csv
+device file, two accounts|$BadArguments|mixed.csv: its cards have different accounts.*line 2.*line 3|--devices $work/mixed.csv
 device file, bad line|$BadArguments|broken.csv.*line 3|--devices $work/broken.csv
+device file, two accounts overridden|$Done|--batch-account "root" overrides the accounts of .*mixed.csv|--dry-run --batch-account root --devices $work/mixed.csv
 device file and a DEVICE twice|$BadArguments|198.18.0.10 is named twice|--devices $work/mixed.csv 198.18.0.10
 eleven at once|$BadArguments|--parallel 11 is not a number from 1 to 10|--parallel 11 198.18.0.10 198.18.0.11
 no canary|$BadArguments|--first 0 is not a number|--first 0 198.18.0.10 198.18.0.11
