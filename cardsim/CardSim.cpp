@@ -42,6 +42,7 @@ void ReadFaults(const json& j, CardFaults& f) {
   f.malformed = j.value("malformed", f.malformed);
   f.neverFetch = j.value("neverFetch", f.neverFetch);
   f.loseOk = j.value("loseOk", f.loseOk);
+  f.ignoreWrites = j.value("ignoreWrites", f.ignoreWrites);
   if (j.contains("tftp")) {
     const json& t = j["tftp"];
     f.tftp.dropEveryNthData = t.value("dropEveryNthData", f.tftp.dropEveryNthData);

@@ -28,6 +28,7 @@ struct CardFaults {
   bool malformed = false;     // replies end before a required field
   bool neverFetch = false;    // accepts an Upgrade command but never fetches
   bool loseOk = false;        // fetches after an Upgrade command, but its "OK" never arrives
+  bool ignoreWrites = false;  // answers SetConfigure "OK" but keeps its old values
   TftpFaults tftp;
 };
 

@@ -83,9 +83,15 @@ bool Simulator::HandleConfigCommand(Card& card, const std::string& command, cons
     for (int i = 0; i < count && i < kConfigFieldCount; ++i) wire[std::size_t(i)] = fields[std::size_t(i) + 4];
     const bool accepted = count == 22 || count == 23 || count == 28;
     Log({{"event", "setConfigure"}, {"card", me}, {"count", count}, {"accepted", accepted},
+         {"ignored", accepted && card.faults.ignoreWrites},
          {"fields", Named(wire, std::min(std::max(count, 0), kConfigFieldCount))}});
     if (!accepted) {
       Reply(card, std::string(kReplyTag) + "\tError\t1\t", ip, port);
+      return true;
+    }
+    if (card.faults.ignoreWrites) {
+      // "OK", and nothing changed: the fault a read-back must catch.
+      if (cfg.answer) Reply(card, std::string(kReplyTag) + "\tSetConfigure\t" + *cfg.answer + "\t", ip, port);
       return true;
     }
     cfg.wire = wire;

@@ -27,7 +27,8 @@ are added to the card side's interface).
                     "generate": [{"first": ip, "count": n,
                     "hostPrefix": ..., other card fields}]}
                     faults: silent, noHostField, dropEvery, delayMs, error,
-                    malformed, neverFetch, tftp: {dropEveryNthData,
+                    malformed, neverFetch, loseOk, ignoreWrites,
+                    tftp: {dropEveryNthData,
                     stopAckAfter, duplicateAcks, repeatRrqAfter}
                     config: the card's system configuration, by the names
                     of the Configure reply's fields (systemContact,
