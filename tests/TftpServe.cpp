@@ -24,7 +24,7 @@ struct Host : corvane::ITftpHost {
       std::printf("message: %s: %s\n", notice->title.c_str(), notice->text.c_str());
     std::fflush(stdout);
   }
-  std::optional<std::string> ServedPath(std::string_view name) override {
+  std::optional<std::string> ServedPath(std::uint32_t, std::string_view name) override {
     auto it = files.find(name);
     if (it == files.end()) return std::nullopt;
     return it->second;

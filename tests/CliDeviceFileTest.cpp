@@ -1,0 +1,80 @@
+// The command line's --devices: arguments and device files, in order, and
+// every mistake refused with its place.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "DevicesProbe.h"
+#include "TestSupport.h"
+
+namespace corvane {
+namespace {
+
+void WriteAll(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+struct ProbeRun {
+  cli::ExitStatus status;
+  std::string out, err;
+};
+
+ProbeRun Probe(const std::vector<std::string>& args) {
+  test::DevicesProbe probe;
+  std::ostringstream out, err;
+  const auto status = probe.Run(args, "probe", cli::Streams{out, err});
+  return {status, out.str(), err.str()};
+}
+
+TEST(CliDeviceFile, ArgumentsThenEachFileInOrder) {
+  test::TempDir dir;
+  const std::string a = dir.File("a.csv"), b = dir.File("b.csv");
+  WriteAll(a, "address,account,host name,mac\r\n198.18.0.20,ops,ups-20,00:19:C6:12:00:14\r\n198.18.0.21,,,\r\n");
+  WriteAll(b, "account,address\r\nroot,10.0.0.1\r\n");
+  const ProbeRun r = Probe({"admin@198.18.0.10", "--devices", a, "198.18.0.11", "--devices=" + b});
+  ASSERT_EQ(r.status, cli::ExitStatus::Done) << r.err;
+  const auto got = nlohmann::json::parse(r.out);
+  const std::vector<std::vector<std::string>> want = {{"198.18.0.10", "admin", "", ""},
+                                                      {"198.18.0.11", "", "", ""},
+                                                      {"198.18.0.20", "ops", "ups-20", "00:19:C6:12:00:14"},
+                                                      {"198.18.0.21", "", "", ""},
+                                                      {"10.0.0.1", "root", "", ""}};
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i]["ip"], want[i][0]);
+    EXPECT_EQ(got[i]["account"], want[i][1]);
+    EXPECT_EQ(got[i]["hostName"], want[i][2]);
+    EXPECT_EQ(got[i]["mac"], want[i][3]);
+  }
+}
+
+// Refused with the place of the mistake, exit 2, and nothing printed: a
+// command would have sent nothing.
+TEST(CliDeviceFile, EveryMistakeIsRefusedWithItsPlace) {
+  test::TempDir dir;
+  const std::string a = dir.File("a.csv"), bad = dir.File("bad.csv"), empty = dir.File("empty.csv");
+  WriteAll(a, "address,account\n198.18.0.20,ops\n");
+  WriteAll(bad, "address,account\n198.18.0.30,a\n198.18.0.3x,a\n");
+  WriteAll(empty, "address,account\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--devices", bad}, "probe: " + bad + ": line 3: 198.18.0.3x is not an IPv4 address (four numbers 0 to 255)"},
+      {{"198.18.0.20", "--devices", a},
+       "probe: " + a + ": line 2: 198.18.0.20 is named twice (first by the argument 198.18.0.20)"},
+      {{"--devices", a, "--devices", a}, "probe: " + a + ": line 2: 198.18.0.20 is named twice (first by " + a + ": line 2)"},
+      {{"10.0.0.1", "admin@010.0.0.1"}, "probe: the argument admin@010.0.0.1: 10.0.0.1 is named twice (first by the argument 10.0.0.1)"},
+      {{"10.0.0.256"}, "probe: 10.0.0.256: 10.0.0.256 is not an IPv4 address (four numbers 0 to 255)"},
+      {{}, "probe: needs DEVICE or --devices FILE"},
+      {{"--devices", empty}, "probe: the device file names no card"},
+      {{"--devices", dir.File("none.csv")},
+       "probe: " + dir.File("none.csv") + ": cannot be read (no such regular file, or no permission)"},
+  };
+  for (const auto& [args, message] : cases) {
+    const ProbeRun r = Probe(args);
+    EXPECT_EQ(r.status, cli::ExitStatus::BadArguments) << message;
+    EXPECT_EQ(r.err, message + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace corvane
