@@ -133,7 +133,9 @@ TEST(ControllerTable, TransitionsByStateEventAndBatch) {
   for (const auto& k : kinds) {
     const Transition t = Next(S::Idle, k.event, B::Upload);
     EXPECT_EQ(t.setsBatch, k.sets) << int(k.event);
-    if (k.sets) EXPECT_EQ(t.batch, k.batch) << int(k.event);
+    if (k.sets) {
+      EXPECT_EQ(t.batch, k.batch) << int(k.event);
+    }
   }
 }
 

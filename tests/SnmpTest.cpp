@@ -27,12 +27,6 @@ UsmKey OracleKey(const std::string& password, const std::string& engineId) {
 
 std::string Raw(const UsmKey& key) { return std::string(reinterpret_cast<const char*>(key.data()), key.size()); }
 
-// A request's text: the radix-64 fill follows its last tab.
-std::string Text(std::string_view encoded) {
-  const std::string t = test::Decode(std::string(encoded));
-  return t.substr(0, t.rfind('\t') + 1);
-}
-
 constexpr std::uint32_t kCard = 0xC612000A;   // 198.18.0.10
 constexpr std::uint32_t kOther = 0xC612000B;  // 198.18.0.11
 const std::string kEngine = "8000A1B2";
