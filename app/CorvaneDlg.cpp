@@ -38,6 +38,7 @@ CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
 
 CCorvaneDlg::~CCorvaneDlg() {
   operations_.Discovery().Stop();
+  operations_.EndTransfers();
   DestroyWindow();
   devices_.SetObserver(nullptr);
 }

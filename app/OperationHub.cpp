@@ -409,6 +409,8 @@ std::optional<std::string> OperationHub::ServedPath(std::uint32_t ip, std::strin
   return std::nullopt;
 }
 
+void OperationHub::EndTransfers() { runs_.clear(); }
+
 std::string OperationHub::ProgressCaption() const {
   return corvane::ProgressCaption(lastAcceptedUpload_, lastAcceptedCard_);
 }

@@ -66,6 +66,7 @@ class OperationHub : public IReplySink,
   DiscoveryOperation& Discovery() { return discovery_; }
   CConfiguration& ConfigurationDialog() { return configurationDlg_; }
   CSNMPv3& UsmDialog() { return usmDlg_; }
+  const ConfigurationOperation& Configuration() const { return configuration_; }
   const SnmpOperation& Snmp() const { return snmp_; }
 
   // The window initialises its controls: nothing is pending.
@@ -91,6 +92,9 @@ class OperationHub : public IReplySink,
   std::optional<std::string> ServedPath(std::uint32_t ip, std::string_view name) const;
   // The progress window's caption for the card being served.
   std::string ProgressCaption() const;
+  // The window goes: its transfers end while the TFTP server that holds
+  // their permissions still exists (the window destroys it before the hub).
+  void EndTransfers();
 
   // IReplySink
   void OnReply(ReplyCommand command, std::string_view fields, std::uint32_t sender) override;

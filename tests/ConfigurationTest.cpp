@@ -1,29 +1,26 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
-#include "dialogs/AboutDlg.h"
-#include "devices/DeviceList.h"
-#include "app/OperationHub.h"
-#include "app/ConfigurationOperation.h"
+#include "WindowHarness.h"
 
 namespace corvane {
 namespace {
 
 using enum ConfigurationIds::Id;
+using MainIds = MainWindowIds::Id;
 
 constexpr std::uint32_t kCard = 0x0A000001;  // 10.0.0.1, the row "010.000.000.001"
 constexpr std::uint32_t kOther = 0x0A000009;
 
 // What the card reports, field by field, and what an unchanged OK writes back
-// (numbers as "%d" prints them, IPv6 in its text form, the administrator's
-// user limit 3 as 1).
+// (numbers as "%d" prints them, IPv6 in its text form; the administrator's
+// user limit 3, shown as "Allow Any" and left so, goes back as the card's 3).
 const std::vector<std::string> kCardFields = {
     "ups contact", "ups-lab", "rack 4", "10.0.0.1", "255.0.0.0", "10.0.0.254", "10.0.0.53", "0", "1", "0",
     "8080", "23", "1", "27", "pool.ntp.org", "", "11", "02", "28", "23", "59", "07", "3", "FE80::1", "64",
     "fe80::fe", "2001:db8::53", "0"};
 const std::vector<std::string> kWrittenBack = {
     "ups contact", "ups-lab", "rack 4", "10.0.0.1", "255.0.0.0", "10.0.0.254", "10.0.0.53", "0", "1", "0",
-    "8080", "23", "1", "27", "pool.ntp.org", "", "11", "2", "28", "23", "59", "7", "1", "fe80::1", "64",
+    "8080", "23", "1", "27", "pool.ntp.org", "", "11", "2", "28", "23", "59", "7", "3", "fe80::1", "64",
     "fe80::fe", "2001:db8::53", "0"};
 
 std::string Fields(const std::vector<std::string>& f, std::size_t n) {
@@ -32,141 +29,79 @@ std::string Fields(const std::vector<std::string>& f, std::size_t n) {
   return s;
 }
 
-struct Request {
-  int tick;
-  std::string card;
-  Peer peer;
-  std::string command;
-  std::vector<std::string> fields;
-};
-
-// The configuration operation alone on the virtual clock: a fake endpoint
-// that records every request and lets replies through a real dispatcher,
-// the controller's host in miniature, and a scripted user at dialog 131.
-struct Fixture : ::testing::Test,
-                 IControllerHost,
-                 test::ControllerTimer,
-                 IDeviceEndpoint,
-                 ITransferGate,
-                 IReplyHandlers {
-  test::Headless h;
-  CAboutDlg owner{h.windows, nullptr};
-  OperationController c{*this};
-  DeviceList rows;
-  OperationContext ctx{c, rows, *this, *this};
-  SnmpOperation snmp{ctx, owner};
-  ConfigurationOperation op{ctx, owner, snmp};
-  ReplyDispatcher dispatcher{*this};
-  bool busy = false;
-  std::vector<Request> sent;
-  std::function<void(HeadlessView&)> user = [](HeadlessView& v) { v.Press(IDOK); };
+// The real main window with the card 10.0.0.1 in its list, on an adapter
+// of the card's classful network (every request goes straight to the card),
+// and a scripted user at the Configuration dialog.
+struct ConfigurationTest : ::testing::Test, test::MainWindowHarness {
+  std::function<void(HeadlessView&)> script = [](HeadlessView& v) { v.Press(IDOK); };
   int opened = 0;
 
-  Fixture() {
-    rows.AppendEntered("010.000.000.001", "admin", "pw");
-    rows.SetText(0, ColVersion, "2.0");
-    h.windows.onModal = [this](HeadlessView& v) {
-      if (v.TemplateId() != IDD_CONFIGURATION) return;
+  void SetUp() override {
+    Open(Options({test::Ethernet("eth0", {{{10, 0, 0, 100}, 8}})}));
+    Rows().AppendEntered("010.000.000.001", "admin", "pw");
+    Rows().SetText(0, ColVersion, "2.0");
+    user[IDD_CONFIGURATION] = [this](HeadlessView& v) {
       ++opened;
-      EXPECT_EQ(c.State(), OperationState::Idle) << "ticks inside the dialog must find nothing to do";
-      user(v);
+      EXPECT_EQ(dlg->Controller().State(), OperationState::Idle) << "ticks inside the dialog must find nothing to do";
+      script(v);
       if (!v.ended) v.Press(IDCANCEL);  // a script that leaves it open gives up
     };
   }
 
-  // IControllerHost
-  void EnableCommands(bool enable) override { busy = !enable; }
-  void StartControllerTimer() override { StartTimer1(h.loop, [this] { c.OnControllerTick(); }); }
-  void StopControllerTimer() override { StopTimer1(h.loop); }
-  void Report(Outcome o) override {
-    const OutcomeMessage m = Present(o);
-    owner.MessageBox(m.text, m.title, m.icon);
-  }
-  void RunStep(OperationState s) override {
-    if (s == OperationState::ConfigReceived) op.Step();
-    if (s == OperationState::UsmReceived) snmp.Step();
-  }
-  void RowUnanswered(TransferBatch) override {}
-  // IDeviceEndpoint
-  bool SendToDevice(std::string_view encoded, const std::string& card, Peer peer) override {
-    std::string text = test::Decode(std::string(encoded));
-    text = text.substr(0, text.find('\0'));
-    std::vector<std::string> parts;
-    for (std::size_t at = 0, tab; (tab = text.find('\t', at)) != std::string::npos; at = tab + 1)
-      parts.push_back(text.substr(at, tab - at));
-    sent.push_back({ticks, card, peer, parts.at(1), {parts.begin() + 2, parts.end()}});
-    if (const auto ip = CardAddress(card)) dispatcher.ExpectFrom(peer, *ip);
-    return true;
-  }
-  bool SendStraightToDevice(std::string_view, const std::string&, Peer) override { return false; }
-  void ExpectFrom(Peer peer, std::uint32_t ip) override { dispatcher.ExpectFrom(peer, ip); }
-  void Forget(Peer peer) override { dispatcher.Forget(peer); }
-  // ITransferGate
-  void Authorize(std::uint32_t, const std::string&) override {}
-  void Revoke(std::uint32_t) override {}
-  // IReplyHandlers: as the hub routes them.
-  void OnConfigureReply(FieldReader& f, std::uint32_t from) override { op.OnConfigureReply(f, from); }
-  void OnSetConfigureReply(FieldReader& f, std::uint32_t from) override { op.OnSetConfigureReply(f, from); }
-  void OnErrorReply(FieldReader& f, std::uint32_t) override { c.OnErrorReply(f); }
-
-  void Reply(const std::string& text, std::uint32_t from = kCard) {
-    const std::string enc = test::Encode(text);
-    dispatcher.Dispatch(enc.data(), enc.size(), from);
+  // The user selects the card's row and presses Configuration... once the
+  // button is on again; true when Configure went out.
+  bool Start() {
+    for (int i = 0; i < 20 && dlg->Busy(); ++i) Tick();
+    Rows().Select(0);
+    const std::size_t before = sent.size();
+    return View().Press(MainIds::IDC_CONFIGURATION) && sent.size() == before + 1 && sent.back().command == "Configure";
   }
   void Answer(const std::vector<std::string>& f = kCardFields, std::size_t n = 28, std::uint32_t from = kCard) {
     Reply("OmrikWebConfig\tConfigure\t" + Fields(f, n), from);
   }
-  void Tick(int n = 1) { h.loop.Advance(1000 * n); }
+  void Reply(const std::string& text, std::uint32_t from = kCard) { MainWindowHarness::Reply(text, from); }
   // Configuration pressed, the card answers, the next tick opens the dialog.
-  void Open(const std::vector<std::string>& f = kCardFields, std::size_t n = 28) {
-    ASSERT_TRUE(op.Start(0));
+  void OpenDialog(const std::vector<std::string>& f = kCardFields, std::size_t n = 28) {
+    ASSERT_TRUE(Start());
     Answer(f, n);
     Tick();
   }
-  const Request* Last(const std::string& command) const {
-    for (auto it = sent.rbegin(); it != sent.rend(); ++it)
-      if (it->command == command) return &*it;
-    return nullptr;
-  }
   // The configuration fields of the last SetConfigure (after the four row fields).
   std::vector<std::string> Written() const {
-    const Request* r = Last("SetConfigure");
+    const test::SentRequest* r = Last("SetConfigure");
     if (!r) return {};
     return {r->fields.begin() + 4, r->fields.end()};
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> m;
-    for (const auto& r : h.windows.messages) m.push_back(r.text);
-    return m;
-  }
+  const ConfigurationOperation& Operation() { return dlg->Operations().Configuration(); }
+  bool Busy() const { return dlg->Busy(); }
+  const OperationController& Controller() const { return dlg->Controller(); }
   static std::vector<std::string> With(std::vector<std::string> f, std::size_t index, const std::string& text) {
     f[index] = text;
     return f;
   }
 };
 
-using ConfigurationTest = Fixture;
 
 TEST_F(ConfigurationTest, ConfigureAsksTheCapturedCardAndSilenceEndsQuietly) {
-  ASSERT_TRUE(op.Start(0));
+  ASSERT_TRUE(Start());
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].command, "Configure");
-  EXPECT_EQ(sent[0].card, "010.000.000.001");
-  EXPECT_EQ(sent[0].peer, Peer::Settings);
+  EXPECT_EQ(sent[0].ip, kCard);
+  EXPECT_EQ(sent[0].port, kDevicePort);
   EXPECT_EQ(sent[0].fields, (std::vector<std::string>{"010.000.000.001", "", "admin", "pw"}));
-  EXPECT_TRUE(busy);
+  EXPECT_TRUE(Busy());
   Tick(2);
-  EXPECT_TRUE(busy);
+  EXPECT_TRUE(Busy());
   Tick();
-  EXPECT_FALSE(busy);
+  EXPECT_FALSE(Busy());
   Tick(5);
   EXPECT_EQ(opened, 0);
   EXPECT_TRUE(h.windows.messages.empty());
-  EXPECT_EQ(c.State(), OperationState::Idle);
+  EXPECT_EQ(Controller().State(), OperationState::Idle);
 }
 
 TEST_F(ConfigurationTest, TheDialogOpensOnTheNextTickWithTheCardsValues) {
-  user = [](HeadlessView& v) {
+  script = [](HeadlessView& v) {
     const auto text = [&](int id) { return v.Control(id).Text(); };
     EXPECT_EQ(v.Title(), "Configuration");
     EXPECT_EQ(text(IDC_HOST_NAME), "ups-lab");
@@ -199,62 +134,60 @@ TEST_F(ConfigurationTest, TheDialogOpensOnTheNextTickWithTheCardsValues) {
     EXPECT_EQ(v.Control(IDC_TIME_SERVER2).LimitText(), 52);
     v.Press(IDCANCEL);
   };
-  ASSERT_TRUE(op.Start(0));
+  ASSERT_TRUE(Start());
   Answer();
-  EXPECT_EQ(c.State(), OperationState::ConfigReceived);
+  EXPECT_EQ(Controller().State(), OperationState::ConfigReceived);
   EXPECT_EQ(opened, 0);
   Tick();
   EXPECT_EQ(opened, 1);
   Tick(12);
   EXPECT_TRUE(Written().empty());  // Cancel sends nothing
   EXPECT_EQ(sent.size(), 1u);
-  EXPECT_EQ(c.State(), OperationState::Idle);
+  EXPECT_EQ(Controller().State(), OperationState::Idle);
 }
 
 TEST_F(ConfigurationTest, OkWritesBackExactlyTheFieldsTheReplyHad) {
   for (std::size_t n : {22u, 23u, 28u}) {
     SCOPED_TRACE(n);
     sent.clear();
-    Open(kCardFields, n);
-    const Request* r = Last("SetConfigure");
+    OpenDialog(kCardFields, n);
+    const test::SentRequest* r = Last("SetConfigure");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->card, "010.000.000.001");
-    EXPECT_EQ(r->peer, Peer::Settings);
+    EXPECT_EQ(r->ip, kCard);
     EXPECT_EQ(std::vector<std::string>(r->fields.begin(), r->fields.begin() + 4),
               (std::vector<std::string>{"010.000.000.001", "", "admin", "pw"}));
     EXPECT_EQ(Written(), std::vector<std::string>(kWrittenBack.begin(), kWrittenBack.begin() + long(n)));
-    EXPECT_EQ(c.State(), OperationState::AwaitSetConfigure);
-    EXPECT_EQ(c.Countdown(), 10);
-    EXPECT_TRUE(busy);
+    EXPECT_EQ(Controller().State(), OperationState::AwaitSetConfigure);
+    EXPECT_EQ(Controller().Countdown(), 10);
+    EXPECT_TRUE(Busy());
     Reply("OmrikWebConfig\tSetConfigure\tOK\t");
   }
 }
 
 TEST_F(ConfigurationTest, OkAfterFourTicksOrSilenceForTen) {
-  Open();
+  OpenDialog();
   Tick(4);
   Reply("OmrikWebConfig\tSetConfigure\tOK\t");
   ASSERT_EQ(h.windows.messages.size(), 1u);
   EXPECT_EQ(h.windows.messages[0].text, "Update successful.");
   EXPECT_EQ(h.windows.messages[0].title, "Information");
   EXPECT_EQ(h.windows.messages[0].icon, MbIcon::None);
-  EXPECT_FALSE(busy);
-  EXPECT_EQ(c.State(), OperationState::Idle);
+  EXPECT_FALSE(Busy());
+  EXPECT_EQ(Controller().State(), OperationState::Idle);
   Tick(10);
   EXPECT_EQ(h.windows.messages.size(), 1u);
 
   h.windows.messages.clear();
-  Open();
-  const int second = ticks;
+  OpenDialog();
+  const std::int64_t second = Now();
   Tick(9);
   EXPECT_TRUE(h.windows.messages.empty());
   Reply("OmrikWebConfig\tSetConfigure\tBusy\t");  // another word: only busy ends
-  EXPECT_FALSE(busy);
-  EXPECT_EQ(op.LastAnswer(), "Busy");
+  EXPECT_FALSE(Busy());
   EXPECT_TRUE(h.windows.messages.empty());
   Tick();
   ASSERT_EQ(Messages(), std::vector<std::string>{"No response from the SNMP/Web device."});
-  EXPECT_EQ(ticks - second, 10);
+  EXPECT_EQ(Now() - second, 10);
   EXPECT_EQ(h.windows.messages[0].title, "Warning");
   EXPECT_EQ(h.windows.messages[0].icon, MbIcon::Warning);
 }
@@ -273,9 +206,9 @@ TEST_F(ConfigurationTest, OpeningRulesFollowVersionModelAndTheReplysBlocks) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.version + std::string(" ") + k.model);
-    rows.SetText(0, ColVersion, k.version);
-    rows.SetText(0, ColModel, k.model);
-    user = [&](HeadlessView& v) {
+    Rows().SetText(0, ColVersion, k.version);
+    Rows().SetText(0, ColModel, k.model);
+    script = [&](HeadlessView& v) {
       EXPECT_EQ(v.Control(IDC_RESET_DEFAULT).IsVisible(), k.reset);
       EXPECT_EQ(v.Control(IDC_SNMPV3).IsVisible(), k.snmp);
       EXPECT_EQ(v.Control(IDC_MANAGER_LABEL).Text(), k.projector ? "General User:" : "Device Manager:");
@@ -284,7 +217,7 @@ TEST_F(ConfigurationTest, OpeningRulesFollowVersionModelAndTheReplysBlocks) {
       EXPECT_EQ(v.Control(IDC_READONLY_ANY).IsVisible(), !k.projector);
       v.Press(IDCANCEL);
     };
-    Open();
+    OpenDialog();
   }
   // Without user limits and IPv6 their controls are off; the "*Disable"
   // button of DHCPv6 stays on, and OK still succeeds.
@@ -293,14 +226,14 @@ TEST_F(ConfigurationTest, OpeningRulesFollowVersionModelAndTheReplysBlocks) {
   const int ipv6Controls[] = {IDC_DHCPV6_ENABLE, IDC_IPV6_PREFIX, IDC_IPV6_ADDRESS, IDC_IPV6_GATEWAY, IDC_IPV6_DNS};
   for (std::size_t n : {22u, 23u, 28u}) {
     SCOPED_TRACE(n);
-    user = [&](HeadlessView& v) {
+    script = [&](HeadlessView& v) {
       for (int id : limitRadios) EXPECT_EQ(v.Control(id).IsEnabled(), n >= 23) << id;
       for (int id : ipv6Controls) EXPECT_EQ(v.Control(id).IsEnabled(), n == 28) << id;
       EXPECT_TRUE(v.Control(IDC_DHCPV6_DISABLE).IsEnabled());
       v.Press(IDOK);
       EXPECT_TRUE(v.ended);
     };
-    Open(kCardFields, n);
+    OpenDialog(kCardFields, n);
     EXPECT_EQ(Written().size(), n);
   }
 }
@@ -379,24 +312,24 @@ TEST_F(ConfigurationTest, OkRefusesWithTheFirstFailingCheck) {
     sent.clear();
     h.windows.messages.clear();
     std::string dateShown;
-    user = [&](HeadlessView& v) {
+    script = [&](HeadlessView& v) {
       k.act(v);
       dateShown = v.Control(IDC_DATE).Text();
       v.Press(IDOK);
       EXPECT_FALSE(v.ended);
       EXPECT_EQ(v.Control(IDC_DATE).Text(), dateShown);  // the entries stay
     };
-    Open();
+    OpenDialog();
     ASSERT_EQ(Messages(), std::vector<std::string>{k.message});
     EXPECT_EQ(h.windows.messages[0].title, k.title);
     EXPECT_EQ(h.windows.messages[0].icon, MbIcon::Warning);
     EXPECT_EQ(Last("SetConfigure"), nullptr);
-    EXPECT_EQ(op.Config().hostName, "ups-lab");
+    EXPECT_EQ(Operation().Record().hostName, "ups-lab");
   }
 }
 
 TEST_F(ConfigurationTest, AFixedEntryIsSentAfterARefusal) {
-  user = [](HeadlessView& v) {
+  script = [](HeadlessView& v) {
     v.Type(IDC_DATE, "02/30/2011");  // no calendar check
     v.Type(IDC_TIME, "24:00:00");
     v.Press(IDOK);
@@ -406,7 +339,7 @@ TEST_F(ConfigurationTest, AFixedEntryIsSentAfterARefusal) {
     v.Type(IDC_TELNET_PORT, " 1 ");
     v.Press(IDOK);
   };
-  Open();
+  OpenDialog();
   const auto w = Written();
   ASSERT_EQ(w.size(), 28u);
   EXPECT_EQ(std::vector<std::string>(w.begin() + 16, w.begin() + 22),
@@ -417,13 +350,13 @@ TEST_F(ConfigurationTest, AFixedEntryIsSentAfterARefusal) {
 }
 
 TEST_F(ConfigurationTest, IPv6TextsCountOnlyWithDhcpv6Disabled) {
-  user = [](HeadlessView& v) {
+  script = [](HeadlessView& v) {
     v.Press(IDC_DHCPV6_ENABLE);
     v.Type(IDC_IPV6_ADDRESS, "NOT AN ADDRESS");
     v.Type(IDC_IPV6_PREFIX, "99");
     v.Press(IDOK);
   };
-  Open();
+  OpenDialog();
   auto w = Written();
   ASSERT_EQ(w.size(), 28u);
   EXPECT_EQ(std::vector<std::string>(w.begin() + 23, w.end()),
@@ -431,12 +364,12 @@ TEST_F(ConfigurationTest, IPv6TextsCountOnlyWithDhcpv6Disabled) {
   EXPECT_TRUE(h.windows.messages.empty());
 
   Reply("OmrikWebConfig\tSetConfigure\tOK\t");
-  user = [](HeadlessView& v) {
+  script = [](HeadlessView& v) {
     v.Type(IDC_IPV6_ADDRESS, "2001:DB8::1");
     v.Type(IDC_IPV6_PREFIX, "300");
     v.Press(IDOK);
   };
-  Open();
+  OpenDialog();
   w = Written();
   EXPECT_EQ(std::vector<std::string>(w.begin() + 23, w.end()),
             (std::vector<std::string>{"2001:db8::1", "44", "fe80::fe", "2001:db8::53", "0"}));
@@ -444,12 +377,12 @@ TEST_F(ConfigurationTest, IPv6TextsCountOnlyWithDhcpv6Disabled) {
 
 TEST_F(ConfigurationTest, CardValuesNoControlShowsAreWrittenBackAsTheCardsOwn) {
   auto f = With(With(With(kCardFields, 13, "30"), 7, "5"), 12, "7");  // zone 30, DHCP 5, time mode 7
-  user = [](HeadlessView& v) {
+  script = [](HeadlessView& v) {
     EXPECT_EQ(v.Control(IDC_TIME_ZONE).CurSel(), -1);
     for (int id : {IDC_DHCP_ENABLE, IDC_DHCP_DISABLE, IDC_SNTP, IDC_MANUAL}) EXPECT_FALSE(v.Control(id).IsChecked());
     v.Press(IDOK);
   };
-  Open(f, 28);
+  OpenDialog(f, 28);
   auto w = Written();
   ASSERT_EQ(w.size(), 28u);
   EXPECT_EQ(w[13], "30");
@@ -457,55 +390,84 @@ TEST_F(ConfigurationTest, CardValuesNoControlShowsAreWrittenBackAsTheCardsOwn) {
   EXPECT_EQ(w[12], "7");
   // What the user picks is written.
   Reply("OmrikWebConfig\tSetConfigure\tOK\t");
-  user = [](HeadlessView& v) {
+  script = [](HeadlessView& v) {
     v.Pick(IDC_TIME_ZONE, 9);
     v.Press(IDC_DHCP_ENABLE);
     v.Press(IDC_SNTP);
     v.Press(IDC_MANAGER_ANY);
     v.Press(IDOK);
   };
-  Open(f, 28);
+  OpenDialog(f, 28);
   w = Written();
   EXPECT_EQ(w[13], "9");
   EXPECT_EQ(w[7], "1");
   EXPECT_EQ(w[12], "0");
-  EXPECT_EQ(w[22], "5");  // administrator 1 + 4 * device manager 1
+  EXPECT_EQ(w[22], "7");  // the administrator's own 3, left as shown, + 4 * device manager 1
+}
+
+// A user class the user leaves as it shows keeps the card's own bits, and
+// the bits beyond the three classes go back as they came; a class the user
+// changes is written as its radio says.
+TEST_F(ConfigurationTest, UserLimitBitsTheDialogDoesNotShowGoBackAsTheCardHadThem) {
+  const struct {
+    const char* card;
+    int press;  // 0: nothing pressed
+    const char* written;
+  } cases[] = {
+      {"3", 0, "3"},                 // administrator "Allow Any" by both bits, left so
+      {"3", IDC_ADMIN_LAN, "0"},     // changed to "In The LAN"
+      {"67", 0, "67"},               // bit 6 beside the administrator's 3
+      {"66", IDC_MANAGER_ANY, "70"},  // the device manager changed; the rest kept
+      {"2", IDC_ADMIN_ANY, "2"},     // pressing what already shows changes nothing
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.card);
+    script = [&](HeadlessView& v) {
+      if (k.press) v.Press(k.press);
+      v.Press(IDOK);
+    };
+    OpenDialog(With(kCardFields, 22, k.card), 28);
+    const auto w = Written();
+    ASSERT_EQ(w.size(), 28u);
+    EXPECT_EQ(w[22], k.written);
+    Reply("OmrikWebConfig\tSetConfigure\tOK\t");
+  }
 }
 
 TEST_F(ConfigurationTest, LongTextsFromTheCardAreShownAndSentWhole) {
   const std::string host(20, 'h'), server(60, 's');
-  user = [&](HeadlessView& v) {
+  script = [&](HeadlessView& v) {
     EXPECT_EQ(v.Control(IDC_HOST_NAME).Text(), host);
     EXPECT_EQ(v.Control(IDC_TIME_SERVER1).Text(), server);
     v.Press(IDOK);
   };
-  Open(With(With(kCardFields, 1, host), 14, server), 28);
+  OpenDialog(With(With(kCardFields, 1, host), 14, server), 28);
   auto w = Written();
   ASSERT_EQ(w.size(), 28u);
   EXPECT_EQ(w[1], host);
   EXPECT_EQ(w[14], server);
   // Typing is bound by the limits.
   Reply("OmrikWebConfig\tSetConfigure\tOK\t");
-  user = [&](HeadlessView& v) {
+  script = [&](HeadlessView& v) {
     v.Type(IDC_HOST_NAME, host);
     v.Type(IDC_TIME_SERVER2, server);
     v.Press(IDOK);
   };
-  Open();
+  OpenDialog();
   w = Written();
   EXPECT_EQ(w[1], std::string(16, 'h'));
   EXPECT_EQ(w[15], std::string(52, 's'));
 }
 
 TEST_F(ConfigurationTest, AConfigurationTooLongToSendKeepsTheDialogOpen) {
-  user = [](HeadlessView& v) {
+  script = [](HeadlessView& v) {
     v.Press(IDOK);
     ASSERT_FALSE(v.ended);
     v.Type(IDC_TIME_SERVER1, "ntp");
     v.Press(IDOK);
   };
   // The reply fits its datagram; the request, with the row's four fields, does not.
-  Open(With(With(kCardFields, 14, std::string(110, 'a')), 15, std::string(100, 'b')), 28);
+  OpenDialog(With(With(kCardFields, 14, std::string(110, 'a')), 15, std::string(100, 'b')), 28);
   ASSERT_EQ(Messages(), std::vector<std::string>{"The configuration is too long to send."});
   EXPECT_EQ(h.windows.messages[0].title, "Warning");
   EXPECT_EQ(h.windows.messages[0].icon, MbIcon::Warning);
@@ -524,44 +486,44 @@ TEST_F(ConfigurationTest, ResetToDefaultAsksThenResetsWithoutTheChecks) {
     EXPECT_EQ(m.icon, MbIcon::Warning);
     return ++asked == 1 ? IDNO : IDYES;
   };
-  user = [&](HeadlessView& v) {
+  script = [&](HeadlessView& v) {
     v.Press(IDC_RESET_DEFAULT);  // No
     EXPECT_FALSE(v.ended);
-    EXPECT_FALSE(op.Dialog().resetRequested);
+    EXPECT_FALSE(dlg->Operations().ConfigurationDialog().resetRequested);
     v.TypeAddress(IDC_GATEWAY, {10, std::nullopt, 0, 1});
     v.Type(IDC_DATE, "nonsense");
     v.Press(IDC_RESET_DEFAULT);  // Yes
     EXPECT_TRUE(v.ended);
   };
-  Open();
+  OpenDialog();
   EXPECT_EQ(asked, 2);
-  const Request* reset = Last("Reset");
+  const test::SentRequest* reset = Last("Reset");
   ASSERT_TRUE(reset);
-  EXPECT_EQ(reset->card, "010.000.000.001");
+  EXPECT_EQ(reset->ip, kCard);
   EXPECT_EQ(reset->fields, (std::vector<std::string>{"010.000.000.001", "", "admin", "pw"}));
   ASSERT_EQ(h.windows.messages.size(), 3u);
   EXPECT_EQ(h.windows.messages[2].text, "Please wait while the SNMP card is resetting.");
   EXPECT_EQ(h.windows.messages[2].title, "Information");
   EXPECT_EQ(h.windows.messages[2].icon, MbIcon::Information);
-  EXPECT_FALSE(busy);
-  EXPECT_EQ(c.State(), OperationState::Idle);
+  EXPECT_FALSE(Busy());
+  EXPECT_EQ(Controller().State(), OperationState::Idle);
   Tick(12);
   EXPECT_EQ(Last("SetConfigure"), nullptr);
   EXPECT_EQ(h.windows.messages.size(), 3u);
-  EXPECT_EQ(op.Config().gatewayAddress, (IPv4Bytes{10, 0, 0, 254}));  // nothing stored back
+  EXPECT_EQ(Operation().Record().gatewayAddress, (IPv4Bytes{10, 0, 0, 254}));  // nothing stored back
 }
 
 // A reset that the data exchange refused is taken back: the next plain OK
 // saves instead of resetting the card.
 TEST_F(ConfigurationTest, ARefusedResetDoesNotOutliveItsRefusal) {
-  user = [](HeadlessView& v) {
+  script = [](HeadlessView& v) {
     v.Type(IDC_TELNET_PORT, "23x");
     v.Press(IDC_RESET_DEFAULT);  // Yes, then "Enter an integer."
     EXPECT_FALSE(v.ended);
     v.Type(IDC_TELNET_PORT, "2323");
     v.Press(IDOK);
   };
-  Open();
+  OpenDialog();
   EXPECT_EQ(Messages(), (std::vector<std::string>{"All of settings will be back to default values. Are you sure?",
                                                   "Enter an integer."}));
   EXPECT_EQ(Last("Reset"), nullptr);
@@ -573,44 +535,44 @@ TEST_F(ConfigurationTest, ARefusedResetDoesNotOutliveItsRefusal) {
 // While the dialog is open another Configure reply neither reopens it nor
 // changes the record under it; only a pending Configure's reply counts.
 TEST_F(ConfigurationTest, ASecondReplyChangesNothingUnderTheOpenDialog) {
-  user = [&](HeadlessView& v) {
+  script = [&](HeadlessView& v) {
     Answer(With(kCardFields, 1, "intruder"));
     Tick(2);
     EXPECT_EQ(v.Control(IDC_HOST_NAME).Text(), "ups-lab");
-    EXPECT_EQ(op.Config().hostName, "ups-lab");
+    EXPECT_EQ(Operation().Record().hostName, "ups-lab");
     v.Type(IDC_LOCATION, "rack 5");
     v.Press(IDOK);
   };
-  Open();
+  OpenDialog();
   Answer(With(kCardFields, 1, "late"));
   Tick(3);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(Written(), With(kWrittenBack, 2, "rack 5"));
-  EXPECT_EQ(op.Config().hostName, "ups-lab");
+  EXPECT_EQ(Operation().Record().hostName, "ups-lab");
 }
 
 TEST_F(ConfigurationTest, RepliesCountOnlyWhileAConfigureToThatCardIsPending) {
   Answer();  // nothing asked
   Tick();
-  EXPECT_EQ(c.State(), OperationState::Idle);
-  ASSERT_TRUE(op.Start(0));
+  EXPECT_EQ(Controller().State(), OperationState::Idle);
+  ASSERT_TRUE(Start());
   Answer(kCardFields, 28, kOther);  // another host
   Answer(With(kCardFields, 4, "255.255"), 28);  // a broken reply is dropped whole
   Tick();
   EXPECT_EQ(opened, 0);
-  Tick(2);  // the three ticks ran out
+  Tick(2);  // the three Now() ran out
   Answer();
   Tick();
   EXPECT_EQ(opened, 0);
   // "Error" 2 ends the wait: a reply after it opens nothing either.
-  ASSERT_TRUE(op.Start(0));
+  ASSERT_TRUE(Start());
   Reply("OmrikWebConfig\tError\t2\t");
   Answer();
   Tick(2);
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Account or Password mismatched."});
   // The pending one's good reply opens the dialog.
-  ASSERT_TRUE(op.Start(0));
+  ASSERT_TRUE(Start());
   Answer(With(kCardFields, 4, "255.255"), 28);
   Answer();
   Tick();
@@ -621,42 +583,43 @@ TEST_F(ConfigurationTest, RepliesCountOnlyWhileAConfigureToThatCardIsPending) {
 // and whatever row a discovery appended and selected meanwhile; so does
 // the SNMPv3 request of the dialog's button.
 TEST_F(ConfigurationTest, TheCapturedCardIsWrittenWhateverIsSelected) {
-  rows.AppendEntered("010.000.000.002", "other", "x");
-  rows.Select(0);
-  user = [&](HeadlessView& v) {
-    rows.Remove(1);
-    rows.AppendDiscovered("10.0.0.9");  // a discovery reply: appended and selected
-    ASSERT_EQ(rows.Selected(), 1);
+  Rows().AppendEntered("010.000.000.002", "other", "x");
+  Rows().Select(0);
+  script = [&](HeadlessView& v) {
+    Rows().Remove(1);
+    Rows().AppendDiscovered("10.0.0.9");  // a discovery reply: appended and selected
+    ASSERT_EQ(Rows().Selected(), 1);
     v.Press(IDC_SNMPV3);
     EXPECT_FALSE(v.ended);
     v.Press(IDOK);
   };
-  Open();
-  const Request* usm = Last("SNMPv3");
+  OpenDialog();
+  const test::SentRequest* usm = Last("SNMPv3");
   ASSERT_TRUE(usm);
-  EXPECT_EQ(usm->card, "010.000.000.001");
-  const Request* r = Last("SetConfigure");
+  EXPECT_EQ(usm->ip, kCard);
+  EXPECT_EQ(usm->fields[0], "010.000.000.001");
+  const test::SentRequest* r = Last("SetConfigure");
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->card, "010.000.000.001");
+  EXPECT_EQ(r->ip, kCard);
   EXPECT_EQ(r->fields[2], "admin");
-  for (const Request& q : sent) EXPECT_NE(q.card, "10.0.0.9");
+  for (const test::SentRequest& q : sent) EXPECT_NE(q.ip, test::Ip(10, 0, 0, 9));
 }
 
 TEST_F(ConfigurationTest, ACardThatTakesItsNewAddressAtOnceIsHeardThere) {
   constexpr std::uint32_t kNew = 0x0A000032;  // 10.0.0.50
-  user = [](HeadlessView& v) {
+  script = [](HeadlessView& v) {
     v.TypeAddress(IDC_IP_ADDRESS, {10, 0, 0, 50});
     v.Press(IDOK);
   };
   Reply("OmrikWebConfig\tSetConfigure\tOK\t", kNew);  // nothing asked yet
-  Open();
+  OpenDialog();
   EXPECT_EQ(Written()[3], "10.0.0.50");
   Reply("OmrikWebConfig\tSetConfigure\tOK\t", 0x0A000033);  // neither address
   EXPECT_TRUE(h.windows.messages.empty());
   Tick(2);
   Reply("OmrikWebConfig\tSetConfigure\tOK\t", kNew);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Update successful."});
-  EXPECT_EQ(c.State(), OperationState::Idle);
+  EXPECT_EQ(Controller().State(), OperationState::Idle);
   Reply("OmrikWebConfig\tSetConfigure\tOK\t", kNew);  // the wait is over
   EXPECT_EQ(h.windows.messages.size(), 1u);
 }

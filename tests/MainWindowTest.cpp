@@ -29,6 +29,7 @@ struct MainWindowTest : ::testing::Test {
   test::Headless h;
   test::TempDir dir;
   std::unique_ptr<CCorvaneDlg> dlg;
+  std::vector<std::pair<std::uint32_t, std::string>> sent;  // destination and decoded text
 
   // Never the machine's own adapters: the tests make up their own.
   MainWindowOptions Options() {
@@ -40,6 +41,11 @@ struct MainWindowTest : ::testing::Test {
   }
   void Open(MainWindowOptions o) {
     dlg = std::make_unique<CCorvaneDlg>(h.windows, o);
+    // Every request is captured here; none reaches a socket.
+    dlg->Endpoint().SetTransmitter([this](std::string_view encoded, std::uint32_t ip, std::uint16_t) {
+      sent.emplace_back(ip, test::Decode(std::string(encoded)));
+      return SendResult{long(encoded.size())};
+    });
     ASSERT_TRUE(dlg->Create());
   }
   void SetUp() override { Open(Options()); }
@@ -47,7 +53,7 @@ struct MainWindowTest : ::testing::Test {
   bool Enabled(int id) { return View().Control(id).IsEnabled(); }
   void Reply(const std::string& text, std::uint32_t from = 0xC612000A) {
     const std::string enc = Encode(text);
-    dlg->Endpoint().Dispatcher().Dispatch(enc.data(), enc.size(), from);
+    dlg->Endpoint().Receive(enc.data(), enc.size(), from);
   }
   void Discovered(const std::string& ip, const std::string& host = "", bool withHost = false) {
     Reply("OmrikWebConfig\tDiscover\t" + ip + "\tMAC-" + ip + "\t1.2\tUPS 3000\t" + (withHost ? host + "\t" : ""));
@@ -269,8 +275,22 @@ TEST_F(MainWindowTest, DiscoverWithoutASubnetSendsNothingAndEndsBusyAfterThreeTi
   EXPECT_TRUE(h.windows.messages.empty());
 }
 
+// A SetConfigure to 198.18.0.20 is pending: another host's "OK" is no
+// answer; the card's own is.
 TEST_F(MainWindowTest, RepliesFromAnotherHostThanTheAddressedCardAreIgnored) {
-  dlg->Endpoint().Dispatcher().ExpectFrom(Peer::Settings, 0xC6120014);  // as a request to 198.18.0.20 does
+  Discovered("198.18.0.20");
+  ASSERT_TRUE(View().Press(IDC_CONFIGURATION));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].first, 0xC6120014u);
+  h.windows.onModal = [](HeadlessView& v) { v.Press(IDOK); };
+  Reply("OmrikWebConfig\tConfigure\tc\th\tl\t198.18.0.20\t255.255.255.0\t198.18.0.1\t198.18.0.1\t0\t1\t0\t80\t23\t"
+        "1\t27\tntp\t\t11\t02\t28\t23\t59\t07\t",
+        0xC6120014);
+  h.loop.Advance(1000);  // the dialog opens and OK writes back
+  h.windows.onModal = nullptr;
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].second.substr(0, 21), "Corvane\tSetConfigure\t");
+  EXPECT_EQ(dlg->Controller().State(), OperationState::AwaitSetConfigure);
   Reply("OmrikWebConfig\tSetConfigure\tOK\t", 0xC6120063);  // forged by 198.18.0.99
   EXPECT_TRUE(h.windows.messages.empty());
   Reply("OmrikWebConfig\tSetConfigure\tOK\t", 0xC6120014);

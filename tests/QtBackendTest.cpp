@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,7 +36,6 @@
 #include "gui/QtText.h"
 #include "gui/QtWindowSystem.h"
 #include "dialogs/SNMPv3Template.h"
-#include "app/ConfigurationOperation.h"
 #include "dialogs/ConfigureAllDlg.h"
 #include "dialogs/ProgressDlg.h"
 #include "dialogs/UpgradeAllDlg.h"
@@ -290,13 +290,25 @@ TEST(QtLoop, TimerTicksContinueInsideAModalDialogOpenedByATick) {
                                             "first closed"}));
 }
 
-// The SNMPv3 dialog opens over a modal dialog that is still open, both from
-// timer ticks of the real Qt loop: a stand-in for the Configuration dialog
-// from a tick of its own timer, dialog 135 from a tick of timer 1 after the
-// card's reply (SNMPv3... pressed inside the stand-in). Esc there sends the
-// context update and leaves the user in the stand-in. With CORVANE_SHOTS
-// set, the dialog is saved there as snmpv3-dialog.png.
-TEST(QtNesting, TheSnmpDialogOpensFromATickOverTheOpenDialog) {
+// The decoded requests a main window sends, captured before any socket.
+struct Captured {
+  std::vector<std::string> texts;
+  explicit Captured(CCorvaneDlg& main) {
+    main.Endpoint().SetTransmitter([this](std::string_view encoded, std::uint32_t, std::uint16_t) {
+      const std::string t = test::Decode(std::string(encoded));
+      texts.push_back(t.substr(0, t.rfind('\t') + 1));
+      return SendResult{long(encoded.size())};
+    });
+  }
+};
+
+// The SNMPv3 dialog opens over the Configuration dialog that is still open,
+// both from ticks of timer 1 on the real Qt loop: the Configuration dialog
+// after the card's Configure reply, dialog 135 after its SNMPv3 reply
+// (SNMPv3... pressed in the Configuration dialog). Esc there sends the
+// context update and leaves the user in the Configuration dialog. With
+// CORVANE_SHOTS set, the dialog is saved there as snmpv3-dialog.png.
+TEST(QtNesting, TheSnmpDialogOpensFromATickOverTheOpenConfigurationDialog) {
   test::TempDir dir;
   QtWindowSystem ws;
   MainWindowOptions o;
@@ -305,37 +317,47 @@ TEST(QtNesting, TheSnmpDialogOpensFromATickOverTheOpenDialog) {
   // No subnet: requests go straight to the card's address, here loopback.
   o.adapters = [] { return std::vector<Adapter>{}; };
   CCorvaneDlg main(ws, o);
+  Captured sent(main);
   ASSERT_TRUE(main.Create());
   const int row = main.Devices().AppendEntered("127.000.000.001", "admin", "secret");
-  const CapturedCard card = *CapturedCard::Capture(main.Devices(), row);
-  Probe standIn(ws, &main);
+  main.Devices().SetText(row, ColVersion, "2.0");
+  main.Devices().Select(row);
   std::vector<std::string> seen;
+  const auto reply = [&](const std::string& text) {
+    const std::string enc = test::Encode(text);
+    main.Endpoint().Receive(enc.data(), enc.size(), 0x7F000001);
+  };
 
-  IEventLoop::Handle opener = 0;
-  opener = ws.Loop().StartTimer(50, [&] {
-    ws.Loop().StopTimer(opener);
-    ws.Loop().Post([&] {
-      main.Operations().Snmp().Start(card);
-      const std::string reply = test::Encode(
-          "OmrikWebConfig\tSNMPv3\t8000A1B2\t36\t2\tadmin\toperator\tmonitor\tguest\tnms\tbackup\t\t\tctx\t");
-      main.Endpoint().Dispatcher().Dispatch(reply.data(), reply.size(), 0x7F000001);
-      seen.push_back(main.Controller().State() == OperationState::UsmReceived ? "reply taken" : "reply lost");
-    });
-    seen.push_back("stand-in opens");
-    standIn.DoModal();
-    seen.push_back("stand-in closed");
-    ws.Loop().Quit(0);
+  ws.Loop().Post([&] {
+    main.OnCommand(MainWindowIds::IDC_CONFIGURATION);
+    reply("OmrikWebConfig\tConfigure\tc\th\tl\t127.0.0.1\t255.0.0.0\t127.0.0.254\t127.0.0.53\t0\t1\t0\t80\t23\t1\t"
+          "27\tntp\t\t11\t02\t28\t23\t59\t07\t");
+    seen.push_back(main.Controller().State() == OperationState::ConfigReceived ? "configure reply taken"
+                                                                                : "configure reply lost");
   });
 
   int phase = 0;
   QTimer watcher;
   QObject::connect(&watcher, &QTimer::timeout, [&] {
     QWidget* top = QApplication::activeModalWidget();
-    auto* standInView = dynamic_cast<QDialog*>(standIn.View());
+    auto* configuration = dynamic_cast<QDialog*>(main.Operations().ConfigurationDialog().View());
+    if (phase == 5) {
+      if (!top) ws.Loop().Quit(0);
+      return;
+    }
     if (!top) return;
     auto field = [top](int id) { return top->findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(id)); };
-    if (phase == 0 && top->windowTitle() == QStringLiteral("SNMPv3 USM")) {
-      seen.push_back(standInView && standInView->isVisible() ? "dialog 135 over the open stand-in" : "not nested");
+    if (phase == 0 && top == configuration) {
+      seen.push_back("configuration opens");
+      top->findChild<QAbstractButton*>(QStringLiteral("ctl%1").arg(ConfigurationIds::IDC_SNMPV3))->click();
+      phase = 1;
+    } else if (phase == 1 && sent.texts.size() == 2) {  // the card answers the SNMPv3 request
+      reply("OmrikWebConfig\tSNMPv3\t8000A1B2\t36\t2\tadmin\toperator\tmonitor\tguest\tnms\tbackup\t\t\tctx\t");
+      seen.push_back(main.Controller().State() == OperationState::UsmReceived ? "usm reply taken" : "usm reply lost");
+      phase = 2;
+    } else if (phase == 2 && top->windowTitle() == QStringLiteral("SNMPv3 USM")) {
+      seen.push_back(configuration && configuration->isVisible() ? "dialog 135 over the open configuration"
+                                                                 : "not nested");
       const int r3 = UsmRowId(2, UsmColumn::Name);
       seen.push_back((field(r3)->text() + QLatin1Char('|') + field(r3 + 1)->text() + QLatin1Char('|') +
                       field(r3 + 2)->text() + QLatin1Char('|') + field(r3 + 3)->text())
@@ -343,8 +365,8 @@ TEST(QtNesting, TheSnmpDialogOpensFromATickOverTheOpenDialog) {
       auto* index = top->findChild<QComboBox*>(QStringLiteral("ctl1082"));
       index->setCurrentIndex(2);
       emit index->activated(2);  // the user picks "3"
-      phase = 1;
-    } else if (phase == 1 && top->windowTitle() == QStringLiteral("SNMPv3 USM")) {
+      phase = 3;
+    } else if (phase == 3 && top->windowTitle() == QStringLiteral("SNMPv3 USM")) {
       Keys(field(SNMPv3Ids::IDC_USM_AUTH_PASSWORD), QStringLiteral("authpass26"));
       Keys(field(SNMPv3Ids::IDC_USM_PRIV_PASSWORD), QStringLiteral("privpass"));
       seen.push_back(field(SNMPv3Ids::IDC_USM_USER_NAME)->text().toStdString());
@@ -356,27 +378,34 @@ TEST(QtNesting, TheSnmpDialogOpensFromATickOverTheOpenDialog) {
       Keys(field(SNMPv3Ids::IDC_USM_CONTEXT), QStringLiteral("public"));
       QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(top, &esc);
-      phase = 2;
-    } else if (phase == 2 && top == standInView) {
-      seen.push_back("back in the stand-in");
-      standIn.EndDialog(IDOK);
-      phase = 3;
+      phase = 4;
+    } else if (phase == 4 && top == configuration) {
+      seen.push_back("back in the configuration");
+      top->findChild<QAbstractButton*>(QStringLiteral("ctl%1").arg(ConfigurationIds::IDC_CFG_CANCEL))->click();
+      phase = 5;
     }
   });
   watcher.start(20);
   QTimer guard;  // never hang the suite
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, [&] {
-    if (QWidget* top = QApplication::activeModalWidget()) top->close();
+    while (QWidget* top = QApplication::activeModalWidget()) {
+      top->close();
+      QApplication::processEvents();
+    }
     ws.Loop().Quit(1);
   });
   guard.start(15000);
   EXPECT_EQ(ws.Loop().Run(), 0);
-  EXPECT_EQ(seen, (std::vector<std::string>{"stand-in opens", "reply taken", "dialog 135 over the open stand-in",
+  EXPECT_EQ(seen, (std::vector<std::string>{"configure reply taken", "configuration opens", "usm reply taken",
+                                            "dialog 135 over the open configuration",
                                             "monitor|Auth, Priv|********|********", "monitor",
-                                            "back in the stand-in", "stand-in closed"}));
+                                            "back in the configuration"}));
   EXPECT_EQ(main.Controller().State(), OperationState::AwaitSetUsm);
   EXPECT_EQ(main.Operations().Snmp().Table().contextName, "public");
+  ASSERT_GE(sent.texts.size(), 4u);  // Configure, SNMPv3, SetSNMPv3 twice
+  EXPECT_EQ(sent.texts[1], "Corvane\tSNMPv3\t127.000.000.001\t\tadmin\tsecret\t");
+  EXPECT_EQ(sent.texts.back(), "Corvane\tSetSNMPv3\t127.000.000.001\t\tadmin\tsecret\t8\tpublic\t0\t");
 }
 
 // The real main window on a made-up adapter; no TFTP port.
@@ -396,6 +425,7 @@ struct QtMainWindowTest : ::testing::Test {
   test::TempDir dir;
   QtWindowSystem ws;
   CCorvaneDlg dlg{ws, Options(dir.Path())};
+  Captured sent{dlg};
 };
 
 TEST_F(QtMainWindowTest, OpensWithItsColumnsAndMirrorsTheList) {
@@ -426,10 +456,10 @@ TEST_F(QtMainWindowTest, OpensWithItsColumnsAndMirrorsTheList) {
   EXPECT_TRUE(tree->isEnabled());
 }
 
-// On the real Qt loop: a card's accepted request makes a timer-3 tick open
-// the progress window modally; inside it timer 1 still clocks the controller
-// and timer 2 still counts the transfer's retransmission down, and the
-// final acknowledgement closes it.
+// On the real Qt loop: a commanded card's accepted request makes a timer-3
+// tick open the progress window modally; inside it timer 1 still clocks the
+// controller and timer 2 still counts the transfer's retransmission down,
+// and the final acknowledgement closes it.
 TEST_F(QtMainWindowTest, ATimerThreeTickOpensTheProgressWindowAndTheOtherTimersGoOn) {
   ASSERT_TRUE(dlg.Create());
   ASSERT_TRUE(dlg.TftpReady());
@@ -437,10 +467,22 @@ TEST_F(QtMainWindowTest, ATimerThreeTickOpensTheProgressWindowAndTheOtherTimersG
   std::ofstream(path, std::ios::binary) << std::string(3000, 'x');
   dlg.Files() = {path, "fw.bin", "", ""};
   constexpr std::uint32_t kLoopback = 0x7F000001;
-  dlg.Tftp().Server().Authorize(kLoopback, "fw.bin");
-  dlg.Operations().Controller().Start(4, false);
+  const int row = dlg.Devices().AppendEntered("127.000.000.001", "admin", "pw");
+  dlg.Operations().StartUpgrade(*CapturedCard::Capture(dlg.Devices(), row), path, "fw.bin");
   UdpSocket card;
   ASSERT_TRUE(card.Open(0, kLoopback));
+  // The card asks for the file once it was commanded (timer 1's first tick).
+  QEventLoop commanded;
+  QTimer wait;
+  QObject::connect(&wait, &QTimer::timeout, [&] {
+    if (!sent.texts.empty()) commanded.quit();
+  });
+  wait.start(20);
+  QTimer::singleShot(5000, &commanded, &QEventLoop::quit);
+  commanded.exec();
+  wait.stop();
+  ASSERT_EQ(sent.texts.size(), 1u);
+  EXPECT_EQ(sent.texts[0].substr(0, 16), "Corvane\tUpgrade\t");
   const std::string rrq("\0\1fw.bin\0octet\0", 15);
   card.SendTo(rrq.data(), rrq.size(), kLoopback, dlg.Tftp().LocalPort());
 
@@ -451,9 +493,16 @@ TEST_F(QtMainWindowTest, ATimerThreeTickOpensTheProgressWindowAndTheOtherTimersG
   bool closedByTheTransfer = false;
   QEventLoop outer;
   QTimer poll;
+  std::string message;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     CProgress& progress = dlg.Transfers().Progress();
     const auto& sessions = dlg.Tftp().Server().Sessions();
+    // The card's completion is told in a message box: the user reads it.
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      message = box->text().toStdString();
+      box->accept();
+      return;
+    }
     if (shownAt < 0 && progress.Shown()) {
       shownAt = clock.elapsed();
       caption = static_cast<QDialog*>(dynamic_cast<QWidget*>(progress.View()))->windowTitle().toStdString();
@@ -483,12 +532,13 @@ TEST_F(QtMainWindowTest, ATimerThreeTickOpensTheProgressWindowAndTheOtherTimersG
   outer.exec();
   EXPECT_GE(shownAt, 0) << "the window never opened";
   EXPECT_LT(shownAt, 500);
-  EXPECT_EQ(caption, "Upgrading Now... ");  // no card was commanded: no address
+  EXPECT_EQ(caption, "Upgrading Now... 127.000.000.001");
   EXPECT_LT(countdownLater, countdownAtOpen);
   EXPECT_LT(retransmitLater, retransmitAtOpen);
   EXPECT_GT(retransmitLater, 0);
   EXPECT_TRUE(closedByTheTransfer);
   EXPECT_FALSE(dlg.Transfers().Progress().IsOpen());
+  EXPECT_EQ(message, kUploadSuccessful);
 }
 
 // The bar is clamped to its range (QProgressBar ignores a value outside it)
@@ -716,54 +766,32 @@ TEST(QtDialogs, TheTransferDialogsOpenAndCanBePictured) {
   }
 }
 
-// The configuration operation on the real Qt loop, with a fake endpoint:
-// its controller timer's tick opens the real dialog 131.
-struct QtConfiguration : IControllerHost, test::ControllerTimer, IDeviceEndpoint, ITransferGate {
-  QtWindowSystem ws;
-  CAboutDlg owner{ws, nullptr};
-  OperationController c{*this};
-  DeviceList rows;
-  OperationContext ctx{c, rows, *this, *this};
-  SnmpOperation snmp{ctx, owner};
-  ConfigurationOperation op{ctx, owner, snmp};
-  std::vector<std::string> sent;  // the decoded requests
-
-  void EnableCommands(bool) override {}
-  void StartControllerTimer() override { StartTimer1(ws.Loop(), [this] { c.OnControllerTick(); }, 50); }
-  void StopControllerTimer() override { StopTimer1(ws.Loop()); }
-  void Report(Outcome) override {}
-  void RunStep(OperationState s) override {
-    if (s == OperationState::ConfigReceived) op.Step();
-  }
-  void RowUnanswered(TransferBatch) override {}
-  bool SendToDevice(std::string_view encoded, const std::string&, Peer) override {
-    const std::string text = test::Decode(std::string(encoded));
-    sent.push_back(text.substr(0, text.find('\0')));
-    return true;
-  }
-  bool SendStraightToDevice(std::string_view, const std::string&, Peer) override { return false; }
-  void ExpectFrom(Peer, std::uint32_t) override {}
-  void Forget(Peer) override {}
-  void Authorize(std::uint32_t, const std::string&) override {}
-  void Revoke(std::uint32_t) override {}
-};
-
-// Opened by a tick of the controller's timer, the real dialog shows the
-// card's values (a time server longer than its input limit whole), takes
-// typing, and OK writes what it shows. With CORVANE_SHOTS set it is saved
-// there as configuration.png.
+// Opened by a tick of the main window's timer 1 on the real Qt loop, the
+// real dialog 131 shows the card's values (a time server longer than its
+// input limit whole), takes typing, and OK writes what it shows. With
+// CORVANE_SHOTS set it is saved there as configuration.png.
 TEST(QtDialogs, ConfigurationOpensFromATickWithTheCardsValues) {
-  QtConfiguration q;
-  q.rows.AppendEntered("010.000.000.001", "admin", "pw");
-  q.rows.SetText(0, ColVersion, "2.0.24");
-  q.rows.SetText(0, ColModel, "QUIVA UPS 3000");
+  test::TempDir dir;
+  QtWindowSystem ws;
+  MainWindowOptions o;
+  o.openTftp = false;
+  o.settingsDirectory = dir.Path();
+  o.adapters = [] { return std::vector<Adapter>{}; };
+  CCorvaneDlg main(ws, o);
+  Captured q(main);
+  ASSERT_TRUE(main.Create());
+  const int row = main.Devices().AppendEntered("010.000.000.001", "admin", "pw");
+  main.Devices().SetText(row, ColVersion, "2.0.24");
+  main.Devices().SetText(row, ColModel, "QUIVA UPS 3000");
+  main.Devices().Select(row);
   const std::string longServer(60, 's');
-  const std::string reply = "ups contact\tups-lab\track 4\t10.0.0.1\t255.0.0.0\t10.0.0.254\t10.0.0.53\t0\t1\t0\t"
-                            "8080\t23\t1\t27\t" + longServer + "\t\t11\t02\t28\t23\t59\t07\t3\tfe80::1\t64\t"
-                            "fe80::fe\t2001:db8::53\t0\t";
-  ASSERT_TRUE(q.op.Start(0));
-  FieldReader fields(reply);
-  q.op.OnConfigureReply(fields, 0x0A000001);
+  const std::string reply = "OmrikWebConfig\tConfigure\tups contact\tups-lab\track 4\t10.0.0.1\t255.0.0.0\t"
+                            "10.0.0.254\t10.0.0.53\t0\t1\t0\t8080\t23\t1\t27\t" + longServer +
+                            "\t\t11\t02\t28\t23\t59\t07\t3\tfe80::1\t64\tfe80::fe\t2001:db8::53\t0\t";
+  main.OnCommand(MainWindowIds::IDC_CONFIGURATION);
+  ASSERT_EQ(q.texts.size(), 1u);
+  const std::string encoded = test::Encode(reply);
+  main.Endpoint().Receive(encoded.data(), encoded.size(), 0x0A000001);
 
   bool seen = false;
   QTimer user;
@@ -772,7 +800,7 @@ TEST(QtDialogs, ConfigurationOpensFromATickWithTheCardsValues) {
     if (!d || d->windowTitle() != QStringLiteral("Configuration")) return;
     user.stop();
     seen = true;
-    EXPECT_EQ(q.c.State(), OperationState::Idle);
+    EXPECT_EQ(main.Controller().State(), OperationState::Idle);
     const auto edit = [&](int id) { return d->findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(id)); };
     const auto button = [&](int id) { return d->findChild<QAbstractButton*>(QStringLiteral("ctl%1").arg(id)); };
     using enum ConfigurationIds::Id;
@@ -803,16 +831,16 @@ TEST(QtDialogs, ConfigurationOpensFromATickWithTheCardsValues) {
   QEventLoop wait;
   QTimer done;
   QObject::connect(&done, &QTimer::timeout, [&] {
-    if (q.sent.size() >= 2) wait.quit();
+    if (q.texts.size() >= 2) wait.quit();
   });
   done.start(20);
   QTimer::singleShot(10000, &wait, &QEventLoop::quit);  // never hang the suite
   wait.exec();
   EXPECT_TRUE(seen);
-  ASSERT_EQ(q.sent.size(), 2u);
-  EXPECT_EQ(q.sent[1], "Corvane\tSetConfigure\t010.000.000.001\t\tadmin\tpw\tups contact\tups-lab-2more-th\track 4\t"
+  ASSERT_EQ(q.texts.size(), 2u);
+  EXPECT_EQ(q.texts[1], "Corvane\tSetConfigure\t010.000.000.001\t\tadmin\tpw\tups contact\tups-lab-2more-th\track 4\t"
                        "10.0.0.1\t255.0.0.0\t10.0.0.254\t10.0.0.53\t0\t0\t0\t8080\t23\t1\t27\t" + longServer +
-                       "\t\t11\t2\t28\t23\t59\t7\t1\tfe80::1\t64\tfe80::fe\t2001:db8::53\t0\t");
+                       "\t\t11\t2\t28\t23\t59\t7\t3\tfe80::1\t64\tfe80::fe\t2001:db8::53\t0\t");
 }
 
 }  // namespace

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include "TestSupport.h"
-#include "dialogs/AboutDlg.h"
-#include "devices/DeviceList.h"
-#include "app/OperationHub.h"
-#include "wire/Usm.h"
+#include "WindowHarness.h"
 #include "dialogs/SNMPv3Dlg.h"
-#include "app/SnmpOperation.h"
+#include "wire/Usm.h"
 
 namespace corvane {
 namespace {
@@ -30,12 +26,6 @@ UsmKey OracleKey(const std::string& password, const std::string& engineId) {
 }
 
 std::string Raw(const UsmKey& key) { return std::string(reinterpret_cast<const char*>(key.data()), key.size()); }
-
-// A request's text: the radix-64 fill follows its last tab.
-std::string Text(std::string_view encoded) {
-  const std::string t = test::Decode(std::string(encoded));
-  return t.substr(0, t.rfind('\t') + 1);
-}
 
 constexpr std::uint32_t kCard = 0xC612000A;   // 198.18.0.10
 constexpr std::uint32_t kOther = 0xC612000B;  // 198.18.0.11
@@ -87,82 +77,75 @@ TEST(UsmReply, FillsTheTableOrIsDroppedWhole) {
   }
 }
 
-// The SNMPv3 operation alone on the virtual clock, wired as the hub wires
-// it, with a fake endpoint that records both sends of every request.
-struct SnmpFixture : ::testing::Test, IControllerHost, test::ControllerTimer, IDeviceEndpoint, ITransferGate {
-  test::Headless h;
-  CAboutDlg owner{h.windows, nullptr};
-  OperationController c{*this};
-  DeviceList rows;
-  OperationContext ctx{c, rows, *this, *this};
-  SnmpOperation snmp{ctx, owner};
-  bool busy = false;
-  std::vector<std::string> sent;  // "rule TEXT" or "straight TEXT"
-  CapturedCard card;
-  std::function<void(HeadlessView&)> user;  // at dialog 135
+// The real main window with the card 198.18.0.10 in its list, on an adapter
+// outside the card's classful network: a request by the classful rule goes
+// to the limited broadcast, one straight to the card's address. The SNMPv3
+// dialog opens as the user has it: SNMPv3... pressed in the open
+// Configuration dialog, then the card's reply and a tick.
+struct SnmpFixture : ::testing::Test, test::MainWindowHarness {
+  std::vector<std::string> usmSent;  // "rule TEXT" or "straight TEXT", the SNMPv3 requests only
+  std::function<void(HeadlessView&)> script;  // at dialog 135
+  HeadlessView* configuration = nullptr;      // while it is open
   int dialogs = 0;
 
-  SnmpFixture() {
-    card = *CapturedCard::Capture(rows, rows.AppendEntered("198.018.000.010", "admin", "secret"));
+  void SetUp() override {
+    Open(Options({test::Ethernet("eth0", {{{10, 0, 0, 100}, 8}})}));
+    Rows().AppendEntered("198.018.000.010", "admin", "secret");
+    Rows().SetText(0, ColVersion, "2.0");
     h.windows.runLoopWhileOpen = false;
-    h.windows.onModal = [this](HeadlessView& v) {
-      ASSERT_EQ(v.TemplateId(), IDD_SNMPV3);
+    user[IDD_SNMPV3] = [this](HeadlessView& v) {
       ++dialogs;
-      if (user) user(v);
+      if (script) script(v);
     };
   }
-
-  void EnableCommands(bool enable) override { busy = !enable; }
-  void StartControllerTimer() override { StartTimer1(h.loop, [this] { snmp.OnTick(); c.OnControllerTick(); }); }
-  void StopControllerTimer() override { StopTimer1(h.loop); }
-  void Report(Outcome o) override {
-    const OutcomeMessage m = Present(o);
-    owner.MessageBox(m.text, m.title, m.icon);
+  const OperationController& Controller() const { return dlg->Controller(); }
+  const SnmpOperation& Snmp() { return dlg->Operations().Snmp(); }
+  std::size_t Sends() {
+    for (std::size_t i = seen_; i < sent.size(); ++i) {
+      const test::SentRequest& r = sent[i];
+      if (r.command.find("SNMPv3") == std::string::npos) continue;
+      EXPECT_TRUE(r.ip == kCard || r.ip == 0xFFFFFFFFu) << r.ip;
+      usmSent.push_back((r.ip == kCard ? "straight " : "rule ") + r.text);
+    }
+    seen_ = sent.size();
+    return usmSent.size();
   }
-  void RunStep(OperationState s) override {
-    if (s == OperationState::UsmReceived) snmp.Step();
+  // The Configuration dialog of the card is open while body runs (the
+  // user then cancels it, unless body ended it).
+  void InConfiguration(const std::function<void(HeadlessView&)>& body) {
+    for (int i = 0; i < 20 && dlg->Busy(); ++i) Tick();
+    Rows().Select(0);
+    user[IDD_CONFIGURATION] = [&](HeadlessView& v) {
+      configuration = &v;
+      body(v);
+      configuration = nullptr;
+      if (!v.ended) v.Press(IDCANCEL);
+    };
+    ASSERT_TRUE(View().Press(MainWindowIds::IDC_CONFIGURATION));
+    Reply("OmrikWebConfig\tConfigure\tc\th\tl\t10.0.0.1\t255.0.0.0\t10.0.0.254\t10.0.0.53\t0\t1\t0\t80\t23\t1\t27\t"
+          "ntp\t\t11\t02\t28\t23\t59\t07\t",
+          kCard);
+    Tick();
+    user.erase(IDD_CONFIGURATION);
+    Sends();
   }
-  void RowUnanswered(TransferBatch) override {}
-  bool SendToDevice(std::string_view encoded, const std::string& cardText, Peer peer) override {
-    EXPECT_EQ(cardText, card.address);
-    EXPECT_EQ(peer, Peer::Settings);
-    sent.push_back("rule " + Text(encoded));
-    return true;
-  }
-  bool SendStraightToDevice(std::string_view encoded, const std::string& cardText, Peer peer) override {
-    EXPECT_EQ(cardText, card.address);
-    EXPECT_EQ(peer, Peer::Settings);
-    sent.push_back("straight " + Text(encoded));
-    return true;
-  }
-  void ExpectFrom(Peer, std::uint32_t) override {}
-  void Forget(Peer) override {}
-  void Authorize(std::uint32_t, const std::string&) override {}
-  void Revoke(std::uint32_t) override {}
-
   void UsmReply(const std::string& fields, std::uint32_t from = kCard) {
-    FieldReader r(fields);
-    snmp.OnUsmReply(r, from);
+    Reply("OmrikWebConfig\tSNMPv3\t" + fields, from);
   }
   void SetUsmReply(const std::string& word, std::uint32_t from = kCard) {
-    const std::string fields = word + "\t";
-    FieldReader r(fields);
-    snmp.OnSetUsmReply(r, from);
+    Reply("OmrikWebConfig\tSetSNMPv3\t" + word + "\t", from);
   }
-  void Tick(int n = 1) { h.loop.Advance(1000 * n); }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> m;
-    for (const auto& r : h.windows.messages) m.push_back(r.text);
-    return m;
-  }
-  // The SNMPv3 request, the card's reply and the tick that opens the dialog,
-  // where script acts as the user.
-  void ReadAndOpen(const std::string& fields, std::function<void(HeadlessView&)> script) {
-    user = std::move(script);
-    snmp.Start(card);
+  std::vector<std::string> Messages() const { return MainWindowHarness::Messages(); }
+  // Inside the open Configuration dialog: SNMPv3..., the card's reply and
+  // the tick that opens dialog 135, where script acts as the user.
+  void ReadAndOpen(const std::string& fields, std::function<void(HeadlessView&)> at135) {
+    ASSERT_TRUE(configuration) << "SNMPv3... is a button of the Configuration dialog";
+    script = std::move(at135);
+    ASSERT_TRUE(configuration->Press(ConfigurationIds::IDC_SNMPV3));
     UsmReply(fields);
     Tick();
-    user = nullptr;
+    script = nullptr;
+    Sends();
   }
   // The user sets user `item` (as the list shows it) and submits.
   static std::function<void(HeadlessView&)> SetUser(int item, std::string name, int level, std::string auth,
@@ -178,19 +161,25 @@ struct SnmpFixture : ::testing::Test, IControllerHost, test::ControllerTimer, ID
   }
   // The two sends of the last write, which must be the same request.
   std::string LastWrite() {
-    EXPECT_GE(sent.size(), 2u);
-    const std::string rule = sent[sent.size() - 2], straight = sent.back();
+    Sends();
+    EXPECT_GE(usmSent.size(), 2u);
+    if (usmSent.size() < 2) return {};
+    const std::string rule = usmSent[usmSent.size() - 2], straight = usmSent.back();
     EXPECT_EQ(rule.substr(0, 5), "rule ");
     EXPECT_EQ(straight.substr(0, 9), "straight ");
     EXPECT_EQ(rule.substr(5), straight.substr(9));
     return straight.substr(9);
   }
+
+ private:
+  std::size_t seen_ = 0;
 };
 
 // Levels 36 and 2: users 2, 3 and 5 at levels 1, 2 and 2, the rest at 0,
 // each row with the stars its level calls for; Esc sends the context form.
 TEST_F(SnmpFixture, TheTableOpensWithLevelsAndStarsAndEscUpdatesTheContext) {
   std::vector<std::array<std::string, 4>> shown;
+  InConfiguration([&](HeadlessView&) {
   ReadAndOpen(UsmFields(kEngine, 36, 2, "user", "ctx"), [&](HeadlessView& v) {
     for (int k = 0; k < 8; ++k)
       shown.push_back({v.Control(UsmRowId(k, UsmColumn::Name)).Text(), v.Control(UsmRowId(k, UsmColumn::Level)).Text(),
@@ -202,9 +191,12 @@ TEST_F(SnmpFixture, TheTableOpensWithLevelsAndStarsAndEscUpdatesTheContext) {
     EXPECT_EQ(v.Control(IDC_USM_LEVEL).ItemString(2), "Auth, Priv");
     EXPECT_EQ(v.Control(IDC_USM_INDEX).CurSel(), -1);
     EXPECT_EQ(v.Control(IDC_USM_LEVEL).CurSel(), -1);
-    EXPECT_EQ(c.State(), OperationState::Idle);  // before the dialog opened
+    EXPECT_EQ(Controller().State(), OperationState::Idle);  // before the dialog opened
     v.Type(IDC_USM_CONTEXT, "public");
     v.Escape();
+  });
+  EXPECT_EQ(Controller().State(), OperationState::AwaitSetUsm);
+  EXPECT_EQ(Controller().Countdown(), 5);
   });
   const std::string n = "noAuth, noPriv", a = "Auth, noPriv", p = "Auth, Priv", s = kStars;
   EXPECT_EQ(shown, (std::vector<std::array<std::string, 4>>{{"user1", n, "", ""},
@@ -215,17 +207,16 @@ TEST_F(SnmpFixture, TheTableOpensWithLevelsAndStarsAndEscUpdatesTheContext) {
                                                             {"user6", n, "", ""},
                                                             {"user7", n, "", ""},
                                                             {"user8", n, "", ""}}));
-  EXPECT_EQ(sent.front(), "rule Corvane\tSNMPv3\t" + kRowValues);
-  ASSERT_EQ(sent.size(), 3u);  // the SNMPv3 request once, the write twice
+  ASSERT_EQ(Sends(), 3u);  // the SNMPv3 request once, the write twice
+  EXPECT_EQ(usmSent.front(), "rule Corvane\tSNMPv3\t" + kRowValues);
   EXPECT_EQ(LastWrite(), "Corvane\tSetSNMPv3\t" + kRowValues + "8\tpublic\t0\t");
-  EXPECT_EQ(c.State(), OperationState::AwaitSetUsm);
-  EXPECT_EQ(c.Countdown(), 5);
 }
 
 // Choosing an index fills the edit row from the table and empties typed
 // passwords; a level the card should not report shows "Unknown (3)" and
 // leaves the level list without a selection.
 TEST_F(SnmpFixture, ChoosingAnIndexFillsTheEditRow) {
+  InConfiguration([&](HeadlessView&) {
   ReadAndOpen(UsmFields(kEngine, 3 | 36, 0, "user", std::nullopt), [&](HeadlessView& v) {
     EXPECT_EQ(v.Control(UsmRowId(0, UsmColumn::Level)).Text(), "Unknown (3)");
     v.Type(IDC_USM_AUTH_PASSWORD, "typed1234");
@@ -241,6 +232,7 @@ TEST_F(SnmpFixture, ChoosingAnIndexFillsTheEditRow) {
     v.Press(IDC_SUBMIT_KEY);  // with no level: refused, still open
     EXPECT_FALSE(v.ended);
     v.Press(IDC_USM_RESET);
+  });
   });
   EXPECT_EQ(Messages(), std::vector<std::string>{kChooseIndexAndLevel});
 }
@@ -334,20 +326,22 @@ TEST_F(SnmpFixture, TheUserFormCarriesTheLocalisedKeysAsRawBytes) {
       {"", 2, kAuthNulTab, "privpass", OracleKey(kAuthNulTab, ""), OracleKey("privpass", "")},
       {"\x80\xff" "eng id", 1, "12345678", "", OracleKey("12345678", "\x80\xff" "eng id"), zero},
   };
-  for (const auto& k : cases) {
-    SCOPED_TRACE("level " + std::to_string(k.level) + " engine " + k.engine);
-    sent.clear();
-    ReadAndOpen(UsmFields(k.engine, 0, 0, "u", "c"), SetUser(8, "first", 2, "earlier1", "earlier2"));
-    ReadAndOpen(UsmFields(k.engine, 0, 0, "u", "c"), SetUser(3, "bob", k.level, k.auth, k.priv));
-    const std::string form = "Corvane\tSetSNMPv3\t" + kRowValues + "2\tbob\t" + std::to_string(k.level) + "\t";
-    EXPECT_EQ(LastWrite(), form + Raw(k.authKey) + "\t" + Raw(k.privKey) + "\t");
-    EXPECT_EQ(snmp.Table().securityLevels, k.level << 4);  // the card's table, user 2 changed
-  }
+  InConfiguration([&](HeadlessView&) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE("level " + std::to_string(k.level) + " engine " + k.engine);
+      ReadAndOpen(UsmFields(k.engine, 0, 0, "u", "c"), SetUser(8, "first", 2, "earlier1", "earlier2"));
+      ReadAndOpen(UsmFields(k.engine, 0, 0, "u", "c"), SetUser(3, "bob", k.level, k.auth, k.priv));
+      const std::string form = "Corvane\tSetSNMPv3\t" + kRowValues + "2\tbob\t" + std::to_string(k.level) + "\t";
+      EXPECT_EQ(LastWrite(), form + Raw(k.authKey) + "\t" + Raw(k.privKey) + "\t");
+      EXPECT_EQ(Snmp().Table().securityLevels, k.level << 4);  // the card's table, user 2 changed
+    }
+  });
 }
 
 // What is typed is what is used: the fields take 8 characters of a name and
 // 16 of a password, and a longer text from the card goes back whole.
 TEST_F(SnmpFixture, TypedTextIsCutAtTheLimitWhileTheCardsTextIsKeptWhole) {
+  InConfiguration([&](HeadlessView&) {
   ReadAndOpen(UsmFields(kEngine, 0, 0, "u", "0123456789"),
               SetUser(1, "abcdefghij", 1, "0123456789abcdefXYZW", ""));
   EXPECT_EQ(LastWrite(), "Corvane\tSetSNMPv3\t" + kRowValues + "0\tabcdefgh\t1\t" +
@@ -361,44 +355,48 @@ TEST_F(SnmpFixture, TypedTextIsCutAtTheLimitWhileTheCardsTextIsKeptWhole) {
     v.Escape();
   });
   EXPECT_EQ(LastWrite(), "Corvane\tSetSNMPv3\t" + kRowValues + "8\tcontextn\t0\t");
+  });
 }
 
 // The table changes only by the answer to this operation's own request:
 // not before it, not from another card, not after its five ticks, and never
 // under the open dialog.
 TEST_F(SnmpFixture, RepliesCountOnlyWhileThisCardsRequestIsPending) {
-  UsmReply(UsmFields("early", 0, 0, "x", "x"));
-  snmp.Start(card);
-  UsmReply(UsmFields("forged", 0, 0, "x", "x"), kOther);
-  UsmReply("broken\t1\t");
-  Tick(4);
-  EXPECT_EQ(c.State(), OperationState::Idle);
-  Tick();
-  UsmReply(UsmFields("late", 0, 0, "x", "x"));
-  Tick(3);
-  EXPECT_EQ(dialogs, 0);
-  EXPECT_EQ(snmp.Table().engineId, "");
+  InConfiguration([&](HeadlessView& cfg) {
+    UsmReply(UsmFields("early", 0, 0, "x", "x"));
+    ASSERT_TRUE(cfg.Press(ConfigurationIds::IDC_SNMPV3));
+    UsmReply(UsmFields("forged", 0, 0, "x", "x"), kOther);
+    UsmReply("broken\t1\t");
+    Tick(4);
+    EXPECT_EQ(Controller().State(), OperationState::Idle);
+    Tick();
+    UsmReply(UsmFields("late", 0, 0, "x", "x"));
+    Tick(3);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(Snmp().Table().engineId, "");
 
-  std::string underDialog;
-  ReadAndOpen(UsmFields(kEngine, 0, 0, "user", "ctx"), [&](HeadlessView& v) {
-    UsmReply(UsmFields("again", 0, 0, "other", "x"));
-    underDialog = snmp.Table().engineId + " " + v.Control(UsmRowId(0, UsmColumn::Name)).Text();
-    v.Press(IDC_USM_RESET);
+    std::string underDialog;
+    ReadAndOpen(UsmFields(kEngine, 0, 0, "user", "ctx"), [&](HeadlessView& v) {
+      UsmReply(UsmFields("again", 0, 0, "other", "x"));
+      underDialog = Snmp().Table().engineId + " " + v.Control(UsmRowId(0, UsmColumn::Name)).Text();
+      v.Press(IDC_USM_RESET);
+    });
+    EXPECT_EQ(underDialog, kEngine + " user1");
+    Tick(6);
+    EXPECT_EQ(dialogs, 1);
   });
-  EXPECT_EQ(underDialog, kEngine + " user1");
-  Tick(6);
-  EXPECT_EQ(dialogs, 1);
 }
 
 // Reset goes out twice and awaits nothing; an empty user name sends nothing.
 TEST_F(SnmpFixture, ResetIsSentTwiceAndAnEmptyNameSendsNothing) {
+  InConfiguration([&](HeadlessView&) {
   ReadAndOpen(UsmFields(kEngine, 0, 0, "u", "c"), [](HeadlessView& v) {
     v.Type(IDC_USM_USER_NAME, "ignored");
     v.Press(IDC_USM_RESET);
   });
   EXPECT_EQ(LastWrite(), "Corvane\tResetSNMPv3\t" + kRowValues);
-  EXPECT_EQ(sent.size(), 3u);
-  EXPECT_EQ(c.State(), OperationState::Idle);
+  EXPECT_EQ(Sends(), 3u);
+  EXPECT_EQ(Controller().State(), OperationState::Idle);
 
   ReadAndOpen(UsmFields(kEngine, 0, 0, "u", "c"), [](HeadlessView& v) {
     v.Pick(IDC_USM_INDEX, 0);
@@ -407,11 +405,12 @@ TEST_F(SnmpFixture, ResetIsSentTwiceAndAnEmptyNameSendsNothing) {
     v.Press(IDC_SUBMIT_KEY);
     EXPECT_TRUE(v.ended);
   });
-  EXPECT_EQ(sent.size(), 4u);  // the second SNMPv3 request only
-  EXPECT_EQ(sent.back(), "rule Corvane\tSNMPv3\t" + kRowValues);
+  EXPECT_EQ(Sends(), 4u);  // the second SNMPv3 request only
+  EXPECT_EQ(usmSent.back(), "rule Corvane\tSNMPv3\t" + kRowValues);
   Tick(10);
   EXPECT_TRUE(h.windows.messages.empty());
-  EXPECT_EQ(c.State(), OperationState::Idle);
+  EXPECT_EQ(Controller().State(), OperationState::Idle);
+  });
 }
 
 // The write goes out twice, so the card answers "OK" twice: one message.
@@ -420,40 +419,46 @@ TEST_F(SnmpFixture, ResetIsSentTwiceAndAnEmptyNameSendsNothing) {
 // after that is no success.
 TEST_F(SnmpFixture, OneSuccessPerWriteAndAnOkEndsOnlyItsOwnWait) {
   auto escape = [](HeadlessView& v) { v.Escape(); };
-  ReadAndOpen(UsmFields(kEngine, 0, 0, "u", "c"), escape);
-  SetUsmReply("OK", kOther);
-  EXPECT_TRUE(h.windows.messages.empty());
-  SetUsmReply("OK");
-  SetUsmReply("OK");
-  ASSERT_EQ(h.windows.messages.size(), 1u);
-  EXPECT_EQ(h.windows.messages[0].text, "Update SNMPv3 USM successfully.");
-  EXPECT_EQ(h.windows.messages[0].title, "Information");
-  EXPECT_EQ(h.windows.messages[0].icon, MbIcon::None);
-  EXPECT_EQ(c.State(), OperationState::Idle);
+  InConfiguration([&](HeadlessView&) {
+    ReadAndOpen(UsmFields(kEngine, 0, 0, "u", "c"), escape);
+    SetUsmReply("OK", kOther);
+    EXPECT_TRUE(h.windows.messages.empty());
+    SetUsmReply("OK");
+    SetUsmReply("OK");
+    ASSERT_EQ(h.windows.messages.size(), 1u);
+    EXPECT_EQ(h.windows.messages[0].text, "Update SNMPv3 USM successfully.");
+    EXPECT_EQ(h.windows.messages[0].title, "Information");
+    EXPECT_EQ(h.windows.messages[0].icon, MbIcon::None);
+    EXPECT_EQ(Controller().State(), OperationState::Idle);
+  });
 
   h.windows.messages.clear();
-  ReadAndOpen(UsmFields(kEngine, 0, 0, "u", "c"), escape);
-  c.Start(10, true);  // the Configuration dialog's OK sends SetConfigure
-  c.Await(OperationState::AwaitSetConfigure, 10);
+  InConfiguration([&](HeadlessView& cfg) {
+    ReadAndOpen(UsmFields(kEngine, 0, 0, "u", "c"), escape);
+    cfg.Press(IDOK);  // the Configuration dialog's OK sends SetConfigure
+  });
+  ASSERT_TRUE(Last("SetConfigure"));
   Tick(2);
   SetUsmReply("OK");
   SetUsmReply("OK");
   EXPECT_EQ(Messages(), std::vector<std::string>{"Update SNMPv3 USM successfully."});
-  EXPECT_EQ(c.State(), OperationState::AwaitSetConfigure);
-  EXPECT_TRUE(busy);
+  EXPECT_EQ(Controller().State(), OperationState::AwaitSetConfigure);
+  EXPECT_TRUE(dlg->Busy());
   Tick(8);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Update SNMPv3 USM successfully.", kNoResponse}));
 
   h.windows.messages.clear();
-  ReadAndOpen(UsmFields(kEngine, 0, 0, "u", "c"), escape);
-  const int sentAt = ticks;
-  Tick(4);
-  EXPECT_TRUE(h.windows.messages.empty());
-  Tick();
-  EXPECT_EQ(Messages(), std::vector<std::string>{kNoResponse});
-  EXPECT_EQ(ticks, sentAt + 5);
-  SetUsmReply("OK");
-  EXPECT_EQ(Messages(), std::vector<std::string>{kNoResponse});
+  InConfiguration([&](HeadlessView&) {
+    ReadAndOpen(UsmFields(kEngine, 0, 0, "u", "c"), escape);
+    const std::int64_t sentAt = Now();
+    Tick(4);
+    EXPECT_TRUE(h.windows.messages.empty());
+    Tick();
+    EXPECT_EQ(Messages(), std::vector<std::string>{kNoResponse});
+    EXPECT_EQ(Now(), sentAt + 5);
+    SetUsmReply("OK");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kNoResponse});
+  });
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "TestSupport.h"
+#include "WindowHarness.h"
 #include "app/CorvaneDlg.h"
 #include "platform/Files.h"
 #include "wire/FirmwareImage.h"
@@ -50,27 +50,16 @@ struct LoopbackCard {
   }
 };
 
-struct TransferWindowTest : ::testing::Test {
-  test::Headless h;
-  test::TempDir dir;
-  std::unique_ptr<CCorvaneDlg> dlg;
-  // Per template: what the user does when it opens.
-  std::map<int, std::function<void(HeadlessView&)>> user;
+// The real main window on a loopback adapter; every request it sends is
+// captured, and cards on loopback addresses fetch from its TFTP server.
+struct TransferWindowTest : ::testing::Test, test::MainWindowHarness {
   std::vector<std::string> chosen;  // what the file dialog returns, in turn
   std::vector<std::string> filters;
   // Whether the progress window was open when each message appeared.
   std::vector<bool> progressOpenAtMessage;
 
   void SetUp() override {
-    MainWindowOptions o;
-    o.tftpPort = 0;
-    o.settingsDirectory = dir.Path();
-    o.adapters = [] { return std::vector<Adapter>{test::Ethernet("lo", {{{127, 0, 0, 1}, 8}})}; };
-    dlg = std::make_unique<CCorvaneDlg>(h.windows, o);
-    ASSERT_TRUE(dlg->Create());
-    h.windows.onModal = [this](HeadlessView& v) {
-      if (auto it = user.find(v.TemplateId()); it != user.end()) it->second(v);
-    };
+    Open(Options({test::Ethernet("lo", {{{127, 0, 0, 1}, 8}})}));
     h.windows.onOpenFile = [this](const std::string& filter) -> std::optional<std::string> {
       filters.push_back(filter);
       if (chosen.empty()) return std::nullopt;
@@ -83,7 +72,6 @@ struct TransferWindowTest : ::testing::Test {
       return IDOK;
     };
   }
-  HeadlessView& View() { return static_cast<HeadlessView&>(*dlg->View()); }
   std::string File(const std::string& name, std::size_t size) {
     const std::string path = dir.File(name);
     std::ofstream out(path, std::ios::binary);
@@ -97,16 +85,10 @@ struct TransferWindowTest : ::testing::Test {
     dlg->Devices().SetChecked(row, checked);
     return row;
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> m;
-    for (const auto& r : h.windows.messages) m.push_back(r.text);
-    return m;
-  }
   std::string SettingsFile() {
     std::ifstream in(dir.File("Corvane.ini"), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  void Tick(int n = 1) { h.loop.Advance(1000 * n); }
 };
 
 // The card fetches the whole file while the progress window is open: the
@@ -274,6 +256,116 @@ TEST_F(TransferWindowTest, AFetchOverBeforeTimerThreeOpensNoWindow) {
   EXPECT_EQ(Messages(), std::vector<std::string>{kUploadSuccessful});
 }
 
+// The card asks for `name` and acknowledges every block until the last:
+// the bytes it received, or -1 when the server refused or went silent.
+long FetchWhole(TransferWindowTest& t, LoopbackCard& card, const std::string& name) {
+  card.Request(name);
+  t.h.loop.Advance(20);
+  long bytes = 0;
+  for (int guard = 0; guard < 100000; ++guard) {
+    const auto data = card.Data();
+    if (!data) return -1;
+    bytes += long(data->second);
+    card.Ack(data->first);
+    t.h.loop.Advance(20);
+    if (data->second < 512) return bytes;
+  }
+  return -1;
+}
+
+// Each commanded card keeps its own transfer until its fetch ends: a second
+// Upgrade confirmed while the first card still fetches does not take away
+// the first card's "Upload successful!".
+TEST_F(TransferWindowTest, ASecondUpgradeWhileTheFirstCardFetchesKeepsTheFirstCardsSuccess) {
+  Row(1);
+  const int second = Row(2);
+  dlg->Files().firmwarePath = File("fw.bin", 3000);
+  user[IDD_UPGRADE] = [](HeadlessView& v) { v.Press(IDC_UPG_NOW); };
+  user[IDD_PROGRESS] = [](HeadlessView& v) { v.Escape(); };  // the fetch goes on behind it
+  dlg->Devices().Select(0);
+  ASSERT_TRUE(View().Press(IDC_UPGRADE));
+  Tick();
+  LoopbackCard first(dlg->Tftp().LocalPort(), 1);
+  first.Request("fw.bin");
+  h.loop.Advance(20);
+  auto data = first.Data();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->first, 1);
+
+  // The second card, while the first fetches block 1.
+  dlg->Devices().Select(second);
+  ASSERT_TRUE(View().Press(IDC_UPGRADE));
+  Tick();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].ip, kLoopback + 1);
+  // The first card fetches to the end.
+  long bytes = 0;
+  for (;;) {
+    bytes += long(data->second);
+    first.Ack(data->first);
+    h.loop.Advance(20);
+    if (data->second < 512) break;
+    data = first.Data();
+    ASSERT_TRUE(data);
+  }
+  EXPECT_EQ(bytes, 3000);
+  ASSERT_EQ(Messages(), std::vector<std::string>{kUploadSuccessful});
+  EXPECT_EQ(h.windows.messages[0].title, "Information");
+
+  // The second card's own fetch ends with its own message.
+  LoopbackCard other(dlg->Tftp().LocalPort(), 2);
+  EXPECT_EQ(FetchWhole(*this, other, "fw.bin"), 3000);
+  EXPECT_EQ(Messages(), std::vector<std::string>(2, kUploadSuccessful));
+}
+
+// A running batch serves the file it was started with, by name and path:
+// Browse in the Batch Upgrade dialog meanwhile changes the next transfer's
+// file, not this one's, and the later cards of the batch are served.
+TEST_F(TransferWindowTest, BrowseWhileABatchRunsDoesNotChangeTheFileItServes) {
+  for (int n : {1, 2, 3}) Row(n);
+  const std::string firmware = File("fw.bin", 1000), other = File("other.bin", 5000);
+  dlg->Files() = {firmware, "fw.bin", "", ""};
+  user[IDD_UPGRADE_ALL] = [](HeadlessView& v) { v.Press(IDC_ALL_NOW); };
+  user[IDD_PROGRESS] = [](HeadlessView& v) { v.Escape(); };
+  ASSERT_TRUE(View().Press(IDC_BATCH_UPGRADE));
+  Tick();
+  LoopbackCard card1(dlg->Tftp().LocalPort(), 1);
+  EXPECT_EQ(FetchWhole(*this, card1, "fw.bin"), 1000);
+  Tick();  // the second card is commanded
+  ASSERT_EQ(sent.size(), 2u);
+
+  // The user browses to another file in the Batch Upgrade dialog and leaves.
+  chosen = {other};
+  user[IDD_UPGRADE_ALL] = [](HeadlessView& v) {
+    v.Press(IDC_ALL_BROWSE);
+    v.Press(IDC_ALL_EXIT);
+  };
+  ASSERT_TRUE(View().Press(IDC_BATCH_UPGRADE));
+  ASSERT_EQ(dlg->Files().firmwarePath, other);
+  EXPECT_EQ(dlg->ServedPath(kLoopback + 1, "fw.bin"), firmware);
+  EXPECT_EQ(dlg->ServedPath(kLoopback + 1, "other.bin"), std::nullopt);
+
+  LoopbackCard card2(dlg->Tftp().LocalPort(), 2);
+  EXPECT_EQ(FetchWhole(*this, card2, "fw.bin"), 1000);
+  Tick();  // the third card: told the batch's own name
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2].ip, kLoopback + 2);
+  EXPECT_EQ(sent[2].fields.at(2), "fw.bin");
+  EXPECT_EQ(sent[2].fields.at(3), sent[0].fields.at(3)) << "the checksum of the batch's own file";
+  LoopbackCard card3(dlg->Tftp().LocalPort(), 3);
+  EXPECT_EQ(FetchWhole(*this, card3, "fw.bin"), 1000);
+  Tick();
+  EXPECT_EQ(dlg->Devices().Text(1, ColUpgrade), "Done");
+  EXPECT_EQ(dlg->Devices().Text(2, ColUpgrade), "Done");
+  EXPECT_EQ(Messages(), std::vector<std::string>{kUpgradeCompleted});
+  // The next batch takes the file chosen since.
+  user[IDD_UPGRADE_ALL] = [](HeadlessView& v) { v.Press(IDC_ALL_NOW); };
+  ASSERT_TRUE(View().Press(IDC_BATCH_UPGRADE));
+  Tick();
+  EXPECT_EQ(sent.back().fields.at(2), "other.bin");
+  EXPECT_EQ(dlg->ServedPath(kLoopback, "other.bin"), other);
+}
+
 // ---- Upgrade (1008) --------------------------------------------------------
 
 TEST_F(TransferWindowTest, UpgradeNeedsASelectedRowAndOpensWithTheRestoredFile) {
@@ -360,7 +452,8 @@ TEST_F(TransferWindowTest, TheSingleUpgradeGoesToTheRowCapturedAtUpgradeNow) {
   dlg->Devices().Select(0);
   dlg->Devices().AppendDiscovered("127.0.0.9");
   Tick();
-  EXPECT_EQ(dlg->Operations().Upgrade().CommandedCard(), "127.000.000.002");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].ip, kLoopback + 1);
 }
 
 // At Upgrade Now, in both dialogs: a file that cannot be opened, a name with
@@ -406,8 +499,11 @@ TEST_F(TransferWindowTest, UpgradeNowRefusesWhatACardCouldNotFetch) {
       }
       EXPECT_TRUE(h.windows.messages.empty());
       EXPECT_EQ(dlg->Files().firmwareName, BaseName(k.path));
-      EXPECT_EQ(dlg->Operations().Upgrade().Name(), BaseName(k.path));
-      Tick();  // the commands come on again
+      Tick();  // the card is told; the commands come on again
+      const test::SentRequest* told = Last("Upgrade");
+      ASSERT_TRUE(told);
+      EXPECT_EQ(told->fields.at(2), BaseName(k.path));
+      sent.clear();
     }
   }
 }
@@ -522,7 +618,7 @@ TEST_F(TransferWindowTest, ABatchWithNoCheckedRowCompletesOnTheFirstTick) {
   View().Press(IDC_BATCH_CONFIGURATION);
   Tick();
   EXPECT_EQ(Messages(), (std::vector<std::string>{kUpgradeCompleted, kUploadCompleted}));
-  EXPECT_EQ(dlg->Operations().Upgrade().Commanded(), std::nullopt);
+  EXPECT_TRUE(sent.empty());
   EXPECT_EQ(h.windows.messages[1].icon, MbIcon::Information);
 }
 
@@ -625,10 +721,6 @@ TEST_F(TransferWindowTest, TheUploadServesEachCheckedRowAndPassesOverASilentOne)
     v.Type(IDC_CFGALL_PASSWORD, "secret");
     v.Press(IDC_CFGALL_UPLOAD);
   };
-  std::vector<std::string> commanded;
-  dlg->Operations().Upload().onEvent = [&](const TransferEvent& e) {
-    if (e.kind == TransferEvent::Commanded) commanded.push_back(e.card);
-  };
   View().Press(IDC_BATCH_CONFIGURATION);
   Tick();
   LoopbackCard card(dlg->Tftp().LocalPort(), 1);
@@ -636,7 +728,11 @@ TEST_F(TransferWindowTest, TheUploadServesEachCheckedRowAndPassesOverASilentOne)
   Tick();  // row 1, which never answers
   Tick(5);
   Tick();  // row 3
-  EXPECT_EQ(commanded, (std::vector<std::string>{"127.000.000.001", "127.000.000.002", "127.000.000.004"}));
+  std::vector<std::uint32_t> commanded;
+  for (const auto& r : sent) commanded.push_back(r.ip);
+  EXPECT_EQ(commanded, (std::vector<std::uint32_t>{kLoopback, kLoopback + 1, kLoopback + 3}));
+  EXPECT_EQ(sent[0].fields, (std::vector<std::string>{"admin", "own", "configure.ini"}));
+  EXPECT_EQ(sent[1].fields, (std::vector<std::string>{"batch", "secret", "configure.ini"}));
   EXPECT_EQ(dlg->Devices().Text(0, ColConfigure), "Done");
   EXPECT_EQ(dlg->Devices().Text(1, ColConfigure), "no response");
   EXPECT_TRUE(Messages().empty());
