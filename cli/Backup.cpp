@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/JsonDepth.h"
 #include "cli/Output.h"
 #include "platform/Files.h"
 
@@ -137,6 +138,10 @@ BackupContent BackupOf(const DeviceConfig& config) {
 }
 
 std::optional<BackupContent> ReadBackup(const std::string& text, std::string& error) {
+  if (!JsonNestsWithin(text)) {
+    error = "is " + JsonTooDeepText() + ": not a configuration backup, which is one object";
+    return std::nullopt;
+  }
   const auto j = nlohmann::ordered_json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "is not a configuration backup (a JSON object as \"config get --json\" prints)";

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "cli/JsonDepth.h"
 #include "devices/Csv.h"
 #include "devices/DeviceFile.h"
 #include "platform/Files.h"
@@ -135,6 +136,10 @@ json JsonCard(const CardReport& c) {
 }
 
 std::optional<std::vector<CardReport>> ParseJson(std::string_view text, std::string& error) {
+  if (!JsonNestsWithin(text)) {
+    error = JsonTooDeepText() + ": not a report, which nests two";
+    return std::nullopt;
+  }
   const json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_array()) {
     error = "not a JSON array of cards";

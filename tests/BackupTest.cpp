@@ -113,5 +113,27 @@ TEST(BackupContentTest, Refusals) {
   }
 }
 
+// Deeper nesting than a backup's one object is refused before the JSON is
+// parsed; what a backup may hold is read as before.
+TEST(BackupContentTest, DeepNestingIsRefusedBeforeItIsParsed) {
+  const std::string deep = "is nested deeper than 32 levels of arrays and objects: not a configuration backup";
+  const std::string fields = R"("hasUserLimits": true, "hasIPv6": false)";
+  const struct {
+    std::string text;
+    std::string why;
+  } cases[] = {
+      {std::string(1 << 16, '['), deep},
+      {"{\"hostName\": " + std::string(40, '[') + std::string(40, ']') + ", " + fields + "}", deep},
+      {"{\"hostName\": " + std::string(31, '[') + std::string(31, ']') + ", " + fields + "}", "hostName is not a text"},
+      {"{\"hostName\": \"" + std::string(40, '{') + "\", " + fields + "}", ""},  // brackets in a text
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto read = ReadBackup(c.text, error);
+    EXPECT_EQ(read.has_value(), c.why.empty()) << c.text.substr(0, 60);
+    EXPECT_EQ(error.substr(0, c.why.size()), c.why) << c.text.substr(0, 60);
+  }
+}
+
 }  // namespace
 }  // namespace corvane::cli
