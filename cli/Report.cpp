@@ -274,8 +274,9 @@ std::optional<std::vector<CardReport>> ParseReport(std::string_view text, Report
 bool WriteReport(const std::string& path, const std::vector<CardReport>& cards, std::string& error) {
   const auto format = ReportFormatOf(path, error);
   if (!format) return false;
-  if (SaveFileSafely(path, FormatReport(cards, *format))) return true;
-  error = path + ": cannot be written";
+  std::string why;
+  if (SaveFileSafely(path, FormatReport(cards, *format), why)) return true;
+  error = path + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
   return false;
 }
 
