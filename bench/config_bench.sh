@@ -10,6 +10,7 @@ runs=${RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
+[ -x /usr/bin/time ] || DEBIAN_FRONTEND=noninteractive apt-get install -y -q time >/dev/null
 echo '{"generate": [{"first": "198.18.0.10", "count": 32}]}' >"$work/cards.json"
 mkdir "$work/cfg" "$work/state"
 printf '[System]\r\n' >"$work/cfg/configure.ini"

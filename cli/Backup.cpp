@@ -1,6 +1,7 @@
 #include "cli/Backup.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -8,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/JsonDepth.h"
 #include "cli/Output.h"
-#include "platform/Files.h"
 
 namespace corvane::cli {
 namespace {
@@ -25,20 +26,48 @@ nlohmann::ordered_json ConfigJson(const DeviceConfig& c) {
   return j;
 }
 
-// mkdir -p, each missing directory 0700.
-bool MakeDirectories(const std::string& path, std::string& error) {
+// mkdir -p, each missing directory 0700; then the directory opened, and
+// refused unless it is the user's own and only the user may write it: a
+// backup is written before a change, and nobody else may swap or plant a
+// file there. Every later step goes through the descriptor (-1 on refusal).
+int OpenBackupDirectory(const std::string& path, std::string& error) {
   for (std::size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
     const std::string part = path.substr(0, at);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
       error = "cannot create the directory " + part + ": " + std::strerror(errno);
-      return false;
+      return -1;
     }
   }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    error = path + " is not a directory";
-    return false;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    error = errno == ENOTDIR ? path + " is not a directory"
+                             : "cannot open the directory " + path + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+  if (st.st_uid != ::geteuid()) {
+    error = "the backup directory " + path + " belongs to another user (uid " + std::to_string(st.st_uid) +
+            "); backups are kept only in a directory of your own";
+  } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    error = "the backup directory " + path + " may be written by others (mode " + mode +
+            "); backups are kept only in a directory that you alone may write (chmod go-w)";
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+bool WriteAll(int fd, const std::string& content) {
+  for (std::size_t at = 0; at < content.size();) {
+    const ssize_t n = ::write(fd, content.data() + at, content.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += std::size_t(n);
   }
   return true;
 }
@@ -69,30 +98,38 @@ std::optional<std::string> WriteBackupIn(const std::string& directory, const std
     error = "no directory for backups: neither XDG_STATE_HOME nor HOME names an absolute directory";
     return std::nullopt;
   }
-  if (!MakeDirectories(directory, error)) return std::nullopt;
+  const int dir = OpenBackupDirectory(directory, error);
+  if (dir < 0) return std::nullopt;
   const std::string name = BackupFileName(address, when);
   const std::string stem = name.substr(0, name.size() - 5);
-  for (int n = 1; n <= 100; ++n) {
-    const std::string path = directory + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + ".json");
-    // Claimed first with its final mode, so the safe save keeps 0600 and
-    // never replaces another backup.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  std::optional<std::string> written;
+  bool failed = false;
+  for (int n = 1; n <= 100 && !written && !failed; ++n) {
+    const std::string file = n == 1 ? name : stem + "-" + std::to_string(n) + ".json";
+    const std::string path = directory + "/" + file;
+    // Created here, never replacing another backup nor following a link, and
+    // written through this descriptor: never opened again by its name.
+    const int fd = ::openat(dir, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
       error = "cannot write " + path + ": " + std::strerror(errno);
-      return std::nullopt;
+      failed = true;
+      break;
     }
-    const bool modeSet = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    if (!modeSet || !SaveFileSafely(path, content)) {
-      ::unlink(path.c_str());
-      error = "cannot write " + path;
-      return std::nullopt;
+    const bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
+    const int why = ok ? 0 : errno;
+    if (::close(fd) != 0 || !ok) {
+      ::unlinkat(dir, file.c_str(), 0);
+      error = "cannot write " + path + (ok ? "" : std::string(": ") + std::strerror(why));
+      failed = true;
     }
-    return path;
+    if (failed) break;
+    ::fsync(dir);
+    written = path;
   }
-  error = "too many backups named " + name + " in " + directory;
-  return std::nullopt;
+  ::close(dir);
+  if (!written && !failed) error = "too many backups named " + name + " in " + directory;
+  return written;
 }
 
 std::optional<std::string> BackupConfiguration(const std::string& address, const DeviceConfig& config,
@@ -107,6 +144,10 @@ BackupContent BackupOf(const DeviceConfig& config) {
 }
 
 std::optional<BackupContent> ReadBackup(const std::string& text, std::string& error) {
+  if (!JsonNestsWithin(text)) {
+    error = "is " + JsonTooDeepText() + ": not a configuration backup, which is one object";
+    return std::nullopt;
+  }
   const auto j = nlohmann::ordered_json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "is not a configuration backup (a JSON object as \"config get --json\" prints)";

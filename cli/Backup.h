@@ -28,9 +28,12 @@ std::string BackupDirectory(const EnvLookup& env);
 std::string BackupFileName(const std::string& address, std::time_t when);
 
 // Saves content under directory (created 0700 with its missing parents) as
-// BackupFileName(address, when), mode 0600; an existing backup is never
-// replaced (a "-2", "-3"... is added). The path written, or nothing with the
-// reason in error.
+// BackupFileName(address, when), mode 0600, through the descriptor that
+// created it (never following a link, never opened again by name); an
+// existing backup or link is never replaced (a "-2", "-3"... is added). A
+// directory that is not the user's own, or that its group or others may
+// write, is refused with a message naming it. The path written, or nothing
+// with the reason in error.
 std::optional<std::string> WriteBackupIn(const std::string& directory, const std::string& address,
                                          const std::string& content, std::time_t when, std::string& error);
 

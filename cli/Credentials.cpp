@@ -1,6 +1,8 @@
 #include "cli/Credentials.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace corvane::cli {
 
@@ -53,6 +56,16 @@ class ProcessInput : public ISecretInput {
     if (!v) return std::nullopt;
     return std::string(v);
   }
+  void Forget(const std::string& name) override {
+    // unsetenv takes the entries out of environ, but their bytes stay where
+    // they were (for the variables the process started with, in the block
+    // that /proc/PID/environ shows): they are overwritten too.
+    std::vector<char*> entries;
+    for (char** e = environ; e && *e; ++e)
+      if (std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=') entries.push_back(*e);
+    ::unsetenv(name.c_str());
+    for (char* e : entries) ::explicit_bzero(e, std::strlen(e));
+  }
   bool StdinIsTerminal() override { return ::isatty(STDIN_FILENO) == 1; }
   std::optional<std::string> Prompt(const std::string& prompt) override {
     if (::write(STDERR_FILENO, prompt.data(), prompt.size()) < 0) return std::nullopt;
@@ -82,6 +95,12 @@ class ProcessInput : public ISecretInput {
 };
 
 }  // namespace
+
+bool KeepSecretsOutOfDumps() {
+  const struct rlimit none = {0, 0};
+  const bool noCore = ::setrlimit(RLIMIT_CORE, &none) == 0;
+  return ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && noCore;
+}
 
 ISecretInput& ProcessSecretInput() {
   static ProcessInput input;
@@ -125,6 +144,7 @@ std::optional<std::string> ObtainSecret(const SecretSource& source, const Argume
             " FILE (standard input is not a terminal, so it cannot be asked for)";
     return std::nullopt;
   }
+  input.Forget(source.variable);
   if (secret->size() > source.maxLength) {
     error = "the " + source.what + " is longer than " + std::to_string(source.maxLength) + " characters";
     return std::nullopt;

@@ -32,13 +32,22 @@ class ISecretInput {
   // Shows the prompt and reads one line from the terminal with echo off;
   // nothing at the end of input.
   virtual std::optional<std::string> Prompt(const std::string& prompt) = 0;
+  // Takes the variable out of the environment once it has been read: out of
+  // what a child would inherit and what /proc/PID/environ shows.
+  virtual void Forget(const std::string& /*name*/) {}
 };
 ISecretInput& ProcessSecretInput();
+
+// While the process holds a password: no core file, and not dumpable (no
+// core, and /proc/PID/mem, environ and ptrace are closed to other
+// processes of the same user). False when either could not be set.
+bool KeepSecretsOutOfDumps();
 
 // The secret, or nothing with error set (the caller exits BadArguments: the
 // secret is missing, unreadable, too long or holds a control character).
 // The file gives its first line without the line end; a variable that is set
-// but empty gives an empty secret.
+// but empty gives an empty secret. The variable is forgotten once the file
+// or the variable has given the secret.
 std::optional<std::string> ObtainSecret(const SecretSource& source, const Arguments& args, std::string& error,
                                         ISecretInput& input = ProcessSecretInput());
 

@@ -31,9 +31,34 @@ Part Split(std::string_view s) {
   return p;
 }
 
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// A version as the configuration dialog reads it (ReadVersion): a leading
+// letter before the number is no part of it, so "v2.05" and "V2.05" are 2.05.
+std::string_view Number(std::string_view v) {
+  v = Trim(v);
+  if (v.size() >= 2 && IsLetter(v[0]) && v[1] >= '0' && v[1] <= '9') v.remove_prefix(1);
+  return v;
+}
+
 // Numbers of any length, as digit strings without leading zeros.
 int CompareNumbers(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+}
+
+// The texts after equal numbers: none, or a letter of revision ("2.10a"
+// comes after "2.10", case aside), else byte by byte; nothing when one has
+// a text that is no single letter and the other has none ("2.0rc1", "2.0").
+std::optional<int> CompareTexts(std::string_view a, std::string_view b) {
+  if (a.empty() && b.empty()) return 0;
+  const bool letterA = a.size() == 1 && IsLetter(a[0]), letterB = b.size() == 1 && IsLetter(b[0]);
+  if (a.empty() || b.empty()) {
+    if (a.empty() ? letterB : letterA) return a.empty() ? -1 : 1;
+    return std::nullopt;
+  }
+  if (letterA && letterB) return Lower(a[0]) < Lower(b[0]) ? -1 : Lower(a[0]) > Lower(b[0]) ? 1 : 0;
   return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
@@ -52,14 +77,15 @@ std::string Shown(std::string_view wire) { return Printable(Trim(wire)); }
 }  // namespace
 
 VersionOrder CompareVersions(std::string_view a, std::string_view b) {
-  const auto pa = Parts(Trim(a)), pb = Parts(Trim(b));
+  const auto pa = Parts(Number(a)), pb = Parts(Number(b));
   for (std::size_t i = 0; i < std::max(pa.size(), pb.size()); ++i) {
     const Part x = i < pa.size() ? Split(pa[i]) : Part{true, "0", ""};
     const Part y = i < pb.size() ? Split(pb[i]) : Part{true, "0", ""};
     if (x.hasDigits != y.hasDigits) return VersionOrder::Unordered;
     if (const int c = CompareNumbers(x.number, y.number)) return c < 0 ? VersionOrder::Older : VersionOrder::Newer;
-    if (x.text.empty() != y.text.empty()) return VersionOrder::Unordered;
-    if (const int c = x.text.compare(y.text)) return c < 0 ? VersionOrder::Older : VersionOrder::Newer;
+    const auto c = CompareTexts(x.text, y.text);
+    if (!c) return VersionOrder::Unordered;
+    if (*c) return *c < 0 ? VersionOrder::Older : VersionOrder::Newer;
   }
   return VersionOrder::Same;
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Output.h"
+#include "cli/JsonDepth.h"
 #include "devices/Csv.h"
 #include "devices/DeviceFile.h"
 #include "platform/Files.h"
@@ -139,6 +140,10 @@ json JsonCard(const CardReport& c) {
 }
 
 std::optional<std::vector<CardReport>> ParseJson(std::string_view text, std::string& error) {
+  if (!JsonNestsWithin(text)) {
+    error = JsonTooDeepText() + ": not a report, which nests two";
+    return std::nullopt;
+  }
   const json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_array()) {
     error = "not a JSON array of cards";
@@ -276,8 +281,9 @@ std::optional<std::vector<CardReport>> ParseReport(std::string_view text, Report
 bool WriteReport(const std::string& path, const std::vector<CardReport>& cards, std::string& error) {
   const auto format = ReportFormatOf(path, error);
   if (!format) return false;
-  if (SaveFileSafely(path, FormatReport(cards, *format))) return true;
-  error = path + ": cannot be written";
+  std::string why;
+  if (SaveFileSafely(path, FormatReport(cards, *format), why)) return true;
+  error = path + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
   return false;
 }
 

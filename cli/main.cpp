@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Completion.h"
+#include "cli/Credentials.h"
 #include "cli/TransferRun.h"
 #include "cli/commands/Commands.h"
 #include "platform/InheritedSocket.h"
@@ -22,6 +23,8 @@ constexpr const char* kIntro =
 
 int main(int argc, char** argv) {
   using namespace corvane::cli;
+  // Before any password is read: no core file, and not dumpable.
+  KeepSecretsOutOfDumps();
   // Port 69 handed over by socket activation: taken first, since taking it
   // changes the environment.
   KeepInheritedTftpSocket(corvane::TakeInheritedDatagramSocket());

@@ -231,8 +231,9 @@ std::optional<std::vector<DeviceFileEntry>> ReadDeviceFile(const std::string& pa
 }
 
 bool WriteDeviceFile(const std::string& path, const std::vector<DeviceFileEntry>& entries, std::string& error) {
-  if (SaveFileSafely(path, FormatDeviceFile(entries))) return true;
-  error = path + ": cannot be written";
+  std::string why;
+  if (SaveFileSafely(path, FormatDeviceFile(entries), why)) return true;
+  error = path + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
   return false;
 }
 

@@ -10,12 +10,27 @@ std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.s
 int DeviceList::FindByIp(std::string_view text) const {
   // Rows hold their address cut to the column; so must the text looked up,
   // or a long reply address would add a row at every reply.
-  text = text.substr(0, kAddressColumnChars);
-  for (int i = 0; i < Count(); ++i) {
-    const std::string& t = rows_[i].text[ColAddress];
-    if (std::string_view(t).substr(0, kAddressColumnChars) == text) return i;
-  }
-  return -1;
+  const auto [from, to] = byAddress_.equal_range(text.substr(0, kAddressColumnChars));
+  int first = -1;
+  for (auto it = from; it != to; ++it)
+    if (first < 0 || it->second < first) first = it->second;
+  return first;
+}
+
+void DeviceList::Index(int row) { byAddress_.emplace(rows_[std::size_t(row)].text[ColAddress], row); }
+
+void DeviceList::Unindex(int row) {
+  const auto [from, to] = byAddress_.equal_range(rows_[std::size_t(row)].text[ColAddress]);
+  for (auto it = from; it != to; ++it)
+    if (it->second == row) {
+      byAddress_.erase(it);
+      return;
+    }
+}
+
+void DeviceList::Reindex() {
+  byAddress_.clear();
+  for (int i = 0; i < Count(); ++i) Index(i);
 }
 
 void DeviceList::Select(int row) {
@@ -32,7 +47,13 @@ const std::string& DeviceList::Text(int row, int column) const {
 void DeviceList::SetText(int row, int column, const std::string& text) {
   if (!Valid(row) || column < 0 || column >= kColumns) return;
   const std::string t = column == ColAddress ? Cut(text, kAddressColumnChars) : text;
-  rows_[row].text[column] = t;
+  if (column == ColAddress && rows_[row].text[column] != t) {
+    Unindex(row);
+    rows_[row].text[column] = t;
+    Index(row);
+  } else {
+    rows_[row].text[column] = t;
+  }
   if (observer_) observer_->TextChanged(row, column, t);
 }
 
@@ -50,6 +71,7 @@ int DeviceList::Append(DeviceEntry entry) {
   if (Count() >= capacity_) return -1;
   rows_.push_back(std::move(entry));
   const int row = Count() - 1;
+  Index(row);
   if (observer_) observer_->RowInserted(row, rows_[row]);
   Select(row);
   return row;
@@ -82,7 +104,11 @@ void DeviceList::SetAccount(int row, const std::string& ip, const std::string& a
 
 void DeviceList::Remove(int row) {
   if (!Valid(row)) return;
+  // The rows after it move up one: the last row alone leaves the index as it is.
+  const bool last = row == Count() - 1;
+  if (last) Unindex(row);
   rows_.erase(rows_.begin() + row);
+  if (!last) Reindex();
   if (observer_) observer_->RowRemoved(row);
   if (selected_ == row) selected_ = -1;
   else if (selected_ > row) --selected_;
@@ -94,6 +120,7 @@ void DeviceList::ClearColumn(int column) {
 
 void DeviceList::Clear() {
   rows_.clear();
+  byAddress_.clear();
   selected_ = -1;
   if (observer_) observer_->Cleared();
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "wire/Address.h"
@@ -76,8 +78,20 @@ class DeviceList : public IDeviceRows {
  private:
   int Append(DeviceEntry entry);
   bool Valid(int row) const { return row >= 0 && row < Count(); }
+  void Index(int row);
+  void Unindex(int row);
+  void Reindex();
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   int capacity_;
   std::vector<DeviceEntry> rows_;
+  // Every row under its address text as the row holds it (cut to the
+  // column), so that a discovery's reply finds its row without a scan of
+  // the list. Texts are matched exactly: "10.0.0.1" and "010.000.000.001"
+  // are two rows; two rows may hold the same text.
+  std::unordered_multimap<std::string, int, TextHash, std::equal_to<>> byAddress_;
   int selected_ = -1;
   IDeviceListObserver* observer_ = nullptr;
 };

@@ -3,13 +3,14 @@
 // Input: the first 8 bytes are a network and a mask for a sweep, the rest an
 // address text. The text goes through ParseIPv4 and ParseIPv6 (never read past
 // its end: it is copied to a buffer of exactly its size); formatted addresses
-// read back to the same bytes. The sweep visits exactly Total() distinct
-// addresses, each a dotted text of the shape its case gives, and pauses at the
-// pacing its case gives.
+// read back to the same bytes. The sweep visits exactly Total() addresses,
+// each the one its case and position give (so never one twice), written as
+// a dotted text of that address, and pauses at the pacing its case gives.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -70,7 +71,35 @@ void CheckText(std::string_view text) {
   }
 }
 
-void CheckSweep(const IPv4Bytes& n, const IPv4Bytes& m) {
+// The address the sweep must give at a position, by the Part's counts: the
+// varying byte outermost (its unreduced sum), then 1 to 254 for each later
+// byte. Positions in order give distinct addresses, so a sweep that agrees
+// with it at every position never asks one twice. (Plain ints: the targets
+// build without optimisation, where every std::array access is a call.)
+struct Model {
+  int fixed[4];  // the bytes before the varying one: N OR (NOT M)
+  int start;     // the varying byte at position 0: N + from
+  int varying;
+  void At(std::uint64_t p, int (&a)[4]) const {
+    a[0] = fixed[0], a[1] = fixed[1], a[2] = fixed[2], a[3] = 0;
+    switch (varying) {
+      case 1:
+        a[1] = start + int(p / (254 * 254));
+        a[2] = 1 + int(p / 254 % 254);
+        a[3] = 1 + int(p % 254);
+        break;
+      case 2:
+        a[2] = start + int(p / 254);
+        a[3] = 1 + int(p % 254);
+        break;
+      default:
+        a[3] = start + int(p);
+        break;
+    }
+  }
+};
+
+void CheckSweep(const IPv4Bytes& n, const IPv4Bytes& m, unsigned pick) {
   corvane::DiscoverySweep sweep(n, m);
   const IPv4Bytes b = sweep.DirectedBroadcast();
   for (int i = 0; i < 4; ++i) Check(b[i] == std::uint8_t(n[i] | ~m[i]));
@@ -84,20 +113,27 @@ void CheckSweep(const IPv4Bytes& n, const IPv4Bytes& m) {
   Check(sweep.Done() == (sweep.Total() == 0));
 
   // Walk a whole case-3 range, or past the first turn of the fourth byte
-  // (case 1 runs to 16 million addresses).
+  // (case 1 runs to 16 million addresses). Every position is checked against
+  // the model as numbers; its text (a few small strings, most of the time of
+  // a run when made at every position) where the digits grow or the fourth
+  // byte turns, at the last position, and at every 32nd from a start the
+  // input picks, so that inputs between them cover every position.
   const std::uint64_t walk = std::min<std::uint64_t>(sweep.Total(), 260);
-  std::set<std::string> seen;
+  const Model model{{n[0] | (~m[0] & 255), n[1] | (~m[1] & 255), n[2] | (~m[2] & 255), 0}, n[varying] + from, varying};
+  const int last = n[varying] + to;
   int sinceTheLastPause = 0;
   for (std::uint64_t i = 0; i < walk; ++i) {
     Check(!sweep.Done() && sweep.Position() == i);
-    const std::string text = sweep.Current();
-    int a[4];
-    Check(Pieces(text, a));
-    Check(seen.insert(text).second);  // never the same address twice
-    const int h[3] = {n[0] | (~m[0] & 255), n[1] | (~m[1] & 255), n[2] | (~m[2] & 255)};
-    for (int k = 0; k < varying; ++k) Check(a[k] == h[k]);  // the fixed bytes
-    Check(a[varying] >= n[varying] + from && a[varying] <= n[varying] + to);  // sums, unreduced
-    for (int k = varying + 1; k < 4; ++k) Check(a[k] >= 1 && a[k] <= 254);
+    int want[4];
+    model.At(i, want);
+    Check(want[varying] <= last);  // sums, unreduced
+    Check(sweep.CurrentIsAddress() == (want[varying] <= 255));
+    if (i <= 1 || i == 8 || i == 9 || i == 98 || i == 99 || i == 253 || i == 254 || i + 1 == walk ||
+        i % 32 == pick % 32) {
+      int a[4];
+      Check(Pieces(sweep.Current(), a));
+      for (int k = 0; k < 4; ++k) Check(a[k] == want[k]);
+    }
     ++sinceTheLastPause;
     if (sweep.CountSent()) {
       Check(sinceTheLastPause == (varying == 2 ? 20 : 21));
@@ -114,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 8) return 0;
   const IPv4Bytes network{data[0], data[1], data[2], data[3]};
   const IPv4Bytes mask{data[4], data[5], data[6], data[7]};
-  CheckSweep(network, mask);
+  CheckSweep(network, mask, size > 8 ? data[size - 1] : 0);
   CheckText(std::string_view(reinterpret_cast<const char*>(data + 8), size - 8));
   return 0;
 }

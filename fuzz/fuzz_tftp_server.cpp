@@ -85,9 +85,15 @@ const corvane::TftpSession* SessionOf(const corvane::TftpServer& server, std::ui
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
+  // The file's bytes are made once; each input takes as many as it wants.
+  static const std::string pattern = [] {
+    std::string p(9000, '\0');
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = char(i * 131 + i / 512);
+    return p;
+  }();
   File file;
   const std::size_t fileSize = std::size_t(data[0] | (data[1] << 8)) % 9000;
-  for (std::size_t i = 0; i < fileSize; ++i) file.content += char(i * 131 + i / 512);
+  file.content.assign(pattern, 0, fileSize);
   const std::uint8_t flags = data[2];
   file.openFails = flags & 1;
   file.sizeFails = flags & 2;
@@ -101,13 +107,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name == "a.bin" || name == "snmp.ini") return std::string(name);
     return std::nullopt;
   });
-  auto authorize = [&server] {
-    for (std::uint32_t c = 0; c < 13; ++c) {
-      server.Authorize(0xC6120000u + c, "a.bin");
-      if (c % 2) server.Authorize(0xC6120000u + c, "snmp.ini");
-    }
+  // Every client may fetch a.bin, the odd ones snmp.ini too; each is
+  // authorized before its first datagram (the server takes an authorization
+  // back only by Revoke), which is cheaper than all 13 up front.
+  unsigned authorized = 0;
+  auto authorize = [&server, &authorized](std::uint32_t c) {
+    if (authorized & (1u << c)) return;
+    authorized |= 1u << c;
+    server.Authorize(0xC6120000u + c, "a.bin");
+    if (c % 2) server.Authorize(0xC6120000u + c, "snmp.ini");
   };
-  authorize();
 
   std::map<std::uint32_t, Client> clients;
   corvane::TftpEffects effects;
@@ -130,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     effects.clear();
     if (n == 0) {
       for (int t = 0; t < ticks; ++t) server.OnRetransmitTick(sink, effects);
-      authorize();
     } else {
+      authorize(ip - 0xC6120000u);
       server.OnDatagram(packet, n, ip, port, sink, effects);
     }
 

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,8 +44,10 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+// The directory a path names its file in: a bare name's is the current one.
 std::string DirName(const std::string& path) {
   const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -74,21 +77,32 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-void SyncDirectory(const std::string& dir) {
-  Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (d.Get() >= 0) ::fsync(d.Get());
-}
-
 enum class Replaced { Done, Failed, DirectoryClosed };
 
-// A unique temporary beside the target (never a followed, planted name), with
-// the target's mode and owner, synced, then renamed over it.
-Replaced ReplaceByRename(const std::string& target, const struct stat* existing, std::string_view content) {
-  std::string temp = DirName(target) + "/." + LastComponent(target) + ".XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+// A new file ".NAME.xxxxxx" in dir, created here and nowhere else (never a
+// followed, planted name); its name in temp.
+int CreateTemporary(int dir, const std::string& name, std::string& temp) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[8];
+    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return -1;
+    temp = "." + name + ".";
+    for (unsigned char r : random) temp += kLetters[r % (sizeof kLetters - 1)];
+    const int fd = ::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// A unique temporary beside the target, with the target's mode and owner,
+// written and synced through its descriptor, then renamed over it; a new
+// file is never renamed over one that appeared meanwhile.
+Replaced ReplaceByRename(int dir, const std::string& name, const struct stat* existing, std::string_view content) {
+  std::string temp;
+  Fd fd(CreateTemporary(dir, name, temp));
   if (fd.Get() < 0) return Replaced::DirectoryClosed;
-  const auto drop = [&temp](Replaced r) {
-    ::unlink(temp.c_str());
+  const auto drop = [dir, &temp](Replaced r) {
+    ::unlinkat(dir, temp.c_str(), 0);
     return r;
   };
   if (existing) {
@@ -102,17 +116,77 @@ Replaced ReplaceByRename(const std::string& target, const struct stat* existing,
   const mode_t mode = existing ? mode_t(existing->st_mode & 07777) : NewFileMode();
   if (::fchmod(fd.Get(), mode) != 0 || !WriteAll(fd.Get(), content) || ::fsync(fd.Get()) != 0 || !fd.Close())
     return drop(Replaced::Failed);
-  if (::rename(temp.c_str(), target.c_str()) != 0) return drop(Replaced::Failed);
-  SyncDirectory(DirName(target));
+  int renamed = ::renameat2(dir, temp.c_str(), dir, name.c_str(), existing ? 0 : RENAME_NOREPLACE);
+  if (renamed != 0 && !existing && (errno == EINVAL || errno == ENOSYS))  // a file system without it
+    renamed = ::renameat(dir, temp.c_str(), dir, name.c_str());
+  if (renamed != 0) return drop(Replaced::Failed);
+  ::fsync(dir);
   return Replaced::Done;
 }
 
-bool RewriteInPlace(const std::string& target, const struct stat& existing, std::string_view content) {
-  Fd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+bool RewriteInPlace(int dir, const std::string& name, const struct stat& existing, std::string_view content) {
+  Fd fd(::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat now {};
   if (fd.Get() < 0 || ::fstat(fd.Get(), &now) != 0 || !S_ISREG(now.st_mode) || !SameFile(now, existing)) return false;
   if (!WriteAll(fd.Get(), content) || ::ftruncate(fd.Get(), off_t(content.size())) != 0) return false;
   return ::fsync(fd.Get()) == 0;
+}
+
+// SaveFileSafely at a path whose last component is followed when it is a
+// link only if followLink; every step after the directory is opened goes
+// through the directory's descriptor.
+bool SaveAt(const std::string& path, std::string_view content, bool followLink, std::string& why) {
+  const std::string name = LastComponent(path);
+  if (name.empty() || name == "." || name == "..") return false;
+  Fd dir(::open(DirName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat d {};
+  if (dir.Get() < 0 || ::fstat(dir.Get(), &d) != 0) return false;
+  // Someone else may change a directory that their group or everyone may
+  // write (a sticky /tmp too), or that is another user's: a link planted
+  // there is not followed, and a file with other names (maybe a hard link
+  // to a file elsewhere) is not written.
+  const bool othersWrite = (d.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  const bool shared = othersWrite || d.st_uid != ::geteuid();
+  struct stat existing {};
+  if (::fstatat(dir.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return false;
+    return ReplaceByRename(dir.Get(), name, nullptr, content) == Replaced::Done;
+  }
+  if (S_ISLNK(existing.st_mode)) {
+    if (shared) {
+      why = "a link in a directory that others may change is not followed";
+      return false;
+    }
+    // A symlinked file: its target is updated and the link kept. A dangling
+    // link is not ours to create.
+    char* real = followLink ? ::realpath(path.c_str(), nullptr) : nullptr;
+    if (!real) return false;
+    const std::string target = real;
+    std::free(real);
+    return SaveAt(target, content, false, why);
+  }
+  if (!S_ISREG(existing.st_mode)) return false;
+  if (othersWrite && existing.st_uid != ::geteuid()) {
+    why = "another user's file in a directory that others may write";
+    return false;
+  }
+  if (shared && existing.st_nlink > 1) {
+    why = "a file with other names in a directory that others may change";
+    return false;
+  }
+  // A file we may not write is left as it is, as a failed truncation would leave it.
+  if (::faccessat(dir.Get(), name.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  // Renaming over a file with several names would split them.
+  if (existing.st_nlink > 1) return RewriteInPlace(dir.Get(), name, existing, content);
+  switch (ReplaceByRename(dir.Get(), name, &existing, content)) {
+    case Replaced::Done:
+      return true;
+    case Replaced::DirectoryClosed:
+      return RewriteInPlace(dir.Get(), name, existing, content);
+    case Replaced::Failed:
+      break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -147,45 +221,13 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
 }
 
 bool SaveFileSafely(const std::string& path, std::string_view content) {
-  // The file as the kernel finds it (following a link only where the system
-  // lets us); O_PATH neither needs read permission nor opens a device or FIFO.
-  std::string target = path;
-  struct stat existing {};
-  bool exists = false;
-  {
-    Fd probe(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    struct stat link {};
-    if (probe.Get() < 0) {
-      if (errno != ENOENT || ::lstat(path.c_str(), &link) == 0) return false;  // a dangling link is not ours to create
-    } else {
-      if (::fstat(probe.Get(), &existing) != 0 || !S_ISREG(existing.st_mode)) return false;
-      exists = true;
-      if (::lstat(path.c_str(), &link) != 0) return false;
-      if (S_ISLNK(link.st_mode)) {
-        // A symlinked file: its target is updated and the link kept.
-        char* real = ::realpath(path.c_str(), nullptr);
-        if (!real) return false;
-        target = real;
-        std::free(real);
-        struct stat resolved {};
-        if (::lstat(target.c_str(), &resolved) != 0 || !SameFile(resolved, existing)) return false;
-      }
-    }
-  }
+  std::string why;
+  return SaveFileSafely(path, content, why);
+}
 
-  // A file we may not write is left as it is, as a failed truncation would leave it.
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
-  // Renaming over a file with several names would split them.
-  if (exists && existing.st_nlink > 1) return RewriteInPlace(target, existing, content);
-  switch (ReplaceByRename(target, exists ? &existing : nullptr, content)) {
-    case Replaced::Done:
-      return true;
-    case Replaced::DirectoryClosed:
-      return exists && RewriteInPlace(target, existing, content);
-    case Replaced::Failed:
-      break;
-  }
-  return false;
+bool SaveFileSafely(const std::string& path, std::string_view content, std::string& why) {
+  why.clear();
+  return SaveAt(path, content, true, why);
 }
 
 bool RawFile::Open(const std::string& path) {

@@ -17,12 +17,18 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
 
 // Gives the file at path this content so that a reader finds the old content
 // or the new one whole: a temporary beside it (never a followed, planted
-// name), synced, renamed over it with the file's mode and owner. A symlink's
-// target is replaced and the link kept; a file with several names, or one in
-// a directory we may not write, is rewritten in place. Anything but a regular
-// file, a dangling link or a file we may not write is left alone. False when
-// the content was not written.
+// name), written and synced through its descriptor, renamed over it with the
+// file's mode and owner. A bare name is in the current directory. A
+// symlink's target is replaced and the link kept; a file with several names,
+// or one in a directory we may not write, is rewritten in place. Anything
+// but a regular file, a dangling link or a file we may not write is left
+// alone. In a directory that others may change (writable by its group or
+// everyone, as a sticky /tmp is, or another user's) a link is never
+// followed, a file with several names is never written, and where others
+// may write, another user's file is never replaced. False when the content
+// was not written; why then names such a refusal (empty for any other).
 bool SaveFileSafely(const std::string& path, std::string_view content);
+bool SaveFileSafely(const std::string& path, std::string_view content, std::string& why);
 
 // A regular file read as raw bytes; closes itself. Anything else (a FIFO, a
 // directory, a device, also reached through a symlink) is refused at Open, so

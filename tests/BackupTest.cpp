@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,10 @@ class BackupFiles : public ::testing::Test {
     root_ = pattern;
   }
   void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   static int Mode(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
@@ -73,6 +78,98 @@ TEST_F(BackupFiles, UnwritableIsAnError) {
   }
 }
 
+// A backup is written before a change; nobody else may swap or plant a file
+// where it goes. Each case prepares "backups" (and maybe "elsewhere") under a
+// private directory; a refused directory is named in the message, and
+// nothing is written anywhere.
+TEST_F(BackupFiles, OnlyTheUsersOwnPrivateDirectoryHoldsBackups) {
+  const std::string name = "198.18.0.10_20240501T123456Z.json";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir, const std::string& elsewhere)> setup;
+    const char* refusal;  // nullptr: written
+    const char* written;  // the file name written
+    bool needsRoot = false;
+  } cases[] = {
+      {"missing: made private", [](const std::string&, const std::string&) {}, nullptr, name.c_str()},
+      {"private", [](const std::string& d, const std::string&) { ::mkdir(d.c_str(), 0700); }, nullptr, name.c_str()},
+      {"others may read it: no harm", [](const std::string& d, const std::string&) { ::mkdir(d.c_str(), 0755); ::chmod(d.c_str(), 0755); },
+       nullptr, name.c_str()},
+      {"group-writable", [](const std::string& d, const std::string&) { ::mkdir(d.c_str(), 0700); ::chmod(d.c_str(), 0770); },
+       "may be written by others (mode 0770)", nullptr},
+      {"writable by everyone", [](const std::string& d, const std::string&) { ::mkdir(d.c_str(), 0700); ::chmod(d.c_str(), 0703); },
+       "may be written by others (mode 0703)", nullptr},
+      {"sticky and writable by everyone, as /tmp",
+       [](const std::string& d, const std::string&) { ::mkdir(d.c_str(), 0700); ::chmod(d.c_str(), 01777); },
+       "may be written by others (mode 1777)", nullptr},
+      {"a link to a directory others may write",
+       [](const std::string& d, const std::string& e) {
+         ::mkdir(e.c_str(), 0700);
+         ::chmod(e.c_str(), 0777);
+         ::symlink(e.c_str(), d.c_str());
+       },
+       "may be written by others (mode 0777)", nullptr},
+      {"a link to a private directory of the user's",
+       [](const std::string& d, const std::string& e) {
+         ::mkdir(e.c_str(), 0700);
+         ::symlink(e.c_str(), d.c_str());
+       },
+       nullptr, name.c_str()},
+      {"a link planted at the backup's name is not followed",
+       [&name](const std::string& d, const std::string& e) {
+         ::mkdir(d.c_str(), 0700);
+         std::ofstream(e) << "victim";
+         ::symlink(e.c_str(), (d + "/" + name).c_str());
+       },
+       nullptr, "198.18.0.10_20240501T123456Z-2.json"},
+      {"a dangling link planted at the backup's name is not followed",
+       [&name](const std::string& d, const std::string& e) {
+         ::mkdir(d.c_str(), 0700);
+         ::symlink(e.c_str(), (d + "/" + name).c_str());
+       },
+       nullptr, "198.18.0.10_20240501T123456Z-2.json"},
+      {"another user's",
+       [](const std::string& d, const std::string&) {
+         ::mkdir(d.c_str(), 0700);
+         ASSERT_EQ(::chown(d.c_str(), 65534, 65534), 0);
+       },
+       "belongs to another user (uid 65534)", nullptr, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    const std::string top = root_ + "/" + std::to_string(++n);
+    ASSERT_EQ(::mkdir(top.c_str(), 0700), 0);
+    const std::string dir = top + "/backups", elsewhere = top + "/elsewhere";
+    c.setup(dir, elsewhere);
+    struct stat before{};
+    const bool regularBefore = ::lstat(elsewhere.c_str(), &before) == 0 && S_ISREG(before.st_mode);
+    const bool existedBefore = ::access(elsewhere.c_str(), F_OK) == 0;
+    const std::string victim = regularBefore ? ReadAll(elsewhere) : "";
+    std::string error;
+    const auto path = WriteBackupIn(dir, "198.18.0.10", "{}\n", 1714566896, error);
+    if (c.refusal) {
+      EXPECT_FALSE(path);
+      EXPECT_NE(error.find("the backup directory " + dir + " "), std::string::npos) << error;
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+      EXPECT_EQ(std::system(("test -z \"$(find -L '" + dir + "' -type f)\"").c_str()), 0) << "a file was written";
+    } else {
+      ASSERT_TRUE(path) << error;
+      EXPECT_EQ(*path, dir + "/" + c.written);
+      struct stat st{};
+      ASSERT_EQ(::lstat(path->c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+      EXPECT_EQ(ReadAll(*path), "{}\n");
+    }
+    EXPECT_EQ(::access(elsewhere.c_str(), F_OK) == 0, existedBefore) << "a file was made elsewhere";
+    if (regularBefore) {
+      EXPECT_EQ(ReadAll(elsewhere), victim) << "the file elsewhere changed";
+    }
+  }
+}
+
 TEST(BackupContentTest, RoundTripOfAConfiguration) {
   DeviceConfig c;
   c.hostName = "caf\xe9";  // Latin-1 on the wire, UTF-8 in the file
@@ -110,6 +207,28 @@ TEST(BackupContentTest, Refusals) {
     std::string error;
     EXPECT_FALSE(ReadBackup(c.text, error)) << c.text;
     EXPECT_NE(error.find(c.why), std::string::npos) << c.text << ": " << error;
+  }
+}
+
+// Deeper nesting than a backup's one object is refused before the JSON is
+// parsed; what a backup may hold is read as before.
+TEST(BackupContentTest, DeepNestingIsRefusedBeforeItIsParsed) {
+  const std::string deep = "is nested deeper than 32 levels of arrays and objects: not a configuration backup";
+  const std::string fields = R"("hasUserLimits": true, "hasIPv6": false)";
+  const struct {
+    std::string text;
+    std::string why;
+  } cases[] = {
+      {std::string(1 << 16, '['), deep},
+      {"{\"hostName\": " + std::string(40, '[') + std::string(40, ']') + ", " + fields + "}", deep},
+      {"{\"hostName\": " + std::string(31, '[') + std::string(31, ']') + ", " + fields + "}", "hostName is not a text"},
+      {"{\"hostName\": \"" + std::string(40, '{') + "\", " + fields + "}", ""},  // brackets in a text
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto read = ReadBackup(c.text, error);
+    EXPECT_EQ(read.has_value(), c.why.empty()) << c.text.substr(0, 60);
+    EXPECT_EQ(error.substr(0, c.why.size()), c.why) << c.text.substr(0, 60);
   }
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -416,6 +418,11 @@ struct FakeSecretInput : ISecretInput {
     prompts.push_back(prompt);
     return typed;
   }
+  std::vector<std::string> forgotten;
+  void Forget(const std::string& name) override {
+    forgotten.push_back(name);
+    variables.erase(name);
+  }
 };
 
 const SecretSource kPassword{"password", "CORVANE_PASSWORD", "--password-file", "Password for admin@10.0.0.1: "};
@@ -485,10 +492,59 @@ TEST_F(CliCredentials, FileThenVariableThenPrompt) {
     EXPECT_EQ(secret, c.want);
     EXPECT_EQ(error.empty(), c.want.has_value()) << error;
     EXPECT_EQ(input.prompts, c.prompted ? std::vector<std::string>{kPassword.prompt} : std::vector<std::string>{});
+    // Once a secret was had, its variable is gone (set or not, read or not).
+    const bool had = c.fileBytes || c.variable || (c.terminal && c.typed);
+    EXPECT_EQ(input.forgotten, had ? std::vector<std::string>{"CORVANE_PASSWORD"} : std::vector<std::string>{});
     for (const std::string& s : {std::string("s3cret"), std::string("from-env"), std::string("typed"),
                                  std::string(16, 'x'), std::string("pa55")})
       EXPECT_EQ(error.find(s), std::string::npos) << "the message shows the secret: " << error;
   }
+}
+
+// The process's own input: a variable read is taken out of the environment,
+// and only that one. The bytes of a variable the process started with are
+// overwritten too; tests/cli/cli_test.sh reads /proc/PID/environ for those.
+TEST_F(CliCredentials, AVariableReadIsTakenOutOfTheEnvironment) {
+  SecretSource source = kPassword;
+  source.variable = "CORVANE_TEST_SECRET";
+  const struct {
+    const char* name;
+    const char* value;
+    bool gone;
+  } variables[] = {
+      {"CORVANE_TEST_SECRET", "s3cret", true},
+      {"CORVANE_TEST_SECRETS", "other", false},  // the same start, another name
+      {"CORVANE_TEST_SECRE", "other", false},
+      {"XCORVANE_TEST_SECRET", "other", false},
+  };
+  for (const auto& v : variables) ::setenv(v.name, v.value, 1);
+  std::string error;
+  EXPECT_EQ(ObtainSecret(source, WithFile(std::nullopt), error), "s3cret") << error;
+  for (const auto& v : variables) {
+    EXPECT_EQ(std::getenv(v.name) == nullptr, v.gone) << v.name;
+    ::unsetenv(v.name);
+  }
+  // Given by a file, the variable is not needed either.
+  ::setenv("CORVANE_TEST_SECRET", "s3cret", 1);
+  EXPECT_EQ(ObtainSecret(source, WithFile(Write("pw", "from-file\n")), error), "from-file") << error;
+  EXPECT_EQ(std::getenv("CORVANE_TEST_SECRET"), nullptr);
+}
+
+// corvane-cli calls this first: no core file, and not dumpable. In a child,
+// which the test then asks.
+TEST(CliSecrets, TheProcessIsNotDumpableAndWritesNoCore) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const bool set = KeepSecretsOutOfDumps();
+    struct rlimit core {};
+    ::getrlimit(RLIMIT_CORE, &core);
+    ::_exit(!set ? 1 : ::prctl(PR_GET_DUMPABLE) != 0 ? 2 : core.rlim_cur != 0 || core.rlim_max != 0 ? 3 : 0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not set, 2: still dumpable, 3: a core limit above 0";
 }
 
 TEST_F(CliCredentials, UnusableFilesAreRefusedWithoutHanging) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "devices/DeviceList.h"
 
@@ -188,6 +191,59 @@ TEST(DeviceList, FindByIpIsAnExactTextMatch) {
   EXPECT_EQ(list.FindByIp("123.123.123.123"), 1);
   // A reply's long address text finds the row its first reply made.
   EXPECT_EQ(list.FindByIp("123.123.123.1234567"), 1);
+}
+
+// FindByIp answers from an index of the rows by address text. Each step
+// changes the list as a window or a discovery may; after every step each
+// probe must find what a scan of the rows finds: the first row whose
+// address column is the probe's text cut to the column, exactly.
+TEST(DeviceList, FindByIpStaysRightThroughEveryChange) {
+  DeviceList list(8);
+  const std::vector<std::string> probes = {
+      "10.0.0.1", "010.000.000.001", "10.0.0.2", "10.0.0.3", "198.18.0.10", "198.018.000.010",
+      "123.123.123.123", "123.123.123.1234567", "", "10.0.0.1 ", "10.0.0.10",
+  };
+  const auto scan = [&list](std::string_view text) {
+    text = text.substr(0, kAddressColumnChars);
+    for (int r = 0; r < list.Count(); ++r)
+      if (list.Text(r, ColAddress) == text) return r;
+    return -1;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> step;
+  } steps[] = {
+      {"discovered", [&] { list.AppendDiscovered("10.0.0.1"); }},
+      {"entered, same card padded", [&] { list.AppendEntered("010.000.000.001", "admin", "pw"); }},
+      {"a long reply address, cut", [&] { list.AppendDiscovered("123.123.123.1234567"); }},
+      {"the same text twice", [&] { list.AppendDiscovered("10.0.0.2"); }},
+      {"...in two rows", [&] { list.AppendDiscovered("10.0.0.2"); }},
+      {"the first of them renamed", [&] { list.SetText(3, ColAddress, "10.0.0.3"); }},
+      {"renamed to the text it has", [&] { list.SetText(4, ColAddress, "10.0.0.2"); }},
+      {"another column set", [&] { list.SetText(0, ColHostName, "10.0.0.3"); }},
+      {"modified by the dialog", [&] { list.SetAccount(1, "198.018.000.010", "guest", "pw"); }},
+      {"a middle row removed", [&] { list.Remove(1); }},
+      {"the first row removed", [&] { list.Remove(0); }},
+      {"the last row removed", [&] { list.Remove(list.Count() - 1); }},
+      {"out of range: nothing", [&] { list.Remove(7); list.SetText(9, ColAddress, "10.0.0.1"); }},
+      {"added after removals", [&] { list.AppendEntered("198.18.0.10", "", ""); }},
+      {"a renamed row becomes a duplicate", [&] { list.SetText(0, ColAddress, "198.18.0.10"); }},
+      {"the address column emptied", [&] { list.ClearColumn(ColAddress); }},
+      {"an empty address set again", [&] { list.SetText(1, ColAddress, "10.0.0.10"); }},
+      {"cleared", [&] { list.Clear(); }},
+      {"filled after clearing", [&] {
+         for (const char* ip : {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.1"}) list.AppendDiscovered(ip);
+       }},
+      {"a full list takes no row", [&] {
+         for (int i = 0; i < 5; ++i) list.AppendDiscovered("10.0.0.10");
+       }},
+  };
+  for (const auto& s : steps) {
+    s.step();
+    for (const std::string& p : probes) EXPECT_EQ(list.FindByIp(p), scan(p)) << "after " << s.what << ": " << p;
+  }
+  EXPECT_EQ(list.Count(), 8);
+  EXPECT_EQ(list.FindByIp("10.0.0.10"), 4);
 }
 
 TEST(DeviceList, CheckAllAndUncheckAllLeaveTheSelection) {

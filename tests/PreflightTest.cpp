@@ -37,6 +37,21 @@ TEST(Preflight, VersionsCompareNumericallyPartByPart) {
       {"1.2a", "1.2b", VersionOrder::Older},  // text after equal numbers, byte by byte
       {"1.3a", "1.2b", VersionOrder::Newer},  // the number first
       {"2.0rc1", "2.0", VersionOrder::Unordered},  // a pre-release or a later revision: not known
+      // Read as the configuration dialog reads them: a letter before the number is no part of it.
+      {"v10.00", "v2.10", VersionOrder::Newer},  // not as text ("v1" < "v2")
+      {"V3.00", "v2.10", VersionOrder::Newer},   // not as text ("V" < "v")
+      {"v2.10", "V2.10", VersionOrder::Same},
+      {"v2.05", "2.05", VersionOrder::Same},
+      {" V2.9 ", "2.10", VersionOrder::Older},
+      {"v1.99", "v2.00", VersionOrder::Older},
+      // A letter of revision comes after the bare number, case aside.
+      {"2.11", "v2.10a", VersionOrder::Newer},
+      {"2.10", "v2.10a", VersionOrder::Older},
+      {"2.10a", "2.10A", VersionOrder::Same},
+      {"2.10B", "2.10a", VersionOrder::Newer},
+      {"1.7b", "1.7", VersionOrder::Newer},
+      {"ver2.0", "2.0", VersionOrder::Unordered},  // not one letter: the dialog reads no number either
+      {"vv2.0", "2.0", VersionOrder::Unordered},
       {"1.x", "1.2", VersionOrder::Unordered},
       {"beta", "alpha", VersionOrder::Newer},
       {"", "1.0", VersionOrder::Unordered},
@@ -67,8 +82,23 @@ TEST(Preflight, EachCardAgainstTheImage) {
       {"same version, zeros", image, CardIdentity{"01.07", "QUIVA NMC"}, "already runs version 01.07", true},
       {"image older than the card", image, CardIdentity{"1.12", "QUIVA NMC"},
        "runs version 1.12, later than the image's 1.7", false},
-      {"version not comparable", image, CardIdentity{"1.7b", "QUIVA NMC"},
-       "runs version 1.7b, which cannot be ordered against the image's 1.7", false},
+      {"revision letter after the image's", image, CardIdentity{"1.7b", "QUIVA NMC"},
+       "runs version 1.7b, later than the image's 1.7", false},
+      {"version not comparable", image, CardIdentity{"1.7rc1", "QUIVA NMC"},
+       "runs version 1.7rc1, which cannot be ordered against the image's 1.7", false},
+      // The downgrades that compared as text went through.
+      {"v10.00 against v2.10", ImageFacts{"QUIVA NMC", "v2.10"}, CardIdentity{"v10.00", "QUIVA NMC"},
+       "runs version v10.00, later than the image's v2.10", false},
+      {"V3.00 against v2.10", ImageFacts{"QUIVA NMC", "v2.10"}, CardIdentity{"V3.00", "QUIVA NMC"},
+       "runs version V3.00, later than the image's v2.10", false},
+      {"2.11 against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"2.11", "QUIVA NMC"},
+       "runs version 2.11, later than the image's v2.10a", false},
+      {"v2.05 against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"v2.05", "QUIVA NMC"}, nullptr, true},
+      {"2.10 against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"2.10", "QUIVA NMC"}, nullptr, true},
+      {"V2.10A against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"V2.10A", "QUIVA NMC"},
+       "already runs version V2.10A", true},
+      {"ver2.0 against v2.10", ImageFacts{"QUIVA NMC", "v2.10"}, CardIdentity{"ver2.0", "QUIVA NMC"},
+       "runs version ver2.0, which cannot be ordered against the image's v2.10", false},
       {"other product", image, CardIdentity{"1.5", "QUIVA X"},
        "model QUIVA X differs from the image's product QUIVA NMC", false},
       {"other product, newer too", image, CardIdentity{"9.0", "QUIVA X"},

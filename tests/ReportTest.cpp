@@ -149,5 +149,44 @@ TEST(Report, AnythingTheWriterWouldNotWriteIsRefusedWithItsPlace) {
   }
 }
 
+// A report nests two levels (an array of objects). Deeper nesting is
+// refused before the JSON is parsed, by a count that skips brackets within
+// strings; a file of 16 MiB of "[" is refused as one of 40 bytes is.
+TEST(Report, DeepNestingIsRefusedBeforeItIsParsed) {
+  const auto nest = [](std::size_t n, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += open;
+    s += inner;
+    for (std::size_t i = 0; i < n; ++i) s += close;
+    return s;
+  };
+  const std::string deep = "nested deeper than 32 levels of arrays and objects: not a report, which nests two";
+  const std::string notCards = "card 1: not an object of texts and numbers as a report writes them";
+  const std::string card = R"({"address": "198.18.0.1", "outcome": "done", "file": )";
+  const std::pair<std::string, std::string> cases[] = {
+      {nest(32, "[", "", "]"), notCards},  // as deep as may be: parsed, and refused for its shape
+      {nest(33, "[", "", "]"), deep},
+      {std::string(1 << 20, '['), deep},  // never closed
+      {"[" + nest(32, "{\"a\": ", "1", "}") + "]", deep},
+      {"[" + card + nest(30, "[", "", "]") + "}]", "card 1: not an object of texts and numbers as a report writes them"},
+      {"[" + card + "\"" + std::string(100, '[') + std::string(100, '{') + "\"}]", ""},  // brackets in a text
+      {"[" + card + "\"a\\\"" + std::string(100, '[') + "\"}]", ""},  // after an escaped quote, still a text
+      {"[" + card + "\"a\\\\\"}, " + nest(33, "[", "", "]") + "]", deep},  // after an escaped backslash, a quote ends the text
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text.substr(0, 80));
+    std::string error;
+    const auto cards = ParseReport(text, ReportFormat::Json, error);
+    EXPECT_EQ(cards.has_value(), message.empty());
+    EXPECT_EQ(error, message);
+  }
+
+  test::TempDir dir;
+  std::ofstream(dir.File("deep.json"), std::ios::binary) << std::string(16u << 20, '[');
+  std::string error;
+  EXPECT_FALSE(ReadReport(dir.File("deep.json"), error));
+  EXPECT_EQ(error, dir.File("deep.json") + ": " + deep);
+}
+
 }  // namespace
 }  // namespace corvane::cli

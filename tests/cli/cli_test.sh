@@ -192,6 +192,64 @@ sys.exit(subprocess.call(sys.argv[1:]))" "$cli" upgrade --firmware "$work/fw.bin
   expect "snmpv3 long context" $BadArguments "longer than 8 characters" -- \
     snmp "$cli" snmpv3 set-context 198.18.0.10 contextname
   expect "snmpv3 reset needs --yes" $BadArguments "only with --yes" -- snmp "$cli" snmpv3 reset 198.18.0.10
+  # Passwords in memory: snmpv3 set-user reads its auth password from the
+  # environment, then waits on a FIFO for its priv password. Seen from outside
+  # meanwhile: the auth password's variable is gone from /proc/PID/environ
+  # (name and value), the process is not dumpable (its /proc files become
+  # root's) and writes no core. Killed there: nothing is sent.
+  python3 - "$cli" <<'PY' 2> >(sed 's/^/FAIL: /') && passed=$((passed + 1)) || failed=$((failed + 1))
+import os, shutil, signal, subprocess, sys, tempfile
+cli = sys.argv[1]
+root = os.geteuid() == 0
+d = tempfile.mkdtemp()
+os.chmod(d, 0o755)
+fifo = os.path.join(d, "priv")
+os.mkfifo(fifo)
+os.chmod(fifo, 0o666)
+# As root the CLI runs as nobody, so that root's view of its /proc files tells dumpable from not.
+user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if root else []
+env = dict(os.environ, CORVANE_AUTH_PASSWORD="auth-sekrit-77", CORVANE_PASSWORD="acct-sekrit-66")
+p = subprocess.Popen(["unshare", "-n", *user, cli, "snmpv3", "set-user", "198.18.0.10", "--index", "1", "--name", "a",
+                      "--level", "priv", "--priv-password-file", fifo],
+                     env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+problems = []
+try:
+    signal.alarm(20)
+    w = open(fifo, "w")  # returns once the CLI opened it: the auth password was read before
+    signal.alarm(0)
+    limits = open(f"/proc/{p.pid}/limits").read()
+    core = [l.split()[4:6] for l in limits.splitlines() if l.startswith("Max core file size")]
+    if core != [["0", "0"]]:
+        problems.append(f"core file size limits {core}, want 0 0")
+    if root:
+        environ = open(f"/proc/{p.pid}/environ", "rb").read()
+        if b"CORVANE_AUTH_PASSWORD" in environ or b"auth-sekrit-77" in environ:
+            problems.append("CORVANE_AUTH_PASSWORD is still in /proc/PID/environ after it was read")
+        if b"CORVANE_PASSWORD=acct-sekrit-66" not in environ:
+            problems.append("CORVANE_PASSWORD, not read yet, is missing: not the CLI's environment?")
+        uid = [l.split()[1] for l in open(f"/proc/{p.pid}/status") if l.startswith("Uid:")]
+        owner = os.stat(f"/proc/{p.pid}/environ").st_uid
+        if uid != ["65534"] or owner != 0:
+            problems.append(f"dumpable: /proc/PID/environ belongs to uid {owner} (the process runs as {uid})")
+    else:
+        try:
+            open(f"/proc/{p.pid}/environ", "rb").read()
+            problems.append("dumpable: its own user may read /proc/PID/environ")
+        except PermissionError:
+            pass
+    w.close()
+except Exception as e:
+    problems.append(f"{type(e).__name__}: {e}")
+finally:
+    p.kill()
+    err = p.communicate()[1].decode(errors="replace")
+    shutil.rmtree(d)
+for problem in problems:
+    print(f"secrets in memory: {problem}", file=sys.stderr)
+if problems and err:
+    print(f"its stderr: {err.strip()}", file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
   # config: values refused before a password is asked or anything is sent.
   tab=$(printf 'a\tb')
   while IFS='|' read -r value pattern; do
