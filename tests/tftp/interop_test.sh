@@ -41,10 +41,12 @@ port=$(free_port)
 start_server "$port" --file "big.bin=$work/big.bin" "${allow[@]}" || exit 1
 pids=()
 for i in $(seq 11 20); do
-  python3 "$here/slow_client.py" "127.0.0.$i" 127.0.0.1 "$port" big.bin 0.02 >"$work/slow$i" &
+  python3 "$here/slow_client.py" "127.0.0.$i" 127.0.0.1 "$port" big.bin 0.05 >"$work/slow$i" &
   pids+=($!)
 done
-sleep 1
+# Each of the ten holds its transfer about five seconds; on a loaded machine
+# starting ten interpreters takes a while.
+sleep 2
 python3 "$here/slow_client.py" 127.0.0.21 127.0.0.1 "$port" big.bin 0 >"$work/slow21"
 for p in "${pids[@]}"; do wait "$p"; done
 for i in $(seq 11 20); do
