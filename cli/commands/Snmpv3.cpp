@@ -6,6 +6,8 @@
 #include "cli/ConfigRead.h"
 #include "cli/Credentials.h"
 #include "cli/DeviceArgs.h"
+#include "cli/Fleet.h"
+#include "cli/FleetUsm.h"
 #include "cli/Output.h"
 #include "cli/Runtime.h"
 #include "cli/commands/Commands.h"
@@ -54,6 +56,17 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
   virtual ExitStatus Report(const UsmTable& table, const Arguments& args, Streams io) = 0;
   // What a dry run says the write would be; empty for a command that writes nothing.
   virtual std::string Change() const { return {}; }
+  // The many-card form's work (get: none), for the commands that have one.
+  virtual std::optional<UsmFleetWork> FleetWork() const { return std::nullopt; }
+  // The command takes several cards with these limits.
+  void TakesFleets(const FleetLimits& limits) {
+    fleetLimits_ = limits;
+    positionals_.front() = {"DEVICE", "a card: ADDRESS or ACCOUNT@ADDRESS", 0, -1};
+    options_.push_back({"--json", "", "print the result as JSON"});
+    for (Option& o : FleetOptions(limits)) options_.push_back(std::move(o));
+  }
+  // The positionals after the cards (set-context's NAME).
+  std::size_t trailing_ = 0;
 
   static Option DryRunOption() {
     return {"--dry-run", "", "print what would be sent to the card and send nothing (not even the\nreading of its table)"};
@@ -66,7 +79,11 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
     answer_.reset();
     refusal_.reset();
     std::string error;
-    const auto device = ParseDevice(args.Positionals().front(), error);
+    const auto& positionals = args.Positionals();
+    const std::vector<std::string> devices(positionals.begin(), positionals.end() - std::ptrdiff_t(trailing_));
+    if (fleetLimits_ && IsFleet(args, devices.size())) return RunFleet(args, devices, io);
+    if (devices.empty()) return Fail(io, ExitStatus::BadArguments, "needs DEVICE or --devices FILE");
+    const auto device = ParseDevice(devices.front(), error);
     if (!device) return Fail(io, ExitStatus::BadArguments, error);
     if (auto status = Prepare(args, io)) return *status;
     if (!Change().empty() && args.Has("--dry-run")) {
@@ -106,6 +123,28 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
   }
 
  private:
+  ExitStatus RunFleet(const Arguments& args, const std::vector<std::string>& devices, Streams io) {
+    if (auto status = Prepare(args, io)) return *status;
+    std::string error;
+    const auto fleet = ReadFleet(args, devices, *fleetLimits_, true, error);
+    if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
+    if (fleet->devices.empty()) {
+      io.err << invocation_ << ": every card of " << args.Value("--retry-from").value_or("the report")
+             << " ended well; nothing to retry\n";
+      return ExitStatus::Done;
+    }
+    const auto work = FleetWork();
+    if (work && fleet->dryRun) {
+      io.out << "Dry run: nothing is sent.\n";
+      for (const DeviceArg& d : fleet->devices)
+        io.out << "Would send to " << FormatIPv4(d.address) << ", account \"" << Printable(d.account)
+               << "\", password ********: SNMPv3 (read the user table), then " << Change() << "\n";
+      return ExitStatus::Done;
+    }
+    if (!work) return FleetUsmGet(*fleet, args.Has("--json"), io, invocation_);
+    return FleetUsmSet(*fleet, *work, args.Has("--json"), io, invocation_);
+  }
+
   void UsmWaiting(bool) override {}
   void TableRead() override {
     runtime_->Loop().Post([this] { operation_->Edit(); });
@@ -114,6 +153,7 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
   void Ended(const UsmOutcome& outcome) override { outcome_ = outcome; }
   UsmEdit EditUsm(const UsmTable& read) override { return Answer(read); }
 
+  std::optional<FleetLimits> fleetLimits_;
   Runtime* runtime_ = nullptr;
   SnmpOperation* operation_ = nullptr;
   std::optional<UsmOutcome> outcome_;
@@ -131,22 +171,17 @@ class Get : public UsmCommand {
       : UsmCommand("get", "print the card's SNMPv3 users and context name",
                    "Reads the card's SNMPv3 user table as the SNMPv3 dialog shows it: the engine\n"
                    "identifier, the context name and the eight users with their security levels.\n"
-                   "Nothing is written.") {
-    options_.push_back({"--json", "", "print the table as JSON"});
+                   "Nothing is written. Several DEVICEs or --devices FILE: one row per card\n"
+                   "(--json: address, status, table), read at once (--parallel), with one\n"
+                   "password for all ($CORVANE_BATCH_PASSWORD, --batch-password-file).") {
+    TakesFleets({10, 32, false});
   }
 
  protected:
   UsmEdit Answer(const UsmTable&) override { return {}; }
   ExitStatus Report(const UsmTable& t, const Arguments& args, Streams io) override {
     if (args.Has("--json")) {
-      nlohmann::ordered_json users = nlohmann::ordered_json::array();
-      for (int k = 0; k < kUsmUsers; ++k)
-        users.push_back({{"index", k + 1},
-                         {"name", Latin1ToUtf8(t.users[std::size_t(k)].userName)},
-                         {"level", LevelWord(UserLevel(t.securityLevels, k))}});
-      const nlohmann::ordered_json out = {
-          {"engineId", Latin1ToUtf8(t.engineId)}, {"contextName", Latin1ToUtf8(t.contextName)}, {"users", users}};
-      io.out << DumpJson(out, 2) << "\n";
+      io.out << DumpJson(UsmTableJson(t), 2) << "\n";
       return ExitStatus::Done;
     }
     io.out << "Engine ID: " << Printable(t.engineId) << "\nContext Name: " << Printable(t.contextName) << "\n\n";
@@ -167,7 +202,11 @@ class SetUser : public UsmCommand {
                    "does: the passwords are turned into RFC 3414 keys (MD5) localised with the\n"
                    "card's engine identifier, and only the keys are sent. The auth password is\n"
                    "needed for auth and priv, the priv password for priv; each is 8 to 16\n"
-                   "characters.") {
+                   "characters. Several DEVICEs or --devices FILE: each card in turn (--parallel),\n"
+                   "with one account password for all ($CORVANE_BATCH_PASSWORD); a key cannot be\n"
+                   "read back, so each card ends written | no response | refused (Error N) | not\n"
+                   "reached.") {
+    TakesFleets({1, 10, true});
     options_.push_back({"--index", "N", "the user, 1 to 8 as the dialog lists them"});
     options_.push_back({"--name", "NAME", "the user name, 1 to 8 characters"});
     options_.push_back({"--level", "LEVEL", "noauth, auth or priv", {"noauth", "auth", "priv"}});
@@ -209,6 +248,16 @@ class SetUser : public UsmCommand {
     return {};
   }
   ExitStatus Report(const UsmTable&, const Arguments&, Streams) override { return ExitStatus::Done; }
+  std::optional<UsmFleetWork> FleetWork() const override {
+    // The same user, name, level and passwords for every card; each card's
+    // keys localised with its own engine identifier.
+    return UsmFleetWork{[this](const UsmTable& table) -> UsmEdit {
+                          const auto chosen = ChooseUser(table, {item_ - 1, name_, level_, auth_, priv_});
+                          if (const auto* edited = std::get_if<UsmTable>(&chosen)) return {UsmEdit::User, *edited};
+                          return {};
+                        },
+                        nullptr, nullptr};
+  }
   std::string Change() const override {
     std::string out = "SetSNMPv3 for user " + std::to_string(item_) + ": name \"" + Printable(name_) + "\", level " +
                       LevelWord(level_);
@@ -227,19 +276,33 @@ class SetContext : public UsmCommand {
   SetContext()
       : UsmCommand("set-context", "set the card's SNMPv3 context name",
                    "Sets the card's SNMPv3 context name, as the SNMPv3 dialog's Update Context\n"
-                   "Name does.") {
+                   "Name does. Several DEVICEs or --devices FILE: each card read, written only when\n"
+                   "its context name differs, and read back: unchanged | verified | written, read\n"
+                   "back differs | no response | refused (Error N) | not reached.") {
+    TakesFleets({1, 10, true});
     positionals_.push_back({"NAME", "the context name, at most 8 characters"});
+    trailing_ = 1;
     options_.push_back(DryRunOption());
   }
 
  protected:
   std::optional<ExitStatus> Prepare(const Arguments& args, Streams io) override {
-    name_ = args.Positionals().at(1);
+    name_ = args.Positionals().back();
     if (auto problem = NameProblem("the context name", name_)) return Fail(io, ExitStatus::BadArguments, *problem);
     return std::nullopt;
   }
   UsmEdit Answer(const UsmTable& table) override { return {UsmEdit::Context, ChooseContext(table, name_)}; }
   std::string Change() const override { return "SetSNMPv3 with the context name \"" + Printable(name_) + "\""; }
+  std::optional<UsmFleetWork> FleetWork() const override {
+    return UsmFleetWork{[this](const UsmTable& table) -> UsmEdit {
+                          if (table.contextName == name_) return {};  // unchanged: nothing to write
+                          return {UsmEdit::Context, ChooseContext(table, name_)};
+                        },
+                        [this](const UsmTable& table) { return table.contextName == name_; },
+                        [this](const UsmTable& table) {
+                          return "contextName=" + Printable(table.contextName) + " (wanted " + Printable(name_) + ")";
+                        }};
+  }
   ExitStatus Report(const UsmTable&, const Arguments&, Streams) override { return ExitStatus::Done; }
 
  private:
