@@ -85,6 +85,7 @@ class CardWork : private ConfigurationOperation::Host, private IConfigurationEdi
     std::string why;           // NotTaken: why the values do not go to this card; Refused: a word
     std::optional<DeviceConfig> read;
     std::vector<Difference> differences;  // Read (check) and ReadBackDiffers
+    std::string backup;                   // set: where the configuration as read was saved
   };
 
   CardWork(Runtime& runtime, Mode mode, const Assignments* values)
@@ -173,6 +174,7 @@ class CardWork : private ConfigurationOperation::Host, private IConfigurationEdi
       return {};
     }
     said_ << FormatIPv4(device_.address) << ": configuration saved in " << Printable(*path) << "\n";
+    found_.backup = *path;
     if (found_.differences.empty()) {
       End(Found::Unchanged, true);
       return {};
@@ -400,6 +402,7 @@ ExitStatus FleetSet(const FleetRequest& r, const Assignments& values, bool json,
       nlohmann::ordered_json card = {{"address", FormatIPv4(c.address)}, {"result", word}};
       if (c.outcome == CardOutcome::Refused && f.code) card["error"] = c.error;
       if (f.status == S::ReadBackDiffers) card["differences"] = DifferencesJson(f.differences);
+      card["backup"] = f.backup.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(f.backup);
       all.push_back(card);
     } else {
       if (f.status == S::ReadBackDiffers) word += ": " + DifferencesText(f.differences);

@@ -11,10 +11,11 @@ void IdentityQuestions::Ask(std::uint32_t card, int ticks, Answered answered) {
   const auto id = exchanges_.Open(
       {card}, {ReplyCommand::Discover}, ticks,
       [answered](ReplyCommand command, FieldReader& f, std::uint32_t) {
-        std::string_view ip, mac, version, model;
+        std::string_view ip, mac, version, model, host;
         if (command != ReplyCommand::Discover || !f.Next(ip) || !f.Next(mac) || !f.Next(version) || !f.Next(model))
           return false;
-        answered(CardIdentity{std::string(version), std::string(model)});
+        f.Next(host);
+        answered(CardIdentity{std::string(version), std::string(model), std::string(mac), std::string(host)});
         return true;
       },
       [answered] { answered(std::nullopt); });

@@ -18,6 +18,7 @@ namespace corvane {
 
 struct CardIdentity {
   std::string version, model;  // wire bytes
+  std::string mac, hostName;   // the host name when the reply carries one
 };
 
 class IdentityQuestions {

@@ -209,7 +209,7 @@ class ConfigSet : public Command {
                     "unchanged or verified, 1 otherwise, 2 for values refused before anything was\n"
                     "sent.\n\nFIELD:" +
                     SettingNames()) {
-    options_ = {kDryRun, SecretFileOption(PasswordFor("the card")), {"--json", "", "several cards: the results as JSON"}};
+    options_ = {kDryRun, SecretFileOption(PasswordFor("the card")), {"--json", "", "each card's result as JSON (address, result, differences,\nbackup), read back also for one card"}};
     for (Option& o : FleetOptions(kWriteLimits)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1},
                     {"FIELD=VALUE", "a setting and its new value", 1, -1, SettingWords()}};
@@ -223,9 +223,20 @@ class ConfigSet : public Command {
     if (given.empty()) return Fail(io, ExitStatus::BadArguments, "needs FIELD=VALUE");
     const auto values = ParseAssignments(given, error);
     if (!values) return Fail(io, ExitStatus::BadArguments, error);
-    if (IsFleet(args, devices.size())) {
+    // --json: one card too goes the many-card way, read back, with its result and backup.
+    if (IsFleet(args, devices.size()) || args.Has("--json")) {
       if (const auto refused = RefuseValues(*values, io, invocation_)) return *refused;
-      const auto fleet = Fleet(args, devices, kWriteLimits, error);
+      std::optional<FleetRequest> fleet;
+      if (IsFleet(args, devices.size())) {
+        fleet = Fleet(args, devices, kWriteLimits, error);
+      } else if (devices.empty()) {
+        error = "needs DEVICE or --devices FILE";
+      } else if (const auto card = ReadCard(args, error, devices[0])) {
+        fleet.emplace();
+        fleet->devices = {card->device};
+        fleet->password = card->access.password;
+        fleet->dryRun = args.Has("--dry-run");
+      }
       if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
       if (fleet->devices.empty()) {
         io.err << invocation_ << ": every card of " << *args.Value("--retry-from") << " ended well; nothing to retry\n";

@@ -81,7 +81,9 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
     std::string error;
     const auto& positionals = args.Positionals();
     const std::vector<std::string> devices(positionals.begin(), positionals.end() - std::ptrdiff_t(trailing_));
-    if (fleetLimits_ && IsFleet(args, devices.size())) return RunFleet(args, devices, io);
+    // --json on a write: one card too goes the many-card way, with its result.
+    if (fleetLimits_ && (IsFleet(args, devices.size()) || (args.Has("--json") && FleetWork())))
+      return RunFleet(args, devices, io);
     if (devices.empty()) return Fail(io, ExitStatus::BadArguments, "needs DEVICE or --devices FILE");
     const auto device = ParseDevice(devices.front(), error);
     if (!device) return Fail(io, ExitStatus::BadArguments, error);
@@ -126,7 +128,22 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
   ExitStatus RunFleet(const Arguments& args, const std::vector<std::string>& devices, Streams io) {
     if (auto status = Prepare(args, io)) return *status;
     std::string error;
-    const auto fleet = ReadFleet(args, devices, *fleetLimits_, true, error);
+    std::optional<FleetRequest> fleet;
+    if (IsFleet(args, devices.size())) {
+      fleet = ReadFleet(args, devices, *fleetLimits_, true, error);
+    } else if (devices.empty()) {
+      error = "needs DEVICE or --devices FILE";
+    } else if (const auto device = ParseDevice(devices[0], error)) {
+      // One card: its own password.
+      fleet.emplace();
+      fleet->devices = {*device};
+      fleet->dryRun = args.Has("--dry-run");
+      if (!fleet->dryRun) {
+        const auto password = ObtainSecret(AccountPassword(*device), args, error);
+        if (password) fleet->password = *password;
+        else fleet.reset();
+      }
+    }
     if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
     if (fleet->devices.empty()) {
       io.err << invocation_ << ": every card of " << args.Value("--retry-from").value_or("the report")

@@ -1,0 +1,65 @@
+// identify: what named cards say of themselves (a Discover sent to each card
+// alone): firmware version, model, MAC address and host name. No sweep and
+// no broadcast: only the cards named are asked.
+#include <nlohmann/json.hpp>
+
+#include "cli/DeviceFile.h"
+#include "cli/Identify.h"
+#include "cli/Output.h"
+#include "cli/commands/Commands.h"
+
+namespace corvane::cli {
+namespace {
+
+class Identify : public Command {
+ public:
+  Identify()
+      : Command("identify", "ask named cards their version, model, MAC address and host name",
+                "Asks each card with a Discover sent to it alone (asked once more after a\n"
+                "second of silence) and prints what it answers: one row per card, or --json\n"
+                "an array of {address, status, version, model, mac, hostName}; status is\n"
+                "answered or no response. No account or password is needed. Exit status 0\n"
+                "when every card answered, 1 otherwise.") {
+    options_ = {{"--json", "", "print the answers as JSON"}, DeviceFileOption()};
+    positionals_ = {{"DEVICE", "a card: ADDRESS (an ACCOUNT@ is ignored)", 0, -1}};
+  }
+
+ protected:
+  ExitStatus Execute(const Arguments& args, Streams io) override {
+    std::string error;
+    const auto devices = GatherDevices(args, args.Positionals(), error);
+    if (!devices) return Fail(io, ExitStatus::BadArguments, error);
+    Runtime runtime;
+    if (!runtime.OpenEndpoint()) return Fail(io, ExitStatus::Failed, "cannot open the protocol endpoint");
+    std::vector<std::uint32_t> cards;
+    for (const DeviceArg& d : *devices) cards.push_back(ToHostOrder(d.address));
+    const auto answers = AskIdentities(runtime, cards);
+    ExitStatus status = ExitStatus::Done;
+    auto all = nlohmann::ordered_json::array();
+    std::vector<std::vector<std::string>> rows;
+    for (const DeviceArg& d : *devices) {
+      const auto it = answers.find(ToHostOrder(d.address));
+      const std::string address = FormatIPv4(d.address);
+      if (it == answers.end()) {
+        status = ExitStatus::Failed;
+        all.push_back({{"address", address}, {"status", "no response"}});
+        rows.push_back({address, "no response"});
+        continue;
+      }
+      const CardIdentity& id = it->second;
+      all.push_back({{"address", address}, {"status", "answered"}, {"version", Latin1ToUtf8(id.version)},
+                     {"model", Latin1ToUtf8(id.model)}, {"mac", Latin1ToUtf8(id.mac)},
+                     {"hostName", Latin1ToUtf8(id.hostName)}});
+      rows.push_back({address, "answered", id.version, id.model, id.mac, id.hostName});
+    }
+    if (args.Has("--json")) io.out << DumpJson(all, 2) << "\n";
+    else io.out << Table({"Address", "Status", "Version", "Model/Product", "Mac Address", "Host Name"}, rows);
+    return status;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> IdentifyCommand() { return std::make_unique<Identify>(); }
+
+}  // namespace corvane::cli
