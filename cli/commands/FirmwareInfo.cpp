@@ -52,7 +52,10 @@ class FirmwareInfo : public Command {
                        {"information", Latin1ToUtf8(info.text)},
                        {"size", size},
                        {"blockCount", blocks},
-                       {"checksum", checksumJson}});
+                       {"checksum", checksumJson},
+                       // The image's own words, none when it names them not.
+                       {"product", info.product.empty() ? nlohmann::ordered_json() : Latin1ToUtf8(info.product)},
+                       {"version", info.version.empty() ? nlohmann::ordered_json() : Latin1ToUtf8(info.version)}});
         continue;
       }
       io.out << path << "\n";
