@@ -54,8 +54,8 @@ class FirmwareInfo : public Command {
                        {"blockCount", blocks},
                        {"checksum", checksumJson},
                        // The image's own words, none when it names them not.
-                       {"product", info.product.empty() ? nlohmann::ordered_json() : Latin1ToUtf8(info.product)},
-                       {"version", info.version.empty() ? nlohmann::ordered_json() : Latin1ToUtf8(info.version)}});
+                       {"product", info.product.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(Latin1ToUtf8(info.product))},
+                       {"version", info.version.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(Latin1ToUtf8(info.version))}});
         continue;
       }
       io.out << path << "\n";
