@@ -20,6 +20,8 @@
 #include "cli/Verify.h"
 #include "devices/DeviceList.h"
 #include "operations/TransferFileChecks.h"
+#include "platform/Files.h"
+#include "tftp/TftpServer.h"
 #include "wire/Crc32.h"
 
 namespace corvane::cli {
@@ -294,9 +296,24 @@ Checked<std::string> CheckFile(const TransferRequest& r, const std::string& path
 // with its own wait and authorisation, with the canary (--first) and the
 // failure limit (--max-failures). Done unless the endpoint or the TFTP port
 // could not be had.
+// The file read once: its checksum is taken from these bytes and the cards
+// are served these bytes, whatever happens to the file meanwhile. Nothing
+// when it cannot be read whole (or is too large to serve: the server refuses it).
+std::shared_ptr<const std::string> Snapshot(const std::string& path) {
+  RawFile file;
+  if (!file.Open(path) || file.Size() > kTftpMaxFileSize) return nullptr;
+  auto bytes = std::make_shared<std::string>(std::size_t(file.Size()), '\0');
+  for (std::int64_t done = 0; done < file.Size();) {
+    const std::int64_t n = file.ReadAt(done, bytes->data() + done, std::size_t(file.Size() - done));
+    if (n <= 0) return nullptr;
+    done += n;
+  }
+  return bytes;
+}
+
 ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const std::string& name,
-                     std::vector<CardResult>& results, const std::vector<std::size_t>& run, Streams io,
-                     const std::string& invocation) {
+                     const std::shared_ptr<const std::string>& snapshot, std::vector<CardResult>& results,
+                     const std::vector<std::size_t>& run, Streams io, const std::string& invocation) {
   auto fail = [&](ExitStatus status, const std::string& message) {
     io.err << invocation << ": " << message << "\n";
     return status;
@@ -332,6 +349,7 @@ ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const st
   const auto inherited = InheritedTftpSocket();
   if (!runtime.OpenTftp(inherited && !r.tftpPortGiven ? inherited : std::nullopt, r.tftpPort))
     return fail(ExitStatus::Failed, TftpPortProblem(r));
+  if (snapshot) runtime.Tftp().Pin(path, snapshot);
 
   TransferPolicy policy;
   policy.parallel = r.parallel;
@@ -401,7 +419,9 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   if (const auto* refusal = std::get_if<Refusal>(&name)) return fail(ExitStatus::BadArguments, OneLine(refusal->text));
 
   // Every card has its line, in the order given, whether it is reached or not.
-  const auto checksum = FirmwareChecksum(path);
+  const auto snapshot = Snapshot(path);
+  const std::optional<std::int32_t> checksum =
+      snapshot ? std::optional(std::int32_t(Crc32(snapshot->data(), snapshot->size()))) : FirmwareChecksum(path);
   std::vector<CardResult> outcomes;
   std::vector<std::size_t> run;
   for (const DeviceArg& d : r.devices) {
@@ -415,7 +435,7 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   }
   if (r.firmware) Preflight(r, path, outcomes, run, io, invocation);
 
-  const ExitStatus ran = RunEngine(r, path, std::get<std::string>(name), outcomes, run, io, invocation);
+  const ExitStatus ran = RunEngine(r, path, std::get<std::string>(name), snapshot, outcomes, run, io, invocation);
   if (ran != ExitStatus::Done) return ran;
   if (r.verifySeconds) VerifyCards(r, path, outcomes, io, invocation);
 

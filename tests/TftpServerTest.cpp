@@ -100,7 +100,7 @@ struct ServerFixture : ::testing::Test, ITftpSender {
 // The engine over a file in memory, which can fail on demand.
 using Fixture = ServerFixture<MemoryFile>;
 // The engine over real files, as the socket serves them.
-using RealFiles = ServerFixture<RawTftpFile>;
+using RealFiles = ServerFixture<SnapshotTftpFile>;
 
 // The effects as (kind, ip) pairs, the way a host tells the cards apart.
 std::vector<std::pair<TftpEffect::Kind, std::uint32_t>> Named(const TftpEffects& effects) {
@@ -364,8 +364,9 @@ TEST_F(Fixture, AFileThatGrowsIsServedOnlyToItsSizeAtOpen) {
   EXPECT_EQ(Count(TftpEffect::Completed), 1);
 }
 
-// The same rules over real files, opened as the socket opens them.
-TEST_F(RealFiles, OnlyRegularFilesAreServedAndOnlyAsLargeAsAtOpen) {
+// The same rules over real files, opened as the socket opens them: served as
+// they were at open, whatever happens to them on disk meanwhile.
+TEST_F(RealFiles, OnlyRegularFilesAreServedAndOnlyAsTheyWereAtOpen) {
   test::TempDir dir;
   const std::string fw = dir.File("fw.bin");
   std::ofstream(fw, std::ios::binary) << std::string(1300, 'f');
@@ -376,16 +377,24 @@ TEST_F(RealFiles, OnlyRegularFilesAreServedAndOnlyAsLargeAsAtOpen) {
   EXPECT_EQ(FetchAll(), std::string(1300, 'f'));
   EXPECT_EQ(Count(TftpEffect::Completed), 1);
 
-  // Cut short while it is served: an ERROR, not a short file passed as whole.
+  // Cut short and rewritten while it is served: what was opened goes out,
+  // never a mix of old and new bytes.
   sent.clear();
   effects.clear();
   server.Authorize(kCard, "fw.bin");
   Rrq("fw.bin");
   ASSERT_EQ(::truncate(fw.c_str(), 600), 0);
-  Ack(1);
-  EXPECT_EQ(sent.back().Opcode(), 5);
-  EXPECT_EQ(effects.back().kind, TftpEffect::Abandoned);
-  EXPECT_EQ(effects.back().reason, TftpAbandon::ReadError);
+  std::ofstream(fw, std::ios::binary | std::ios::app) << std::string(900, 'x');
+  EXPECT_EQ(FetchAll(), std::string(1300, 'f') + std::string(5000, 'g'));
+  EXPECT_EQ(Count(TftpEffect::Completed), 1);
+
+  // A pinned file: its bytes, not the path's.
+  file.Pin(fw, std::make_shared<const std::string>(700, 'p'));
+  sent.clear();
+  effects.clear();
+  server.Authorize(kCard, "fw.bin");
+  Rrq("fw.bin");
+  EXPECT_EQ(FetchAll(), std::string(700, 'p'));
 
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(dir.File("dir"));

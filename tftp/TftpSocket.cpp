@@ -1,6 +1,41 @@
 #include "tftp/TftpSocket.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace corvane {
+
+bool SnapshotTftpFile::Open(const std::string& path) {
+  Close();
+  size_ = -1;
+  if (const auto pinned = pinned_.find(path); pinned != pinned_.end()) {
+    bytes_ = pinned->second;
+    size_ = std::int64_t(bytes_->size());
+    return true;
+  }
+  RawFile file;
+  if (!file.Open(path)) return false;
+  size_ = file.Size();
+  // A file too large for TFTP is refused by its size: nothing to read.
+  if (size_ > kTftpMaxFileSize) return true;
+  auto bytes = std::make_shared<std::string>(std::size_t(size_), '\0');
+  std::int64_t done = 0;
+  while (done < size_) {
+    const std::int64_t n = file.ReadAt(done, bytes->data() + done, std::size_t(size_ - done));
+    if (n <= 0) return false;  // cut short or unreadable: nothing is served
+    done += n;
+  }
+  bytes_ = std::move(bytes);
+  return true;
+}
+
+std::int64_t SnapshotTftpFile::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t n) {
+  if (!bytes_ || offset < 0) return -1;
+  if (offset >= std::int64_t(bytes_->size())) return 0;
+  const std::size_t count = std::min(n, bytes_->size() - std::size_t(offset));
+  std::memcpy(buffer, bytes_->data() + offset, count);
+  return std::int64_t(count);
+}
 
 TftpSocket::TftpSocket(IEventLoop& loop, ITftpHost& host)
     : loop_(loop), host_(host), server_(file_, [&host](std::uint32_t ip, std::string_view name) { return host.ServedPath(ip, name); }) {}

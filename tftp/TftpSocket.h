@@ -1,5 +1,7 @@
 #pragma once
 // The TFTP server bound to its socket and to the main window.
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,18 +22,23 @@ class ITftpHost {
   virtual std::optional<std::string> ServedPath(std::uint32_t ip, std::string_view name) = 0;
 };
 
-// The served file: a regular file only, read with positional reads.
-class RawTftpFile : public ITftpFile {
+// The served file: a regular file only, read whole when it is opened, so
+// that every block goes out as the file was then, whatever happens to the
+// file on disk during the transfer. A file pinned beforehand (the bytes a
+// checksum was taken from) is served instead of what its path holds.
+class SnapshotTftpFile : public ITftpFile {
  public:
-  bool Open(const std::string& path) override { return file_.Open(path); }
-  void Close() override { file_.Close(); }
-  std::int64_t Size() override { return file_.Size(); }
-  std::int64_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t n) override {
-    return file_.ReadAt(offset, buffer, n);
-  }
+  bool Open(const std::string& path) override;
+  void Close() override { bytes_.reset(); }
+  std::int64_t Size() override { return size_; }
+  std::int64_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t n) override;
+
+  void Pin(const std::string& path, std::shared_ptr<const std::string> bytes) { pinned_[path] = std::move(bytes); }
 
  private:
-  RawFile file_;
+  std::map<std::string, std::shared_ptr<const std::string>> pinned_;
+  std::shared_ptr<const std::string> bytes_;
+  std::int64_t size_ = -1;
 };
 
 class TftpSocket : private ITftpSender {
@@ -48,6 +55,9 @@ class TftpSocket : private ITftpSender {
   void OnReceive();
   void OnRetransmitTick();
   TftpServer& Server() { return server_; }
+  // Serve these bytes when a card asks for the file at path: the transfer
+  // then sends exactly what the caller took its checksum from.
+  void Pin(const std::string& path, std::shared_ptr<const std::string> bytes) { file_.Pin(path, std::move(bytes)); }
 
  private:
   bool Serve();
@@ -57,7 +67,7 @@ class TftpSocket : private ITftpSender {
   IEventLoop& loop_;
   ITftpHost& host_;
   UdpSocket socket_;
-  RawTftpFile file_;
+  SnapshotTftpFile file_;
   TftpServer server_;
   IEventLoop::Handle watch_ = 0;
   std::uint8_t buffer_[kTftpMaxRequest] = {};
