@@ -85,6 +85,10 @@ std::optional<FleetRequest> ReadFleet(const Arguments& args, const std::vector<s
     if (!ReportFormatOf(*report, error)) return std::nullopt;
     r.report = *report;
   }
+  if (const auto same = ReportOverwritesRetry(args)) {
+    error = *same;
+    return std::nullopt;
+  }
   if (const auto retry = args.Value("--retry-from")) {
     if (!deviceArgs.empty() || args.Has("--devices")) {
       error = "--retry-from takes its cards from the report; no DEVICE or --devices with it";

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "cli/Output.h"
@@ -315,6 +316,18 @@ std::optional<std::vector<DeviceArg>> RetryDevices(const std::string& path, std:
   const auto cards = ReadReport(path, error);
   if (!cards) return std::nullopt;
   return CardsToRetry(*cards);
+}
+
+std::optional<std::string> ReportOverwritesRetry(const Arguments& args) {
+  const auto report = args.Value("--report"), retry = args.Value("--retry-from");
+  if (!report || !retry) return std::nullopt;
+  std::error_code ec;
+  const bool same = std::filesystem::exists(*report, ec) ? std::filesystem::equivalent(*report, *retry, ec)
+                                                          : std::filesystem::absolute(*report, ec) ==
+                                                                std::filesystem::absolute(*retry, ec);
+  if (!same) return std::nullopt;
+  return "--report " + QuotedExcerpt(*report) +
+         " is the report --retry-from reads: it would keep only the retried cards; name another file";
 }
 
 Option ReportOption() {

@@ -68,6 +68,10 @@ std::vector<DeviceArg> CardsToRetry(const std::vector<CardReport>& cards);
 // ReadReport then CardsToRetry; error starts with the path.
 std::optional<std::vector<DeviceArg>> RetryDevices(const std::string& path, std::string& error);
 
+// --report naming the very report --retry-from reads: refused (the message),
+// since the new report would hold only the retried cards and lose the rest.
+std::optional<std::string> ReportOverwritesRetry(const Arguments& args);
+
 Option ReportOption();     // --report FILE
 Option RetryFromOption();  // --retry-from REPORT
 

@@ -146,6 +146,7 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
     if (!ReportFormatOf(*report, error)) return fail(error);
     r.report = *report;
   }
+  if (const auto same = ReportOverwritesRetry(args)) return fail(*same);
   // ACCOUNT@ADDRESS arguments come first; a device file's or a report's
   // accounts are the batch account when they agree.
   std::size_t named = 0;
@@ -165,7 +166,9 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
     r.devices = std::move(*devices);
     named = args.Positionals().size();
   }
-  r.single = r.devices.size() == 1;
+  // A retry is a batch, however many of its cards are left: it keeps the
+  // batch account and password.
+  r.single = r.devices.size() == 1 && !args.Has("--retry-from");
   if (const auto port = args.Value("--tftp-port")) {
     char* end = nullptr;
     const long n = std::strtol(port->c_str(), &end, 10);

@@ -103,6 +103,8 @@ if unshare -n true 2>/dev/null; then
   printf 'address,account\n198.18.0.10,admin\n198.18.0.300,admin\n' >"$work/broken.csv"
   printf '[{"address":"198.18.0.12","account":"admin","outcome":"done","error":null,"file":"fw.bin","checksum":1,"start":null,"end":null}]' \
     >"$work/alldone.json"
+  printf '[{"address":"198.18.0.13","account":"admin","outcome":"no response","error":null,"file":"fw.bin","checksum":1,"start":null,"end":null}]' \
+    >"$work/onefailed.json"
   while IFS='|' read -r name code pattern args; do
     # shellcheck disable=SC2086
     expect "upgrade $name" "$code" "$pattern" -- up --firmware "$work/fw.bin" $args
@@ -111,6 +113,8 @@ report named .txt|$BadArguments|a report is named .json or .csv|--report $work/r
 retry with a DEVICE|$BadArguments|--retry-from takes its cards from the report|--retry-from $work/alldone.json 198.18.0.10
 retry from no report|$BadArguments|none.json: cannot be read|--retry-from $work/none.json
 retry, all done|$Done|nothing to retry|--retry-from $work/alldone.json
+retry of one card, as a batch|$Done|198.18.0.13 account "root" password|--dry-run --batch-account root --retry-from $work/onefailed.json
+retry into its own report|$BadArguments|is the report --retry-from reads|--retry-from $work/onefailed.json --report $work/onefailed.json
 device file, two accounts|$BadArguments|mixed.csv: its cards have different accounts.*line 2.*line 3|--devices $work/mixed.csv
 device file, bad line|$BadArguments|broken.csv.*line 3|--devices $work/broken.csv
 device file, two accounts overridden|$Done|--batch-account "root" overrides the accounts of .*mixed.csv|--dry-run --batch-account root --devices $work/mixed.csv
@@ -267,6 +271,7 @@ timeMode=01|timeMode is 0 or 1
 timeZone=28|timeZone is the index of a time zone
 userLimits=2|userLimits is a sum of 1
 ipv6PrefixLength=6x|takes digits only
+ipv6PrefixLength=256|is a prefix length, 0 to 128
 month=May|month is not a whole number
 hasIPv6=1|unknown field hasIPv6
 EOF_CASES

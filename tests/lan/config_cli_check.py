@@ -75,6 +75,15 @@ run("set", "admin@198.18.0.10", "webPort=0", want=BAD, err="The value of HTTP Po
 run("set", "admin@198.18.0.10", "date=02/29/2012", "day=3", want=BAD, err="not both")
 check(len(events("setConfigure", "198.18.0.10")) == 1, "a refused set wrote the card")
 
+# IPv6 values are taken only with DHCPv6 off: with it on they would be
+# dropped while the card answers "OK". Nothing is written then.
+run("set", "admin@198.18.0.16", "ipv6Address=2001:db8::10", "ipv6PrefixLength=48", want=BAD,
+    err="set dhcpv6Client=0 too")
+check(not events("setConfigure", "198.18.0.16"), "IPv6 values were written with DHCPv6 on")
+run("set", "admin@198.18.0.16", "dhcpv6Client=0", "ipv6Address=2001:db8::10", "ipv6PrefixLength=48", want=DONE)
+six = json.loads(run("get", "--json", "admin@198.18.0.16", want=DONE).stdout)
+check((six["dhcpv6Client"], six["ipv6Address"], six["ipv6PrefixLength"]) == (0, "2001:db8::10", 48), f"IPv6: {six}")
+
 # A card that takes its new address at once answers from it.
 run("set", "admin@198.18.0.12", "ipAddress=198.18.0.52", want=DONE, err="Update successful.")
 check(events("moved", "198.18.0.12") and events("setConfigure", "198.18.0.12")[0]["count"] == 23,
