@@ -9,6 +9,7 @@ std::optional<TftpNotice> TftpEffectNotice(const TftpEffect& effect) {
     case TftpEffect::Accepted:
     case TftpEffect::Progress:
     case TftpEffect::Completed:
+    case TftpEffect::NameRefused:  // the card is told; the window shows nothing
       return std::nullopt;
     case TftpEffect::TooManyConnections:
       return TftpNotice{"Too many TFTP connections.", "Warning", MbIcon::None};

@@ -43,6 +43,7 @@ void ReadFaults(const json& j, CardFaults& f) {
   f.neverFetch = j.value("neverFetch", f.neverFetch);
   f.loseOk = j.value("loseOk", f.loseOk);
   f.ignoreWrites = j.value("ignoreWrites", f.ignoreWrites);
+  f.fetchName = j.value("fetchName", f.fetchName);
   if (j.contains("tftp")) {
     const json& t = j["tftp"];
     f.tftp.dropEveryNthData = t.value("dropEveryNthData", f.tftp.dropEveryNthData);

@@ -29,6 +29,7 @@ struct CardFaults {
   bool neverFetch = false;    // accepts an Upgrade command but never fetches
   bool loseOk = false;        // fetches after an Upgrade command, but its "OK" never arrives
   bool ignoreWrites = false;  // answers SetConfigure "OK" but keeps its old values
+  std::string fetchName;      // fetches this name instead of the one it was told
   TftpFaults tftp;
 };
 

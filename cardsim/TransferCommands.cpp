@@ -49,7 +49,8 @@ bool Simulator::HandleTransferCommand(Card& card, const std::string& command, co
        {"okLost", card.faults.loseOk},
        {"fetches", !card.faults.neverFetch}});
   if (!card.faults.loseOk) Reply(card, std::string(kReplyTag) + "\tUpgrade\tOK\t", ip, port);
-  if (!card.faults.neverFetch) StartFetch(card, ip, tftpPort_, fields[2], firmware, checksum);
+  const std::string& name = card.faults.fetchName.empty() ? fields[2] : card.faults.fetchName;
+  if (!card.faults.neverFetch) StartFetch(card, ip, tftpPort_, name, firmware, checksum);
   return true;
 }
 

@@ -27,7 +27,7 @@ are added to the card side's interface).
                     "generate": [{"first": ip, "count": n,
                     "hostPrefix": ..., other card fields}]}
                     faults: silent, noHostField, dropEvery, delayMs, error,
-                    malformed, neverFetch, loseOk, ignoreWrites,
+                    malformed, neverFetch, loseOk, ignoreWrites, fetchName,
                     tftp: {dropEveryNthData,
                     stopAckAfter, duplicateAcks, repeatRrqAfter}
                     config: the card's system configuration, by the names
@@ -87,7 +87,8 @@ password, name, checksum; configuration form: account, password, name) with
 checking the firmware's CRC-32. Each command and each fetch is logged; a
 fetch with its size, CRC-32, MD5 and where it was stored. Faults, for both
 forms: "neverFetch": true answers "OK" and never fetches; "loseOk": true
-fetches but its "OK" never arrives; "error": "2" answers "Error" 2; "tftp":
+fetches but its "OK" never arrives; "fetchName": "x.bin" fetches that name
+instead; "error": "2" answers "Error" 2; "tftp":
 {"stopAckAfter": N} acknowledges no block after block N.
 
 After a firmware image was fetched whole with the checksum the card was

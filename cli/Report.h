@@ -20,11 +20,12 @@ enum class CardOutcome {
   Unchanged,          // config set: the card held the values already; nothing was written
   ReadBackDiffers,    // config set: written, but the card reads back otherwise
   Written,            // snmpv3 set-user: written (a key cannot be read back)
+  OtherName,          // the card asked for another file than it was told to fetch
 };
 
 // "done", "no response", "refused", "interrupted", "not reached", "verified",
 // "back but version unchanged", "not back", "unchanged", "written, read back
-// differs", "written".
+// differs", "written", "refused the file name".
 const char* OutcomeWord(CardOutcome outcome);
 std::optional<CardOutcome> OutcomeFromWord(std::string_view word);
 // Done, verified, unchanged or written: nothing to retry.

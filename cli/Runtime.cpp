@@ -78,6 +78,7 @@ void Runtime::OnTftpEffect(const TftpEffect& e) {
     case TftpEffect::Accepted: transfer->OnAccepted(e.ip, e.name, loop_.NowMs()); break;
     case TftpEffect::Completed: transfer->OnCompleted(e.ip, loop_.NowMs()); break;
     case TftpEffect::Abandoned: transfer->OnAbandoned(e.ip, loop_.NowMs()); break;
+    case TftpEffect::NameRefused: transfer->OnNameRefused(e.ip, e.name, loop_.NowMs()); break;
     default: break;
   }
   if (arrived_) arrived_();

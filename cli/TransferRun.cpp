@@ -373,6 +373,7 @@ ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const st
       case TransferEvent::Unanswered: o.End(e.code ? CardOutcome::Refused : CardOutcome::NoResponse, e.code); break;
       case TransferEvent::Refused: o.End(CardOutcome::Refused, e.code); break;
       case TransferEvent::Abandoned: o.End(CardOutcome::Interrupted); break;
+      case TransferEvent::OtherName: o.End(CardOutcome::OtherName); break;
       case TransferEvent::Accepted:
       case TransferEvent::Released: break;
     }

@@ -18,7 +18,9 @@ namespace corvane {
 
 struct CardIdentity {
   std::string version, model;  // wire bytes
-  std::string mac, hostName;   // the host name when the reply carries one
+  std::string mac = {};
+  // The host name when the reply carries one.
+  std::string hostName = {};
 };
 
 class IdentityQuestions {

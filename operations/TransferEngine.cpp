@@ -166,6 +166,13 @@ void TransferEngine::OnCompleted(std::uint32_t ip, std::int64_t now) {
   if (policy_.fillAtOnce) Fill(now);
 }
 
+void TransferEngine::OnNameRefused(std::uint32_t ip, const std::string& name, std::int64_t now) {
+  const auto i = IndexOf(ip);
+  if (i < 0 || name == name_ || slots_[std::size_t(i)].phase == Phase::Fetching) return;
+  End(std::size_t(i), Result::OtherName, TransferEvent::OtherName);
+  if (policy_.fillAtOnce) Fill(now);
+}
+
 void TransferEngine::OnAbandoned(std::uint32_t ip, std::int64_t now) {
   const auto i = IndexOf(ip);
   if (i < 0 || slots_[std::size_t(i)].phase != Phase::Fetching) return;

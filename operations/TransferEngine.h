@@ -64,6 +64,7 @@ struct TransferEvent {
     Refused,     // the card answered "Error" (code) and its turn ended
     Abandoned,   // the transfer stopped before the end of the file
     Released,    // a newer transfer took over while it was still waited for
+    OtherName,   // the card asked for another name than it was commanded
   };
   Kind kind = Commanded;
   std::string card;  // its label
@@ -86,7 +87,7 @@ enum class TransferStop { None, AccountRefused, CanaryFailed, TooManyFailures, I
 
 class TransferEngine {
  public:
-  enum class Result { NotReached, Done, NoResponse, Refused, Interrupted };
+  enum class Result { NotReached, Done, NoResponse, Refused, Interrupted, OtherName };
   struct Card {
     TransferCard card;
     Result result = Result::NotReached;
@@ -120,6 +121,8 @@ class TransferEngine {
   void OnAccepted(std::uint32_t ip, const std::string& name, std::int64_t now);
   void OnCompleted(std::uint32_t ip, std::int64_t now);
   void OnAbandoned(std::uint32_t ip, std::int64_t now);
+  // The server refused the card a name (not the one it was commanded).
+  void OnNameRefused(std::uint32_t ip, const std::string& name, std::int64_t now);
 
   // Nothing running and nothing more to command.
   bool Over() const;

@@ -178,7 +178,12 @@ TEST_F(Fixture, RefusalsGoToTheCardsProtocolPortAndNameIsTestedFirst) {
     EXPECT_EQ(sent[0].bytes, Refusal(c.code));
   }
   EXPECT_TRUE(server.Sessions().empty());
-  EXPECT_TRUE(effects.empty());
+  // A name refused is told to the host too: a card that asks for another
+  // name than it was commanded has refused it.
+  ASSERT_EQ(effects.size(), 3u);
+  for (const auto& e : effects) EXPECT_EQ(e.kind, TftpEffect::NameRefused);
+  EXPECT_EQ(effects[0].name, "other.bin");
+  EXPECT_EQ(effects[2].name, "snmp.ini");
   EXPECT_EQ(file.opens, 0);
 }
 

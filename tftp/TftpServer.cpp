@@ -36,7 +36,10 @@ void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std
   const char* modeEnd = static_cast<const char*>(std::memchr(begin + modeAt, 0, length - modeAt));
 
   const auto path = resolve_(ip, name);
-  if (!path || !IsAuthorized(ip, name)) return Refuse(ip, 1, out);
+  if (!path || !IsAuthorized(ip, name)) {
+    effects.push_back(TftpEffect::Of(TftpEffect::NameRefused, ip, name));
+    return Refuse(ip, 1, out);
+  }
   if (!modeEnd || std::string_view(begin + modeAt, std::size_t(modeEnd - (begin + modeAt))) != "octet")
     return Refuse(ip, 4, out);
 
@@ -47,7 +50,10 @@ void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std
     return;
   }
   // One open file serves every transfer: never another file while it is open.
-  if (FileOpen() && openPath_ != *path) return Refuse(ip, 1, out);
+  if (FileOpen() && openPath_ != *path) {
+    effects.push_back(TftpEffect::Of(TftpEffect::NameRefused, ip, name));
+    return Refuse(ip, 1, out);
+  }
 
   TftpSession session;
   session.address = ip;

@@ -58,6 +58,7 @@ struct TftpEffect {
     TooManyConnections,  // ten transfers run already; the client got no reply: ip, name
     CannotOpen,          // the file could not be opened as a regular file; no reply: ip, name
     FileTooLarge,        // too many blocks for TFTP; refused with code 3: ip, name
+    NameRefused,         // a name the client may not fetch (now); refused with code 1: ip, name
   };
   Kind kind = Accepted;
   std::uint32_t ip = 0;
