@@ -50,6 +50,7 @@ void ReadFaults(const json& j, CardFaults& f) {
     f.tftp.stopAckAfter = t.value("stopAckAfter", f.tftp.stopAckAfter);
     f.tftp.duplicateAcks = t.value("duplicateAcks", f.tftp.duplicateAcks);
     f.tftp.repeatRrqAfter = t.value("repeatRrqAfter", f.tftp.repeatRrqAfter);
+    f.tftp.loseLastAck = t.value("loseLastAck", f.tftp.loseLastAck);
   }
 }
 

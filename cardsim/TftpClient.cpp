@@ -69,7 +69,8 @@ void TftpClient::OnReadable() {
     const int block = (buf[2] << 8) | buf[3];
     if (block == (expected_ & 0xFFFF)) {
       result_.content.append(reinterpret_cast<char*>(buf) + 4, std::size_t(r.length - 4));
-      SendAck(block);
+      const bool last = std::size_t(r.length - 4) < kTftpBlock;
+      if (!(last && faults_.loseLastAck)) SendAck(block);
       if (faults_.repeatRrqAfter > 0 && !repeated_ && block == faults_.repeatRrqAfter) {
         repeated_ = true;
         SendRrq();

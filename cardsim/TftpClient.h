@@ -16,6 +16,7 @@ struct TftpFaults {
   int stopAckAfter = 0;      // acknowledge no block after this one
   bool duplicateAcks = false;
   int repeatRrqAfter = 0;    // ask for the file again after acknowledging this block
+  bool loseLastAck = false;  // the final block's acknowledgement never reaches the server
 };
 
 struct FetchResult {

@@ -29,7 +29,8 @@ are added to the card side's interface).
                     faults: silent, noHostField, dropEvery, delayMs, error,
                     malformed, neverFetch, loseOk, ignoreWrites, fetchName,
                     tftp: {dropEveryNthData,
-                    stopAckAfter, duplicateAcks, repeatRrqAfter}
+                    stopAckAfter, duplicateAcks, repeatRrqAfter,
+                    loseLastAck}
                     config: the card's system configuration, by the names
                     of the Configure reply's fields (systemContact,
                     hostName, ... dhcpv6Client): a number is the value

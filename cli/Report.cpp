@@ -17,7 +17,7 @@ namespace corvane::cli {
 namespace {
 using json = nlohmann::ordered_json;
 
-constexpr std::array<std::pair<CardOutcome, const char*>, 12> kWords = {{
+constexpr std::array<std::pair<CardOutcome, const char*>, 13> kWords = {{
     {CardOutcome::Done, "done"},
     {CardOutcome::NoResponse, "no response"},
     {CardOutcome::Refused, "refused"},
@@ -30,6 +30,7 @@ constexpr std::array<std::pair<CardOutcome, const char*>, 12> kWords = {{
     {CardOutcome::ReadBackDiffers, "written, read back differs"},
     {CardOutcome::Written, "written"},
     {CardOutcome::OtherName, "refused the file name"},
+    {CardOutcome::Unconfirmed, "unconfirmed"},
 }};
 
 constexpr const char* kCsvHeader = "address,account,outcome,error,file,checksum,start,end";

@@ -21,11 +21,12 @@ enum class CardOutcome {
   ReadBackDiffers,    // config set: written, but the card reads back otherwise
   Written,            // snmpv3 set-user: written (a key cannot be read back)
   OtherName,          // the card asked for another file than it was told to fetch
+  Unconfirmed,        // every block sent; the final acknowledgement never came
 };
 
 // "done", "no response", "refused", "interrupted", "not reached", "verified",
 // "back but version unchanged", "not back", "unchanged", "written, read back
-// differs", "written", "refused the file name".
+// differs", "written", "refused the file name", "unconfirmed".
 const char* OutcomeWord(CardOutcome outcome);
 std::optional<CardOutcome> OutcomeFromWord(std::string_view word);
 // Done, verified, unchanged or written: nothing to retry.

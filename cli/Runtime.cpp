@@ -77,7 +77,9 @@ void Runtime::OnTftpEffect(const TftpEffect& e) {
   switch (e.kind) {
     case TftpEffect::Accepted: transfer->OnAccepted(e.ip, e.name, loop_.NowMs()); break;
     case TftpEffect::Completed: transfer->OnCompleted(e.ip, loop_.NowMs()); break;
-    case TftpEffect::Abandoned: transfer->OnAbandoned(e.ip, loop_.NowMs()); break;
+    case TftpEffect::Abandoned:
+      transfer->OnAbandoned(e.ip, loop_.NowMs(), e.reason == TftpAbandon::FinalUnacknowledged);
+      break;
     case TftpEffect::NameRefused: transfer->OnNameRefused(e.ip, e.name, loop_.NowMs()); break;
     default: break;
   }

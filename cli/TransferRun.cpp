@@ -362,6 +362,8 @@ ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const st
   policy.okGraceMs = kFetchStartGraceMs;
   // One card after the other, a batch goes no further than a broken fetch.
   policy.interruptionStops = !r.Scheduled();
+  // A lossy link may take the final acknowledgement of a whole fetch.
+  policy.tellsUnconfirmed = true;
   TransferCardList list(cards);
   TransferEngine engine(runtime, list, path, name, [&command](const CardCredentials&) { return command; }, policy);
   runtime.transfer = &engine;
@@ -374,6 +376,7 @@ ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const st
       case TransferEvent::Refused: o.End(CardOutcome::Refused, e.code); break;
       case TransferEvent::Abandoned: o.End(CardOutcome::Interrupted); break;
       case TransferEvent::OtherName: o.End(CardOutcome::OtherName); break;
+      case TransferEvent::Unconfirmed: o.End(CardOutcome::Unconfirmed); break;
       case TransferEvent::Accepted:
       case TransferEvent::Released: break;
     }

@@ -41,7 +41,9 @@ void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<
   std::vector<Watched> watched;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const CardReport& c = results[i].card;
-    if (c.outcome != CardOutcome::Done) continue;
+    // A card whose final acknowledgement was lost may hold the image whole:
+    // watched like one that confirmed it.
+    if (c.outcome != CardOutcome::Done && c.outcome != CardOutcome::Unconfirmed) continue;
     const auto end = c.end.value_or(wallNow) + std::chrono::seconds(*r.verifySeconds);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - wallNow).count();
     // A card whose time ran out while later cards were served is still asked once.

@@ -9,8 +9,9 @@
 
 namespace corvane::cli {
 
-// Turns each "done" of results into "verified", "back but version
-// unchanged" or "not back", r.verifySeconds after the card's fetch ended.
+// Turns each "done" (or "unconfirmed") of results into "verified", "back but
+// version unchanged" or "not back", r.verifySeconds after the card's fetch
+// ended.
 void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results, Streams io,
                  const std::string& invocation);
 

@@ -173,9 +173,14 @@ void TransferEngine::OnNameRefused(std::uint32_t ip, const std::string& name, st
   if (policy_.fillAtOnce) Fill(now);
 }
 
-void TransferEngine::OnAbandoned(std::uint32_t ip, std::int64_t now) {
+void TransferEngine::OnAbandoned(std::uint32_t ip, std::int64_t now, bool unconfirmed) {
   const auto i = IndexOf(ip);
   if (i < 0 || slots_[std::size_t(i)].phase != Phase::Fetching) return;
+  if (unconfirmed && policy_.tellsUnconfirmed) {
+    End(std::size_t(i), Result::Unconfirmed, TransferEvent::Unconfirmed);
+    if (policy_.fillAtOnce) Fill(now);
+    return;
+  }
   if (policy_.interruptionStops && stop_ == TransferStop::None) stop_ = TransferStop::Interrupted;
   End(std::size_t(i), Result::Interrupted, TransferEvent::Abandoned);
   if (policy_.fillAtOnce) Fill(now);

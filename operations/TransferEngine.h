@@ -65,6 +65,7 @@ struct TransferEvent {
     Abandoned,   // the transfer stopped before the end of the file
     Released,    // a newer transfer took over while it was still waited for
     OtherName,   // the card asked for another name than it was commanded
+    Unconfirmed, // every block went out; the final one's acknowledgement never came
   };
   Kind kind = Commanded;
   std::string card;  // its label
@@ -80,6 +81,7 @@ struct TransferPolicy {
   bool anyErrorEnds = true;      // else only "Error" 2 ends a card's turn at once
   bool fillAtOnce = true;        // a place that frees is filled at once; else only by CommandNext
   bool interruptionStops = false;  // an interrupted fetch stops new cards, as one card at a time does
+  bool tellsUnconfirmed = false;   // a fetch whose final acknowledgement was lost ends Unconfirmed, not Interrupted
 };
 
 // Why no new card was commanded although some were left.
@@ -87,7 +89,7 @@ enum class TransferStop { None, AccountRefused, CanaryFailed, TooManyFailures, I
 
 class TransferEngine {
  public:
-  enum class Result { NotReached, Done, NoResponse, Refused, Interrupted, OtherName };
+  enum class Result { NotReached, Done, NoResponse, Refused, Interrupted, OtherName, Unconfirmed };
   struct Card {
     TransferCard card;
     Result result = Result::NotReached;
@@ -120,7 +122,8 @@ class TransferEngine {
   void OnError(std::uint32_t ip, char code, std::int64_t now);
   void OnAccepted(std::uint32_t ip, const std::string& name, std::int64_t now);
   void OnCompleted(std::uint32_t ip, std::int64_t now);
-  void OnAbandoned(std::uint32_t ip, std::int64_t now);
+  // unconfirmed: only the final block's acknowledgement never came.
+  void OnAbandoned(std::uint32_t ip, std::int64_t now, bool unconfirmed = false);
   // The server refused the card a name (not the one it was commanded).
   void OnNameRefused(std::uint32_t ip, const std::string& name, std::int64_t now);
 

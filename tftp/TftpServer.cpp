@@ -161,8 +161,11 @@ void TftpServer::OnRetransmitTick(ITftpSender& out, TftpEffects& effects) {
     s.countdown = kTftpRetransmitTicks;
     if (s.retries >= kTftpMaxSends) {
       const std::uint32_t ip = s.address;
+      // Every block but the final one was acknowledged: only its
+      // acknowledgement may have been lost on the way.
+      const TftpAbandon reason = s.final ? TftpAbandon::FinalUnacknowledged : TftpAbandon::ClientSilent;
       End(ip);
-      effects.push_back(TftpEffect::AbandonedOf(ip, TftpAbandon::ClientSilent));
+      effects.push_back(TftpEffect::AbandonedOf(ip, reason));
       return;  // later transfers are visited at the next tick
     }
     if (!SendBlock(s, out)) return AbandonOnReadError(s, out, effects);

@@ -46,6 +46,7 @@ struct TftpSession {
 
 enum class TftpAbandon {
   ClientSilent,  // no matching acknowledgement after five sends
+  FinalUnacknowledged,  // the same, for the final block: the client may hold the whole file
   ReadError,     // the file could not be read up to its size at open
 };
 
