@@ -3,7 +3,8 @@
 namespace) and checks each run's results against what the simulator's log
 says the cards were sent: a first run writes and upgrades, a second writes
 nothing, a check-mode run writes nothing, and the cards that refuse, stay
-silent or keep their values fail the task with corvane-cli's words."""
+silent, keep their values or come back from an upgrade with their old
+version fail the task with corvane-cli's words."""
 import json
 import os
 import subprocess
@@ -27,7 +28,7 @@ hosts = lambda cards: {f"c{c}": {"card_address": f"198.18.0.{c}"} for c in cards
 inventory = {"all": {
     "vars": {"ansible_connection": "local", "ansible_python_interpreter": sys.executable,
              "corvane_cli": wrapper, "card_password": PASSWORD, "snmp_auth_password": AUTH},
-    "children": {"good": {"hosts": hosts([10, 11])}, "bad": {"hosts": hosts([12, 13, 14])}}}}
+    "children": {"good": {"hosts": hosts([10, 11])}, "bad": {"hosts": hosts([12, 13, 14, 15])}}}}
 with open(f"{out}/inventory.json", "w") as f:
     json.dump(inventory, f)
 
@@ -64,7 +65,7 @@ def playbook(name, extra, *args):
             e = json.loads(line)
             if "recap" in e:
                 stats[e.pop("recap")] = e
-            else:
+            elif "task" in e:
                 results.setdefault(e["task"], {})[e["host"]] = dict(e["result"], status=e["status"])
     check(stats, f"{name}: no recap: {r.stdout[-3000:]} {r.stderr[-3000:]}")
     return results, stats, run.log()[since:]
@@ -118,15 +119,19 @@ check(config.get("after", {}).get("timeZone") == 5 and config.get("before", {}).
       f"check mode config: {config}")
 check(results.get("Firmware", {}).get("c10", {}).get("version_after") == "1.8", f"check mode firmware: {results}")
 
-# The cards that refuse the password, stay silent, or keep their values.
-results, stats, log = playbook("bad", FIRST, "--limit", "bad", "--tags", "config")
-words = {"c12": "Error: Account or Password mismatched.", "c13": "the card did not answer",
-         "c14": "198.18.0.14 written, read back differs: timeServer1=pool.ntp.org (wanted ntp.corp)"}
-config = results.get("Configuration", {})
-for host, said in words.items():
-    got = config.get(host, {})
-    check(got.get("status") == "failed" and said in got.get("msg", ""), f"{host}: wanted a failure saying {said!r}: {got}")
-check(writes(log) == [("198.18.0.14", "SetConfigure")], f"bad cards: wrote {writes(log)}")
+# The cards that refuse the password, stay silent, keep their values, or
+# come back from an upgrade with their old version.
+results, stats, log = playbook("bad", dict(FIRST, verify=4), "--limit", "bad", "--tags", "config,firmware")
+words = {("c12", "Configuration"): "Error: Account or Password mismatched.",
+         ("c13", "Configuration"): "the card did not answer",
+         ("c14", "Configuration"): "198.18.0.14 written, read back differs: timeServer1=pool.ntp.org (wanted ntp.corp)",
+         ("c15", "Firmware"): "198.18.0.15 back but version unchanged"}
+for (host, task), said in words.items():
+    got = results.get(task, {}).get(host, {})
+    check(got.get("status") == "failed" and said in got.get("msg", ""),
+          f"{host}, {task}: wanted a failure saying {said!r}: {got}")
+check(writes(log) == [("198.18.0.14", "SetConfigure"), ("198.18.0.15", "SetConfigure"), ("198.18.0.15", "Upgrade")],
+      f"bad cards: wrote {writes(log)}")
 
 # No password on a command line or in Ansible's output.
 argv = run.read("argv.log")

@@ -17,7 +17,7 @@ trap 'rm -rf "$out"' EXIT
 export ANSIBLE_CALLBACK_PLUGINS=$here/../ansible/callback_plugins ANSIBLE_CALLBACKS_ENABLED=corvane_results
 touch "$out/start"
 status=0
-"$here/lan.sh" --card-range 198.18.0.10 5 24 --sim "$here/cards_ansible.json" --sim-log "$out/sim.log" -- \
+"$here/lan.sh" --card-range 198.18.0.10 6 24 --sim "$here/cards_ansible.json" --sim-log "$out/sim.log" -- \
   python3 "$here/ansible_check.py" "$CORVANE_BUILD_DIR/cli/corvane-cli" "$out" "$here" || status=$?
 left=$(find "$here/../../ansible" -newer "$out/start" -o -name __pycache__ | head)
 [ -z "$left" ] || { echo "FAIL: the run wrote into the source tree: $left"; status=1; }

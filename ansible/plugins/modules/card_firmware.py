@@ -16,14 +16,16 @@ description:
     (C(corvane-cli firmware-info)). A card that runs the image's version already is skipped, with no change and
     no Upgrade sent; versions are compared as C(corvane-cli) compares them (a letter before the number is no
     part of it, parts are numbers, C(2.0) is C(2.0.0)).
-  - Otherwise tells the card to fetch the image from this host's TFTP server and watches it until it answers
-    again with the image's version (C(corvane-cli upgrade --verify)).
+  - Otherwise tells the card to fetch the image from this host's TFTP server (C(corvane-cli upgrade)), then asks
+    it its version every 3 seconds (C(corvane-cli identify)) until it answers with the image's version, as
+    C(corvane-cli upgrade --verify) watches a card.
   - A card of another product, or one running a later version than the image's, is left out and fails the task
     with C(corvane-cli)'s reason, unless I(force) is set.
   - In check mode it reports what would happen and sends no Upgrade (it still asks the card its version).
   - The cards fetch the image from UDP port 69 of the host that runs the module, which needs root (or a
-    C(corvane-cli) that has the port handed over). One C(corvane-cli) holds that port at a time, so upgrades run
-    by several forks on one host take turns.
+    C(corvane-cli) that has the port handed over). One C(corvane-cli) holds that port at a time, so the
+    transfers of upgrades run by several forks on one host take turns; the cards' restarts, which take longer,
+    are watched side by side.
 extends_documentation_fragment:
   - corvane.cards.card
   - action_common_attributes
@@ -42,7 +44,9 @@ options:
     required: true
   verify_seconds:
     description:
-      - How long to wait for the card to answer again with the image's version after it fetched the image.
+      - How long to wait for the card to answer again with the image's version after it fetched the image. When
+        the time is up, the task fails with C(corvane-cli)'s words for the card, C(back but version unchanged)
+        or C(not back).
       - C(0) does not wait; the task then ends when the card has fetched the image, and I(version_after) is null.
     type: int
     default: 300
@@ -100,11 +104,36 @@ result:
   sample: verified
 '''
 
+import time
+
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import Cli, card_argument_spec, same_version
 
 # Results after which the card was told to upgrade.
-COMMANDED = ('done', 'verified', 'back but version unchanged', 'not back', 'interrupted')
+COMMANDED = ('done', 'interrupted')
+# How often a restarting card is asked its version, as corvane-cli upgrade --verify asks.
+POLL_SECONDS = 3
+
+
+def watch(cli, version, seconds):
+    """What corvane-cli upgrade --verify does, but after the transfer has
+    given port 69 back: the card is asked its version until it answers with
+    the image's (verified), or until the time is up (back but version
+    unchanged when it answered with another, else not back). Returns the
+    word and the last version answered."""
+    deadline = time.monotonic() + max(seconds, POLL_SECONDS)
+    answered = None
+    while True:
+        asked = time.monotonic()
+        rc, data, err = cli.call(['identify', cli.address, '--json'])
+        row = cli.row(data, optional=True) or {}
+        if row.get('status') == 'answered':
+            answered = row.get('version')
+            if same_version(answered, version):
+                return 'verified', answered
+        if time.monotonic() >= deadline:
+            return 'back but version unchanged' if answered is not None else 'not back', answered
+        time.sleep(max(0, min(asked + POLL_SECONDS, deadline) - time.monotonic()))
 
 
 def main():
@@ -118,9 +147,9 @@ def main():
     )
     cli = Cli(module)
     p = module.params
+    if p['verify_seconds'] < 0:
+        module.fail_json(msg='verify_seconds: a number of seconds, or 0 not to wait')
     upgrade = ['upgrade', '--firmware', p['firmware'], cli.card, '--json']
-    if p['verify_seconds'] != 0:
-        upgrade += ['--verify', str(p['verify_seconds'])]
     if not p['force']:
         upgrade.append('--require-match')
 
@@ -145,9 +174,16 @@ def main():
         rc, data, err = cli.call(upgrade)
     row = cli.row(data, optional=True)
     said = row and row.get('result')
-    if rc != 0 or said not in ('done', 'verified'):
+    if rc != 0 or said != 'done':
         cli.fail(upgrade, rc, err, row, changed=said in COMMANDED, version_before=before, image_version=image_version)
-    after = cli.identify().get('version') if said == 'verified' else None
+    after = None
+    if p['verify_seconds'] != 0 and not image_version:
+        module.warn('%s names no version: the card stays "done", unverified' % p['firmware'])
+    elif p['verify_seconds'] != 0:
+        said, after = watch(cli, image_version, p['verify_seconds'])
+        if said != 'verified':
+            cli.fail(['identify', cli.address, '--json'], 1, '', dict(address=cli.address, result=said), changed=True,
+                     version_before=before, version_after=after, image_version=image_version)
     module.exit_json(changed=True, result=said, version_before=before, version_after=after, image_version=image_version)
 
 

@@ -1,8 +1,10 @@
-"""For the tests: every task's result per host, and the recap, as JSON Lines
-in the file named by CORVANE_ANSIBLE_RESULTS, when set (ansible-core ships no JSON
-output of its own). The default output goes on as before."""
+"""For the tests and benchmarks: every task's start and its result per host,
+with the time, and the recap, as JSON Lines in the file named by
+CORVANE_ANSIBLE_RESULTS, when set (ansible-core ships no JSON output of its
+own). The default output goes on as before."""
 import json
 import os
+import time
 
 from ansible.plugins.callback import CallbackBase
 
@@ -21,7 +23,7 @@ class CallbackModule(CallbackBase):
 
     def _result(self, result, status):
         self._write({'task': result._task.get_name(), 'host': result._host.get_name(), 'status': status,
-                     'result': result._result})
+                     't': time.time(), 'result': result._result})
 
     def v2_runner_on_ok(self, result):
         self._result(result, 'ok')
@@ -34,6 +36,9 @@ class CallbackModule(CallbackBase):
 
     def v2_runner_on_skipped(self, result):
         self._result(result, 'skipped')
+
+    def v2_playbook_on_task_start(self, task, is_conditional):
+        self._write({'start': task.get_name(), 't': time.time()})
 
     def v2_playbook_on_stats(self, stats):
         for host in sorted(stats.processed):
