@@ -5,7 +5,8 @@
 #   install-deps.sh            building and running corvane, corvane-cli and
 #                              corvane-cardsim (scripts/run.sh), and the test
 #                              LAN of "Try it without cards"
-#   install-deps.sh --package  also building the Debian package (scripts/package.sh)
+#   install-deps.sh --package  also building the Debian package and the Ansible
+#                              collection (scripts/package.sh)
 #   install-deps.sh --tests    also every test and benchmark (scripts/test.sh)
 set -euo pipefail
 
@@ -15,7 +16,9 @@ programs=(
   nlohmann-json3-dev
   libcap2-bin iproute2 python3
 )
-package=(dpkg-dev pandoc librsvg2-bin man-db file)
+# ansible-core: ansible-galaxy builds the Ansible collection; the tests run
+# ansible-doc and ansible-playbook.
+package=(dpkg-dev pandoc librsvg2-bin man-db file ansible-core)
 tests=(
   clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
