@@ -20,6 +20,9 @@ namespace {
 // progress line are looked at more often.
 constexpr int kVerifyPollMs = 3000;
 constexpr int kVerifyTickMs = 200;
+// A card whose time ran out while later cards were served is still asked
+// this many times, so that one lost datagram does not make it "not back".
+constexpr int kLateCardAsks = 3;
 
 struct Watched {
   std::size_t index;       // into results
@@ -46,8 +49,7 @@ void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<
     if (c.outcome != CardOutcome::Done && c.outcome != CardOutcome::Unconfirmed) continue;
     const auto end = c.end.value_or(wallNow) + std::chrono::seconds(*r.verifySeconds);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - wallNow).count();
-    // A card whose time ran out while later cards were served is still asked once.
-    watched.push_back({i, ToHostOrder(c.address), now + std::max<std::int64_t>(kVerifyPollMs, left)});
+    watched.push_back({i, ToHostOrder(c.address), now + std::max<std::int64_t>(kLateCardAsks * kVerifyPollMs, left)});
   }
   if (watched.empty()) return;
   const std::string version = ReadFirmwareImageInfo(path).version;

@@ -11,7 +11,7 @@ build=${CORVANE_BUILD_DIR:-$here/../../build-test}
 out=$(mktemp -d)
 trap '[ -n "${CORVANE_KEEP_OUTPUT:-}" ] && echo "kept: $out" || rm -rf "$out"' EXIT
 command -v nft >/dev/null || { echo "SKIP: nft is missing"; exit 77; }
-"$build/cardsim/corvane-cardsim" --write-image "$out/fw.bin" --product "QUIVA NMC" --version 1.7 >/dev/null
+"$build/cardsim/corvane-cardsim" --write-image "$out/fw.bin" --product "QUIVA NMC" --version 1.7 --size 16384 >/dev/null
 cat >"$out/cards.json" <<'JSON'
 {"generate": [{"first": "198.18.0.10", "count": 19, "version": "1.5",
                "afterFetch": {"version": "image", "rebootMs": 1000}}],
