@@ -17,7 +17,7 @@ echo '{"generate": [{"first": "198.18.0.10", "count": 50}]}' >"$work/cards.json"
   build=$1 work=$2
   for n in 1 10; do
     start=$(date +%s%N)
-    CORVANE_BATCH_PASSWORD=lilacfox "$build/cli/corvane-cli" upgrade --parallel $n --firmware "$work/fw.bin" \
+    CORVANE_BATCH_PASSWORD=lilacfox "$build/cli/corvane-cli" upgrade --force --parallel $n --firmware "$work/fw.bin" \
       --batch-account admin $(seq -f "198.18.0.%g" 10 59) >"$work/results$n.txt"
     echo $(( ($(date +%s%N) - start) / 1000000 )) >"$work/batch$n.ms"
   done

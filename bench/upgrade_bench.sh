@@ -30,7 +30,7 @@ echo '{"cards": [{"ip": "198.18.0.10"}]}' >"$work/one.json"
   done
   kill $serve
   start=$(date +%s%N)
-  CORVANE_BATCH_PASSWORD=lilacfox "$build/cli/corvane-cli" upgrade --firmware "$work/fw.bin" --batch-account admin \
+  CORVANE_BATCH_PASSWORD=lilacfox "$build/cli/corvane-cli" upgrade --force --firmware "$work/fw.bin" --batch-account admin \
     $(seq -f "198.18.0.%g" 10 29) >"$work/results.txt"
   echo $(( ($(date +%s%N) - start) / 1000000 )) >"$work/batch.ms"
 ' _ "$build" "$work" "$runs"

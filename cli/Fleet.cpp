@@ -5,6 +5,7 @@
 #include "cli/Credentials.h"
 #include "cli/DeviceFile.h"
 #include "cli/Report.h"
+#include "cli/StopSignals.h"
 #include "devices/DeviceList.h"
 
 namespace corvane::cli {
@@ -161,14 +162,21 @@ void FleetRun::Fill() {
 }
 
 void FleetRun::Run() {
+  // Ctrl-C or SIGTERM: no new card; the exchanges under way end within their
+  // waits, and the command prints and reports what it knows.
+  const StopSignals signals;
   Fill();
-  runtime_.RunUntil([this] { return running_ == 0 && (next_ >= count_ || stop_ != Stop::None); });
+  runtime_.RunUntil([this] {
+    if (StopRequested() && stop_ == Stop::None) stop_ = Stop::Asked;
+    return running_ == 0 && (next_ >= count_ || stop_ != Stop::None);
+  });
 }
 
 std::string FleetRun::StopText() const {
   switch (stop_) {
     case Stop::CanaryFailed: return "a card of the first ones (--first) failed";
     case Stop::TooManyFailures: return "--max-failures was reached";
+    case Stop::Asked: return "it was asked to stop";
     case Stop::None: break;
   }
   return {};

@@ -56,7 +56,7 @@ std::optional<FleetRequest> ReadFleet(const Arguments& args, const std::vector<s
 class FleetRun {
  public:
   using Work = std::function<void(std::size_t index, std::function<void(bool ok)> ended)>;
-  enum class Stop { None, CanaryFailed, TooManyFailures };
+  enum class Stop { None, CanaryFailed, TooManyFailures, Asked };
 
   FleetRun(Runtime& runtime, std::size_t cards, const FleetRequest& request, Work work);
   // Until every card began and ended, or new cards stopped and the running ones ended.

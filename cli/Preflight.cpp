@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/Output.h"
+#include "platform/Files.h"
 #include "wire/Address.h"
 #include "wire/FirmwareImage.h"
 
@@ -90,41 +91,51 @@ VersionOrder CompareVersions(std::string_view a, std::string_view b) {
   return VersionOrder::Same;
 }
 
-CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& card, bool requireMatch) {
-  if (!image.Readable()) return {std::nullopt, !requireMatch};
-  std::string why;
-  bool fits = true;  // kept with --require-match
+CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& card, MatchRule rule) {
+  if (!image.Readable()) return {};
   if (!card) {
-    why = "did not answer Discover; its model and version are unknown", fits = false;
-  } else if (Trim(card->model) != Trim(image.product)) {
-    why = "model " + Shown(card->model) + " differs from the image's product " + Shown(image.product), fits = false;
-  } else {
-    switch (CompareVersions(card->version, image.version)) {
-      case VersionOrder::Older:
-        return {};
-      case VersionOrder::Same:
-        why = "already runs version " + Shown(card->version);
-        break;
-      case VersionOrder::Newer:
-        why = "runs version " + Shown(card->version) + ", later than the image's " + Shown(image.version);
-        fits = false;
-        break;
-      case VersionOrder::Unordered:
-        why = "runs version " + Shown(card->version) + ", which cannot be ordered against the image's " +
-              Shown(image.version);
-        fits = false;
-        break;
-    }
+    if (rule.allowOtherProduct && rule.allowOlder) return {"did not answer Discover; its model and version are unknown", {}};
+    return {"did not answer Discover; its model and version are unknown; left out", CardOutcome::NoResponse};
   }
-  const bool keep = fits || !requireMatch;
-  if (!keep) why += "; left out (--require-match)";
-  return {why, keep};
+  if (Trim(card->model) != Trim(image.product)) {
+    std::string why = "model " + Shown(card->model) + " differs from the image's product " + Shown(image.product);
+    if (rule.allowOtherProduct) return {why, {}};
+    return {why + "; left out (--allow-other-product sends it)", CardOutcome::SkippedOtherProduct};
+  }
+  std::string why;
+  CardOutcome skip = CardOutcome::SkippedNewerVersion;
+  switch (CompareVersions(card->version, image.version)) {
+    case VersionOrder::Older:
+      return {};
+    case VersionOrder::Same:
+      return {"already runs version " + Shown(card->version), {}};
+    case VersionOrder::Newer:
+      why = "runs version " + Shown(card->version) + ", later than the image's " + Shown(image.version);
+      break;
+    case VersionOrder::Unordered:
+      why = "runs version " + Shown(card->version) + ", which cannot be ordered against the image's " +
+            Shown(image.version);
+      skip = CardOutcome::SkippedUnorderedVersion;
+      break;
+  }
+  if (rule.allowOlder) return {why, {}};
+  return {why + "; left out (--allow-older sends it)", skip};
 }
 
-std::optional<std::string> ImageWarning(const ImageFacts& image, const std::string& path, bool requireMatch) {
+std::optional<std::string> ImageWarning(const ImageFacts& image, const std::string& path) {
   if (image.Readable()) return std::nullopt;
-  return Printable(path) + ": cannot read the image's product and version; " +
-         (requireMatch ? "every card left out (--require-match)" : "the cards are not checked against it");
+  return Printable(path) + ": cannot read the image's product and version; the cards are not checked against it";
+}
+
+std::optional<std::string> ImageRefusal(const std::string& path, bool force) {
+  if (force) return std::nullopt;
+  RawFile file;
+  if (!file.Open(path)) return std::nullopt;
+  file.Close();
+  const FirmwareImageInfo info = ReadFirmwareImageInfo(path);
+  if (IsCorrectUpgradeImage(info)) return std::nullopt;
+  return Printable(path) + ": not a correct upgrade file (its product and version cannot be read); nothing sent "
+                            "(--force sends it anyway)";
 }
 
 void Preflight(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results,
@@ -132,9 +143,8 @@ void Preflight(const TransferRequest& r, const std::string& path, std::vector<Ca
   if (run.empty()) return;
   const FirmwareImageInfo info = ReadFirmwareImageInfo(path);
   const ImageFacts image{info.product, info.version};
-  if (const auto warning = ImageWarning(image, r.file, r.requireMatch)) {
+  if (const auto warning = ImageWarning(image, r.file)) {
     io.err << invocation << ": " << *warning << "\n";
-    if (r.requireMatch) run.clear();
     return;
   }
   std::vector<std::uint32_t> cards;
@@ -143,19 +153,18 @@ void Preflight(const TransferRequest& r, const std::string& path, std::vector<Ca
   const auto answers =
       runtime.OpenEndpoint() ? std::optional(AskIdentities(runtime, cards)) : std::nullopt;
   if (!answers) {
-    io.err << invocation << ": cannot open a socket to ask the cards their model and version; "
-           << (r.requireMatch ? "every card left out (--require-match)" : "the cards are not checked against the image")
-           << "\n";
-    if (r.requireMatch) run.clear();
+    io.err << invocation << ": cannot open a socket to ask the cards their model and version; every card left out\n";
+    run.clear();
     return;
   }
   std::vector<std::size_t> kept;
   for (const std::size_t i : run) {
     const auto it = answers->find(ToHostOrder(results[i].card.address));
     const CardCheck check =
-        CheckCard(image, it == answers->end() ? std::nullopt : std::optional<CardIdentity>(it->second), r.requireMatch);
+        CheckCard(image, it == answers->end() ? std::nullopt : std::optional<CardIdentity>(it->second), r.match);
     if (check.warning) io.err << invocation << ": " << FormatIPv4(results[i].card.address) << ": " << *check.warning << "\n";
-    if (check.keep) kept.push_back(i);
+    if (check.leftOut) results[i].card.outcome = *check.leftOut;
+    else kept.push_back(i);
   }
   run = std::move(kept);
 }

@@ -33,24 +33,29 @@ struct ImageFacts {
 };
 
 // One card against the image: the warning to print (without the leading
-// "invocation: address: "), none for a card that fits; and whether the card
-// stays in the run. A card of another product, one that runs a later
-// version than the image's, one whose version cannot be ordered against it,
-// or one that did not answer is warned about and, with --require-match, left
-// out. One that already runs the image's version is warned about and kept.
-// With an unreadable image nothing is said per card (ImageWarning says it
-// once) and --require-match leaves every card out.
+// "invocation: address: "), none for a card that fits; and, for a card left
+// out, the outcome it ends with. A card of another product (unless
+// --allow-other-product), one that runs a later version than the image's or
+// one whose version cannot be ordered against it (unless --allow-older) is
+// left out; one that did not answer is left out "no response" unless both
+// are allowed. One that already runs the image's version is warned about and
+// kept. With an unreadable image (sent only with --force) nothing is said
+// per card and every card is kept: ImageWarning says it once.
 struct CardCheck {
   std::optional<std::string> warning;
-  bool keep = true;
+  std::optional<CardOutcome> leftOut;
 };
-CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& card, bool requireMatch);
+CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& card, MatchRule rule);
 // The one line for an unreadable image (without "invocation: "); none for a readable one.
-std::optional<std::string> ImageWarning(const ImageFacts& image, const std::string& path, bool requireMatch);
+std::optional<std::string> ImageWarning(const ImageFacts& image, const std::string& path);
+// The refusal of a file that is no correct upgrade image (without
+// "invocation: "), unless --force; none for a correct one or one that cannot
+// be opened (the file checks name that case).
+std::optional<std::string> ImageRefusal(const std::string& path, bool force);
 
-// A warning line on stderr per card that does not fit the image (another
-// product, an older version, no answer); with --require-match such a card is
-// taken out of `run` and stays "not reached".
+// Each card is asked its model and version and checked against the image: a
+// warning line on stderr per card that does not fit; one left out is taken
+// out of `run` and ends with its outcome (skipped, or no response).
 void Preflight(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results,
                std::vector<std::size_t>& run, Streams io, const std::string& invocation);
 

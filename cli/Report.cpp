@@ -17,7 +17,7 @@ namespace corvane::cli {
 namespace {
 using json = nlohmann::ordered_json;
 
-constexpr std::array<std::pair<CardOutcome, const char*>, 13> kWords = {{
+constexpr std::array<std::pair<CardOutcome, const char*>, 16> kWords = {{
     {CardOutcome::Done, "done"},
     {CardOutcome::NoResponse, "no response"},
     {CardOutcome::Refused, "refused"},
@@ -31,6 +31,9 @@ constexpr std::array<std::pair<CardOutcome, const char*>, 13> kWords = {{
     {CardOutcome::Written, "written"},
     {CardOutcome::OtherName, "refused the file name"},
     {CardOutcome::Unconfirmed, "unconfirmed"},
+    {CardOutcome::SkippedOtherProduct, "skipped: other product"},
+    {CardOutcome::SkippedNewerVersion, "skipped: newer version"},
+    {CardOutcome::SkippedUnorderedVersion, "skipped: version not comparable"},
 }};
 
 constexpr const char* kCsvHeader = "address,account,outcome,error,file,checksum,start,end";

@@ -22,11 +22,14 @@ enum class CardOutcome {
   Written,            // snmpv3 set-user: written (a key cannot be read back)
   OtherName,          // the card asked for another file than it was told to fetch
   Unconfirmed,        // every block sent; the final acknowledgement never came
+  // upgrade: left out before anything was sent, the card not fitting the image
+  SkippedOtherProduct, SkippedNewerVersion, SkippedUnorderedVersion,
 };
 
 // "done", "no response", "refused", "interrupted", "not reached", "verified",
 // "back but version unchanged", "not back", "unchanged", "written, read back
-// differs", "written", "refused the file name", "unconfirmed".
+// differs", "written", "refused the file name", "unconfirmed", "skipped: other
+// product", "skipped: newer version", "skipped: version not comparable".
 const char* OutcomeWord(CardOutcome outcome);
 std::optional<CardOutcome> OutcomeFromWord(std::string_view word);
 // Done, verified, unchanged or written: nothing to retry.

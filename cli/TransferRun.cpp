@@ -17,6 +17,7 @@
 #include "cli/Output.h"
 #include "cli/Preflight.h"
 #include "cli/Runtime.h"
+#include "cli/StopSignals.h"
 #include "cli/Verify.h"
 #include "devices/DeviceList.h"
 #include "operations/TransferFileChecks.h"
@@ -81,8 +82,15 @@ std::vector<Option> TransferOptions(bool firmware) {
                        "watch each card that fetched the image until it answers\nDiscover again with the "
                        "image's version (default 300 s):\nverified | back but version unchanged | not back"});
     options.push_back({"--require-match", "",
-                       "leave out a card whose model or version (asked with\nDiscover) does not fit the image's "
-                       "Product and Ver"});
+                       "leave out every card whose model or version (asked\nwith Discover) does not fit the image: "
+                       "the default"});
+    options.push_back({"--allow-other-product", "", "also send the image to a card of another model than the\nimage's product"});
+    options.push_back({"--allow-older", "",
+                       "also send the image to a card that runs a later version\nthan the image's, or one that cannot "
+                       "be compared"});
+    options.push_back({"--force", "",
+                       "send an image whose product and version cannot be read\n(the cards are then not checked "
+                       "against it)"});
   }
   std::sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.name < b.name; });
   return options;
@@ -102,7 +110,8 @@ std::optional<int> Count(const std::string& option, const std::string& text, int
   return int(n);
 }
 
-// Reads --parallel, --first, --max-failures, --verify and --require-match.
+// Reads --parallel, --first, --max-failures, --verify, --force and what is
+// allowed of the cards.
 bool ReadFleetOptions(TransferRequest& r, const Arguments& args, std::string& error) {
   struct Counted {
     const char* option;
@@ -127,7 +136,9 @@ bool ReadFleetOptions(TransferRequest& r, const Arguments& args, std::string& er
       r.verifySeconds = *n;
     }
   }
-  r.requireMatch = args.Has("--require-match");
+  r.match.allowOtherProduct = args.Has("--allow-other-product");
+  r.match.allowOlder = args.Has("--allow-older");
+  r.force = args.Has("--force");
   return true;
 }
 
@@ -147,6 +158,9 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
     r.report = *report;
   }
   if (const auto same = ReportOverwritesRetry(args)) return fail(*same);
+  // A junk image is refused before any password is asked for.
+  if (r.firmware)
+    if (const auto refusal = ImageRefusal(r.file, r.force)) return fail(*refusal);
   // ACCOUNT@ADDRESS arguments come first; a device file's or a report's
   // accounts are the batch account when they agree.
   std::size_t named = 0;
@@ -226,12 +240,6 @@ std::string ResultText(const CardResult& o) {
   return OutcomeWord(o.card.outcome);
 }
 
-std::string ResultsTable(const std::vector<CardResult>& results) {
-  std::string out;
-  for (const auto& o : results) out += FormatIPv4(o.card.address) + " " + ResultText(o) + "\n";
-  return out;
-}
-
 std::string ResultsJson(const std::vector<CardResult>& results) {
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
   for (const auto& o : results) {
@@ -245,12 +253,14 @@ std::string ResultsJson(const std::vector<CardResult>& results) {
   return DumpJson(all, 2) + "\n";
 }
 
-std::string DryRunText(const TransferRequest& r) {
+std::string DryRunText(const TransferRequest& r, const std::vector<CardResult>& results) {
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(r.file, ec);
   const std::string path = ec ? r.file : absolute.string();
-  std::string out = "dry run, nothing sent: would tell " + std::to_string(r.devices.size()) +
-                    (r.devices.size() == 1 ? " card" : " cards") + " to fetch " + Printable(path);
+  std::size_t told = 0;
+  for (const CardResult& c : results) told += c.card.outcome == CardOutcome::NotReached;
+  std::string out = "dry run, no card commanded: would tell " + std::to_string(told) +
+                    (told == 1 ? " card" : " cards") + " to fetch " + Printable(path);
   if (const auto sum = FirmwareChecksum(path)) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%08X", unsigned(*sum));
@@ -263,9 +273,20 @@ std::string DryRunText(const TransferRequest& r) {
     if (r.maxFailures > 0) out += "; no new card after " + std::to_string(r.maxFailures) + " failed";
     out += "\n";
   }
-  for (const DeviceArg& d : r.devices)
-    out += FormatIPv4(d.address) + " account \"" + Printable(r.batch.account) + "\" password ********\n";
+  for (const CardResult& c : results)
+    out += FormatIPv4(c.card.address) +
+           (c.card.outcome == CardOutcome::NotReached
+                ? " account \"" + Printable(r.batch.account) + "\" password ********\n"
+                : std::string(" left out: ") + OutcomeWord(c.card.outcome) + "\n");
   return out;
+}
+
+std::string DryRunJson(const std::vector<CardResult>& results) {
+  nlohmann::ordered_json all = nlohmann::ordered_json::array();
+  for (const CardResult& c : results)
+    all.push_back({{"address", FormatIPv4(c.card.address)},
+                   {"result", c.card.outcome == CardOutcome::NotReached ? "would fetch" : OutcomeWord(c.card.outcome)}});
+  return DumpJson(all, 2) + "\n";
 }
 
 namespace {
@@ -276,6 +297,7 @@ std::string StopText(TransferStop stop) {
     case TransferStop::CanaryFailed: return "a card of the first ones (--first) failed";
     case TransferStop::TooManyFailures: return "--max-failures was reached";
     case TransferStop::Interrupted: return "a card's transfer was interrupted";
+    case TransferStop::Asked: return "it was asked to stop";
     case TransferStop::None: break;
   }
   return {};
@@ -314,9 +336,12 @@ std::shared_ptr<const std::string> Snapshot(const std::string& path) {
   return bytes;
 }
 
+// `ended` is told of each card (its index in results) whose result is
+// final: every one but a fetched card that --verify is still to watch.
 ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const std::string& name,
                      const std::shared_ptr<const std::string>& snapshot, std::vector<CardResult>& results,
-                     const std::vector<std::size_t>& run, Streams io, const std::string& invocation) {
+                     const std::vector<std::size_t>& run, const std::function<void(std::size_t)>& ended, Streams io,
+                     const std::string& invocation) {
   auto fail = [&](ExitStatus status, const std::string& message) {
     io.err << invocation << ": " << message << "\n";
     return status;
@@ -337,6 +362,7 @@ ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const st
   std::vector<std::size_t> kept;
   for (const std::size_t i : run)
     if (i >= keep.size() || keep[i]) kept.push_back(i);
+    else ended(i);
 
   std::vector<TransferCard> cards;
   std::set<std::uint32_t> seen;
@@ -380,13 +406,28 @@ ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const st
       case TransferEvent::Accepted:
       case TransferEvent::Released: break;
     }
+    // A fetched card that --verify watches ends later.
+    const CardOutcome now = o.card.outcome;
+    const bool watched = r.verifySeconds && (now == CardOutcome::Done || now == CardOutcome::Unconfirmed);
+    if (now != CardOutcome::NotReached && !watched) ended(kept[index]);
   };
 
   const bool showProgress = ::isatty(STDERR_FILENO) == 1;
   char line[160];
+  bool stopping = false;
   engine.Start(runtime.Loop().NowMs());
   runtime.RunUntil(
       [&] {
+        if (StopRequested() && !stopping) {
+          stopping = true;
+          engine.StopCommanding();
+          if (showProgress) io.err << "\r\033[K";
+          io.err << invocation << ": stopping: no new card is commanded";
+          if (!CutRequested() && engine.Fetching() + engine.Waiting() > 0)
+            io.err << "; the cards under way go on (Ctrl-C again cuts them)";
+          io.err << "\n" << std::flush;
+        }
+        if (CutRequested()) engine.Cut();
         if (showProgress) {
           std::size_t ended = 0;
           for (const auto& c : engine.Cards()) ended += c.result != TransferEngine::Result::NotReached;
@@ -413,20 +454,21 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
     io.err << invocation << ": " << message << "\n";
     return status;
   };
-  if (r.dryRun) {
-    if (!FirmwareChecksum(r.file)) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
-    io.out << DryRunText(r);
-    return ExitStatus::Done;
-  }
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(r.file, ec);
   const std::string path = ec ? r.file : absolute.string();
-  // The dialog's checks of the file, with its messages.
-  const Checked<std::string> name = CheckFile(r, path);
-  if (const auto* refusal = std::get_if<Refusal>(&name)) return fail(ExitStatus::BadArguments, OneLine(refusal->text));
+  std::string name;  // what the cards are told to fetch
+  if (r.dryRun) {
+    if (!FirmwareChecksum(r.file)) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
+  } else {
+    // The dialog's checks of the file, with its messages.
+    Checked<std::string> checked = CheckFile(r, path);
+    if (const auto* refusal = std::get_if<Refusal>(&checked)) return fail(ExitStatus::BadArguments, OneLine(refusal->text));
+    name = std::move(std::get<std::string>(checked));
+  }
 
   // Every card has its line, in the order given, whether it is reached or not.
-  const auto snapshot = Snapshot(path);
+  const auto snapshot = r.dryRun ? nullptr : Snapshot(path);
   const std::optional<std::int32_t> checksum =
       snapshot ? std::optional(std::int32_t(Crc32(snapshot->data(), snapshot->size()))) : FirmwareChecksum(path);
   std::vector<CardResult> outcomes;
@@ -440,13 +482,30 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
     run.push_back(outcomes.size());
     outcomes.push_back(o);
   }
+  // Asking the cards their model and version commands none: a dry run tells
+  // which would be left out.
+  std::optional<StopSignals> signals;
+  if (!r.dryRun) signals.emplace();
   if (r.firmware) Preflight(r, path, outcomes, run, io, invocation);
-
-  const ExitStatus ran = RunEngine(r, path, std::get<std::string>(name), snapshot, outcomes, run, io, invocation);
+  if (r.dryRun) {
+    io.out << (r.json ? DryRunJson(outcomes) : DryRunText(r, outcomes));
+    return ExitStatus::Done;
+  }
+  // Each card's line as soon as its result is final; JSON once, at the end.
+  std::vector<bool> shown(outcomes.size(), false);
+  const auto ended = [&](std::size_t i) {
+    if (r.json || shown[i]) return;
+    shown[i] = true;
+    io.out << FormatIPv4(outcomes[i].card.address) << " " << ResultText(outcomes[i]) << "\n" << std::flush;
+  };
+  for (std::size_t i = 0; i < outcomes.size(); ++i)
+    if (outcomes[i].card.outcome != CardOutcome::NotReached) ended(i);  // left out
+  const ExitStatus ran = RunEngine(r, path, name, snapshot, outcomes, run, ended, io, invocation);
   if (ran != ExitStatus::Done) return ran;
-  if (r.verifySeconds) VerifyCards(r, path, outcomes, io, invocation);
+  if (r.verifySeconds) VerifyCards(r, path, outcomes, ended, io, invocation);
 
-  io.out << (r.json ? ResultsJson(outcomes) : ResultsTable(outcomes));
+  if (r.json) io.out << ResultsJson(outcomes);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) ended(i);
   ExitStatus status = ExitStatus::Done;
   if (r.report) {
     std::vector<CardReport> cards;

@@ -23,6 +23,13 @@ std::optional<int> InheritedTftpSocket();
 
 inline constexpr int kDefaultVerifySeconds = 300;
 
+// What the command line lets through besides a card that is older than the
+// image: --allow-other-product, --allow-older.
+struct MatchRule {
+  bool allowOtherProduct = false;
+  bool allowOlder = false;  // a later version, or one that cannot be ordered against the image's
+};
+
 struct TransferRequest {
   bool firmware = true;         // upgrade; else upload-config
   std::string file;             // as given
@@ -43,10 +50,12 @@ struct TransferRequest {
   int first = 0;
   int maxFailures = 0;
   // upgrade: each fetched card watched until it is back with the image's
-  // version (--verify [SECONDS]); a card that does not match the image's
-  // product and version is left out (--require-match).
+  // version (--verify [SECONDS]); a card that does not fit the image's
+  // product and version is left out unless allowed; an image whose product
+  // and version cannot be read is refused unless --force.
   std::optional<int> verifySeconds;
-  bool requireMatch = false;
+  MatchRule match;
+  bool force = false;
 
   // Fleet options given (the dry run tells them).
   bool Scheduled() const { return parallel > 1 || first > 0 || maxFailures > 0; }
@@ -66,14 +75,15 @@ struct CardResult {
   void End(CardOutcome outcome, char errorByte = 0);
 };
 std::string ResultText(const CardResult& o);
-std::string ResultsTable(const std::vector<CardResult>& results);
 std::string ResultsJson(const std::vector<CardResult>& results);
 // What --dry-run prints: the file, then per card whom and with which
-// account, passwords as ********.
-std::string DryRunText(const TransferRequest& request);
+// account, passwords as ********, or why it would be left out.
+std::string DryRunText(const TransferRequest& request, const std::vector<CardResult>& results);
+// The same with --json: per card its address and "would fetch" or why it would be left out.
+std::string DryRunJson(const std::vector<CardResult>& results);
 
 // The options both transfer commands take besides their file; the upgrade's
-// also --verify and --require-match.
+// also --verify, --force, --allow-other-product, --allow-older and --require-match.
 std::vector<Option> TransferOptions(bool firmware);
 // Reads the DEVICEs (arguments, --devices, --retry-from), --report, --dry-run, the credentials, --tftp-port and --json into `request`
 // (refusing wrong ones with BadArguments, nothing sent), then runs it.

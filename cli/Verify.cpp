@@ -9,6 +9,7 @@
 #include "cli/Output.h"
 #include "cli/Preflight.h"
 #include "cli/Runtime.h"
+#include "cli/StopSignals.h"
 #include "wire/Address.h"
 #include "wire/FirmwareImage.h"
 
@@ -34,8 +35,8 @@ struct Watched {
 
 }  // namespace
 
-void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results, Streams io,
-                 const std::string& invocation) {
+void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results,
+                 const std::function<void(std::size_t)>& decided, Streams io, const std::string& invocation) {
   if (!r.verifySeconds) return;
   Runtime runtime;
   PosixEventLoop& loop = runtime.Loop();
@@ -66,6 +67,7 @@ void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<
   const auto decide = [&](Watched& w, CardOutcome outcome) {
     w.decided = true;
     results[w.index].card.outcome = outcome;
+    decided(w.index);
   };
   const auto onReply = [&](std::uint32_t from, const CardIdentity& id) {
     for (Watched& w : watched) {
@@ -104,7 +106,9 @@ void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<
   tick();
   const auto timer = loop.StartTimer(kVerifyTickMs, tick);
   // Verified cards end the wait early; the others end at their deadlines.
-  runtime.RunUntil([&] { return std::all_of(watched.begin(), watched.end(), [](const Watched& w) { return w.decided; }); });
+  runtime.RunUntil([&] {
+    return StopRequested() || std::all_of(watched.begin(), watched.end(), [](const Watched& w) { return w.decided; });
+  });
   loop.StopTimer(timer);
   if (showProgress) io.err << "\r\033[K" << std::flush;
 }

@@ -7,18 +7,21 @@
 
 #include "cli/Completion.h"
 #include "cli/Credentials.h"
+#include "cli/StopSignals.h"
 #include "cli/TransferRun.h"
 #include "cli/commands/Commands.h"
 #include "platform/InheritedSocket.h"
 
 namespace {
 constexpr const char* kIntro =
-    "The main window of Corvane for scripts: each command runs the window's own\n"
-    "operation and answers its dialogs from the arguments.\n"
+    "Corvane for scripts: finds the network cards of power equipment on the LAN,\n"
+    "reads and writes their configuration and SNMPv3 users, and upgrades their\n"
+    "firmware, one card or many at once.\n"
     "\n"
     "Exit status: 0 done; 1 a card did not answer or refused, a transfer failed,\n"
     "or the command could not run; 2 wrong arguments or values, refused before\n"
-    "anything was sent.\n";
+    "anything was sent; 130 or 143 stopped by Ctrl-C or SIGTERM (what had ended\n"
+    "is printed and reported).\n";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,5 +43,8 @@ int main(int argc, char** argv) {
   }
   const ExitStatus status = Dispatch(AllCommands(), args, "corvane-cli", kIntro, Streams{std::cout, std::cerr});
   std::cout.flush();
+  // Stopped by a signal that the run caught: it printed and reported what it
+  // knew, and says so as a shell would.
+  if (const int signal = StopSignal()) return 128 + signal;
   return ToInt(status);
 }

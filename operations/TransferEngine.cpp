@@ -131,6 +131,16 @@ void TransferEngine::Release() {
   }
 }
 
+void TransferEngine::StopCommanding() {
+  if (stop_ == TransferStop::None) stop_ = TransferStop::Asked;
+}
+
+void TransferEngine::Cut() {
+  StopCommanding();
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].phase != Phase::Ended) End(i, Result::Interrupted, TransferEvent::Abandoned);
+}
+
 void TransferEngine::OnOk(std::uint32_t ip, std::int64_t now) {
   const auto i = IndexOf(ip);
   if (i < 0 || slots_[std::size_t(i)].phase != Phase::Commanded) return;

@@ -85,7 +85,7 @@ struct TransferPolicy {
 };
 
 // Why no new card was commanded although some were left.
-enum class TransferStop { None, AccountRefused, CanaryFailed, TooManyFailures, Interrupted };
+enum class TransferStop { None, AccountRefused, CanaryFailed, TooManyFailures, Interrupted, Asked };
 
 class TransferEngine {
  public:
@@ -115,6 +115,11 @@ class TransferEngine {
   // A newer transfer takes over: cards still waited for end, served nothing
   // more; cards fetching go on to the end of their fetch; none is commanded.
   void Release();
+  // The user asked to stop: no new card is commanded; the running ones go on.
+  void StopCommanding();
+  // The same, and every running card's turn ends now, interrupted (its
+  // permission revoked; whatever it still fetches is cut by the caller).
+  void Cut();
 
   // The cards' replies and the server's effects; each ignored when the card
   // is not running.

@@ -2,6 +2,9 @@
 
 #include "cli/Preflight.h"
 
+#include <cstdio>
+#include <fstream>
+
 namespace corvane::cli {
 namespace {
 
@@ -64,73 +67,121 @@ TEST(Preflight, VersionsCompareNumericallyPartByPart) {
   }
 }
 
-// Each card against the image "QUIVA NMC" 1.7, with and without
-// --require-match: the line printed and whether the card is sent the image.
+// Each card against the image "QUIVA NMC" 1.7: the line printed and whether
+// the card is sent the image, by default and with what allows it.
 TEST(Preflight, EachCardAgainstTheImage) {
   const ImageFacts image{"QUIVA NMC", "1.7"};
   const std::optional<CardIdentity> none;
+  const std::optional<CardOutcome> kept;
+  const MatchRule product{true, false}, older{false, true}, both{true, true};
   struct Case {
     const char* what;
     ImageFacts image;
     std::optional<CardIdentity> card;
-    const char* warning;  // nullptr: silent
-    bool keptWithRequireMatch;
+    const char* warning;  // by default; nullptr: silent
+    std::optional<CardOutcome> leftOut;  // by default
+    MatchRule keptWith;   // what keeps a card left out by default
   } cases[] = {
-      {"older card", image, CardIdentity{"1.5", "QUIVA NMC"}, nullptr, true},
-      {"model with spaces at its end", image, CardIdentity{"1.6", "QUIVA NMC  "}, nullptr, true},
-      {"same version", image, CardIdentity{"1.7", "QUIVA NMC"}, "already runs version 1.7", true},
-      {"same version, zeros", image, CardIdentity{"01.07", "QUIVA NMC"}, "already runs version 01.07", true},
+      {"older card", image, CardIdentity{"1.5", "QUIVA NMC"}, nullptr, kept, {}},
+      {"model with spaces at its end", image, CardIdentity{"1.6", "QUIVA NMC  "}, nullptr, kept, {}},
+      {"same version", image, CardIdentity{"1.7", "QUIVA NMC"}, "already runs version 1.7", kept, {}},
+      {"same version, zeros", image, CardIdentity{"01.07", "QUIVA NMC"}, "already runs version 01.07", kept, {}},
       {"image older than the card", image, CardIdentity{"1.12", "QUIVA NMC"},
-       "runs version 1.12, later than the image's 1.7", false},
+       "runs version 1.12, later than the image's 1.7; left out (--allow-older sends it)",
+       CardOutcome::SkippedNewerVersion, older},
       {"revision letter after the image's", image, CardIdentity{"1.7b", "QUIVA NMC"},
-       "runs version 1.7b, later than the image's 1.7", false},
+       "runs version 1.7b, later than the image's 1.7; left out (--allow-older sends it)",
+       CardOutcome::SkippedNewerVersion, older},
       {"version not comparable", image, CardIdentity{"1.7rc1", "QUIVA NMC"},
-       "runs version 1.7rc1, which cannot be ordered against the image's 1.7", false},
+       "runs version 1.7rc1, which cannot be ordered against the image's 1.7; left out (--allow-older sends it)",
+       CardOutcome::SkippedUnorderedVersion, older},
       // The downgrades that compared as text went through.
       {"v10.00 against v2.10", ImageFacts{"QUIVA NMC", "v2.10"}, CardIdentity{"v10.00", "QUIVA NMC"},
-       "runs version v10.00, later than the image's v2.10", false},
+       "runs version v10.00, later than the image's v2.10; left out (--allow-older sends it)",
+       CardOutcome::SkippedNewerVersion, older},
       {"V3.00 against v2.10", ImageFacts{"QUIVA NMC", "v2.10"}, CardIdentity{"V3.00", "QUIVA NMC"},
-       "runs version V3.00, later than the image's v2.10", false},
+       "runs version V3.00, later than the image's v2.10; left out (--allow-older sends it)",
+       CardOutcome::SkippedNewerVersion, older},
       {"2.11 against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"2.11", "QUIVA NMC"},
-       "runs version 2.11, later than the image's v2.10a", false},
-      {"v2.05 against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"v2.05", "QUIVA NMC"}, nullptr, true},
-      {"2.10 against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"2.10", "QUIVA NMC"}, nullptr, true},
+       "runs version 2.11, later than the image's v2.10a; left out (--allow-older sends it)",
+       CardOutcome::SkippedNewerVersion, older},
+      {"v2.05 against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"v2.05", "QUIVA NMC"}, nullptr, kept, {}},
+      {"2.10 against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"2.10", "QUIVA NMC"}, nullptr, kept, {}},
       {"V2.10A against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"V2.10A", "QUIVA NMC"},
-       "already runs version V2.10A", true},
+       "already runs version V2.10A", kept, {}},
       {"ver2.0 against v2.10", ImageFacts{"QUIVA NMC", "v2.10"}, CardIdentity{"ver2.0", "QUIVA NMC"},
-       "runs version ver2.0, which cannot be ordered against the image's v2.10", false},
+       "runs version ver2.0, which cannot be ordered against the image's v2.10; left out (--allow-older sends it)",
+       CardOutcome::SkippedUnorderedVersion, older},
       {"other product", image, CardIdentity{"1.5", "QUIVA X"},
-       "model QUIVA X differs from the image's product QUIVA NMC", false},
+       "model QUIVA X differs from the image's product QUIVA NMC; left out (--allow-other-product sends it)",
+       CardOutcome::SkippedOtherProduct, product},
+      // Another product's versions say nothing: allowing older ones does not let it through.
       {"other product, newer too", image, CardIdentity{"9.0", "QUIVA X"},
-       "model QUIVA X differs from the image's product QUIVA NMC", false},
+       "model QUIVA X differs from the image's product QUIVA NMC; left out (--allow-other-product sends it)",
+       CardOutcome::SkippedOtherProduct, both},
       {"model in other case", image, CardIdentity{"1.5", "quiva nmc"},
-       "model quiva nmc differs from the image's product QUIVA NMC", false},
+       "model quiva nmc differs from the image's product QUIVA NMC; left out (--allow-other-product sends it)",
+       CardOutcome::SkippedOtherProduct, product},
       {"control byte shown escaped", image, CardIdentity{"1.5", "QUIVA\x1b"},
-       "model QUIVA\\x1b differs from the image's product QUIVA NMC", false},
-      {"no answer", image, none, "did not answer Discover; its model and version are unknown", false},
-      {"unreadable image", ImageFacts{}, CardIdentity{"1.5", "QUIVA X"}, nullptr, false},
-      {"image without a version", ImageFacts{"QUIVA NMC", ""}, CardIdentity{"1.5", "QUIVA NMC"}, nullptr, false},
-      {"unreadable image, no answer", ImageFacts{}, none, nullptr, false},
+       "model QUIVA\\x1b differs from the image's product QUIVA NMC; left out (--allow-other-product sends it)",
+       CardOutcome::SkippedOtherProduct, product},
+      {"no answer", image, none, "did not answer Discover; its model and version are unknown; left out",
+       CardOutcome::NoResponse, both},
+      // Sent only with --force, and then unchecked: ImageWarning says so once.
+      {"unreadable image", ImageFacts{}, CardIdentity{"1.5", "QUIVA X"}, nullptr, kept, {}},
+      {"image without a version", ImageFacts{"QUIVA NMC", ""}, CardIdentity{"1.5", "QUIVA NMC"}, nullptr, kept, {}},
+      {"unreadable image, no answer", ImageFacts{}, none, nullptr, kept, {}},
   };
   for (const Case& c : cases) {
-    const CardCheck loose = CheckCard(c.image, c.card, false);
-    EXPECT_TRUE(loose.keep) << c.what;
-    EXPECT_EQ(loose.warning.value_or("(none)"), c.warning ? c.warning : "(none)") << c.what;
-    const CardCheck strict = CheckCard(c.image, c.card, true);
-    EXPECT_EQ(strict.keep, c.keptWithRequireMatch) << c.what;
-    const std::string want = !c.warning                  ? "(none)"
-                             : c.keptWithRequireMatch    ? std::string(c.warning)
-                                                         : std::string(c.warning) + "; left out (--require-match)";
-    EXPECT_EQ(strict.warning.value_or("(none)"), want) << c.what;
+    const CardCheck byDefault = CheckCard(c.image, c.card, {});
+    EXPECT_EQ(byDefault.warning.value_or("(none)"), c.warning ? c.warning : "(none)") << c.what;
+    EXPECT_EQ(byDefault.leftOut, c.leftOut) << c.what;
+    if (!c.leftOut) continue;
+    const CardCheck allowed = CheckCard(c.image, c.card, c.keptWith);
+    EXPECT_FALSE(allowed.leftOut) << c.what;
+    const std::string warning = c.warning;
+    EXPECT_EQ(allowed.warning.value_or("(none)"), warning.substr(0, warning.find("; left out"))) << c.what;
+    if (c.keptWith.allowOtherProduct && c.keptWith.allowOlder) continue;
+    // The other permission alone does not let it through.
+    EXPECT_TRUE(CheckCard(c.image, c.card, {!c.keptWith.allowOtherProduct, !c.keptWith.allowOlder}).leftOut) << c.what;
   }
 }
 
-TEST(Preflight, AnUnreadableImageIsSaidOnce) {
-  EXPECT_FALSE(ImageWarning({"QUIVA NMC", "1.7"}, "fw.bin", true));
-  EXPECT_EQ(ImageWarning({}, "fw.bin", false).value_or(""),
+TEST(Preflight, AnUnreadableImageIsSaidOnceAndRefusedUnlessForced) {
+  EXPECT_FALSE(ImageWarning({"QUIVA NMC", "1.7"}, "fw.bin"));
+  EXPECT_EQ(ImageWarning({"QUIVA NMC", ""}, "fw.bin").value_or(""),
             "fw.bin: cannot read the image's product and version; the cards are not checked against it");
-  EXPECT_EQ(ImageWarning({"QUIVA NMC", ""}, "fw.bin", true).value_or(""),
-            "fw.bin: cannot read the image's product and version; every card left out (--require-match)");
+  const std::string dir = ::testing::TempDir();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool exists;
+    bool refused;
+  } cases[] = {
+      {"junk.bin", "123456789", true, true},
+      {"empty.bin", "", true, true},
+      // The file checks name a file that cannot be opened, with their own message.
+      {"none.bin", "", false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    std::remove(path.c_str());
+    if (c.exists) std::ofstream(path, std::ios::binary) << c.bytes;
+    const auto refusal = ImageRefusal(path, false);
+    EXPECT_EQ(bool(refusal), c.refused) << c.name;
+    if (refusal) {
+      EXPECT_EQ(*refusal, path + ": not a correct upgrade file (its product and version cannot be read); nothing sent "
+                                 "(--force sends it anyway)");
+    }
+    EXPECT_FALSE(ImageRefusal(path, true)) << c.name;
+  }
+  // A correct image of the header layout passes.
+  std::string header(64, '\0');
+  header.replace(14, 9, "QUIVA NMC");
+  header.replace(30, 5, "01.07");
+  const std::string good = dir + "/good.bin";
+  std::ofstream(good, std::ios::binary) << header << std::string(1000, '\0');
+  EXPECT_FALSE(ImageRefusal(good, false));
 }
 
 }  // namespace

@@ -126,6 +126,28 @@ TEST(TransferEngine, WhatIsNotTheRunningCardsOwnChangesNothing) {
   EXPECT_TRUE(b.s.Running(2));
 }
 
+// Ctrl-C: no new card, the running ones go on; then a second one (or
+// SIGTERM) cuts them, each ending interrupted with its permission gone.
+TEST(TransferEngine, AStopRequestEndsTheBatchAndACutEndsTheRunningCards) {
+  Batch b(6, Opts(3));
+  b.s.OnAccepted(1, "fw.bin", b.now);  // fetching
+  b.s.OnOk(2, b.now);                  // said OK
+  b.s.StopCommanding();
+  b.Fetch(3);
+  EXPECT_EQ(b.Sent(), (std::vector<std::uint32_t>{1, 2, 3})) << "a freed place is not filled";
+  EXPECT_EQ(b.s.Stop(), TransferStop::Asked);
+  EXPECT_FALSE(b.s.Over());
+  b.s.Cut();
+  EXPECT_EQ(b.Of(1), R::Interrupted);
+  EXPECT_EQ(b.Of(2), R::Interrupted);
+  EXPECT_EQ(b.Of(3), R::Done) << "an ended card keeps its result";
+  EXPECT_TRUE(b.port.authorized.empty());
+  EXPECT_TRUE(b.s.Over());
+  EXPECT_EQ(b.s.Cards().size(), 3u) << "cards 4 to 6 were never taken";
+  b.s.OnCompleted(1, b.now);  // a fetch that ends after the cut changes nothing
+  EXPECT_EQ(b.Of(1), R::Interrupted);
+}
+
 TEST(TransferEngine, StopsCommandingNewCardsButLetsTheRunningOnesFinish) {
   struct Case {
     const char* name;

@@ -25,6 +25,11 @@ FirmwareImageInfo ReadFirmwareImageInfo(const std::string& path);
 // at offset 16388, whichever exist).
 FirmwareImageInfo ReadFirmwareImageInfo(const std::uint8_t* data, std::size_t size);
 
+// An image that names its product and version in a layout it is read from.
+inline bool IsCorrectUpgradeImage(const FirmwareImageInfo& info) {
+  return info.layout && *info.layout != FirmwareLayout::Unrecognised && !info.product.empty() && !info.version.empty();
+}
+
 // Whether the dialogs read a file of this name at all: ".bin" anywhere in it.
 inline bool QualifiesAsFirmwareName(const std::string& name) { return name.find(".bin") != std::string::npos; }
 

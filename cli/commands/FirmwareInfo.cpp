@@ -15,10 +15,13 @@ namespace {
 class FirmwareInfo : public Command {
  public:
   FirmwareInfo()
-      : Command("firmware-info", "show what the upgrade dialogs would show of firmware files",
-                "What the upgrade dialogs would show of each firmware file (\"File Information:\"),\n"
-                "its size, its TFTP block count and the checksum the Upgrade command announces\n"
-                "(its CRC-32 in hexadecimal; in JSON the signed decimal the command carries).") {
+      : Command("firmware-info", "show the product, version, size and checksum of firmware files",
+                "Each firmware file's own information (product and version, as the window's\n"
+                "\"File Information:\" shows it), its size, its TFTP block count and the\n"
+                "checksum the Upgrade command announces (its CRC-32 in hexadecimal; in JSON the\n"
+                "signed decimal the command carries). A file qualifies when its name contains\n"
+                "\".bin\" and it names its product and version: upgrade sends no other without\n"
+                "--force. Exit status 0 when every file qualifies, 1 otherwise.") {
     options_ = {{"--json", "", "print the results as JSON"}};
     positionals_ = {{"FILE", "a firmware file", 1, -1}};
   }
@@ -35,8 +38,11 @@ class FirmwareInfo : public Command {
       const std::int64_t size = readable ? f.Size() : -1;
       f.Close();
       if (!readable) status = ExitStatus::Failed;
-      const bool qualifies = QualifiesAsFirmwareName(name);
-      const FirmwareImageInfo info = qualifies ? ReadFirmwareImageInfo(path) : FirmwareImageInfo{};
+      const bool named = QualifiesAsFirmwareName(name);
+      const FirmwareImageInfo info = named && readable ? ReadFirmwareImageInfo(path) : FirmwareImageInfo{};
+      // What upgrade sends without --force: a ".bin" that names its product and version.
+      const bool qualifies = named && IsCorrectUpgradeImage(info);
+      if (!qualifies) status = ExitStatus::Failed;
       // A file that cannot be read has no checksum (never a 0 that looks real).
       std::optional<std::int32_t> checksum;
       if (readable) checksum = FirmwareChecksum(path);
@@ -64,7 +70,7 @@ class FirmwareInfo : public Command {
         continue;
       }
       // The image's own bytes: escaped like text from the network.
-      if (qualifies) io.out << "  File Information: " << Printable(info.text) << "\n";
+      if (named) io.out << "  File Information: " << Printable(info.text) << "\n";
       else io.out << "  not read: the name does not contain \".bin\"\n";
       io.out << "  Size: " << size << " bytes\n  Blocks: " << blocks << " of 512 bytes (" << blocks + 1
              << " DATA packets)\n  Checksum: CRC-32 " << ChecksumHex(crc) << "\n";

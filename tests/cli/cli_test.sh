@@ -88,7 +88,10 @@ if unshare -n true 2>/dev/null; then
   # upgrade: arguments and the file are refused before anything is sent.
   printf 'fw' >"$work/fw.bin"
   export CORVANE_PASSWORD=x CORVANE_BATCH_PASSWORD=y
-  up() { isolated "$cli" upgrade --tftp-port 16969 "$@"; }
+  # A junk image: --force lets it past the image check to the checks under test.
+  up() { isolated "$cli" upgrade --tftp-port 16969 --force "$@"; }
+  expect "junk image refused" $BadArguments "fw.bin: not a correct upgrade file .*--force sends it anyway" -- \
+    env -u CORVANE_BATCH_PASSWORD bash -c "unshare -n '$cli' upgrade --firmware '$work/fw.bin' 198.18.0.10 198.18.0.11 </dev/null"
   expect "upgrade needs --firmware" $BadArguments "--firmware FILE is required" -- up 198.18.0.10
   expect "upgrade needs a DEVICE" $BadArguments "needs DEVICE" -- up --firmware "$work/fw.bin"
   expect "upgrade bad DEVICE" $BadArguments "198.18.0 is not an IPv4 address" -- up --firmware "$work/fw.bin" 198.18.0
@@ -125,7 +128,7 @@ failure limit not a number|$BadArguments|--max-failures x is not a number|--max-
 no time to verify|$BadArguments|--verify 0 is not a number|--verify=0 198.18.0.10
 EOF2
   # A binary file named as a device file: refused, and nothing of it echoed.
-  out=$(CORVANE_BATCH_PASSWORD=hunter2-secret unshare -n "$cli" upgrade --dry-run --firmware "$work/fw.bin" \
+  out=$(CORVANE_BATCH_PASSWORD=hunter2-secret unshare -n "$cli" upgrade --dry-run --force --firmware "$work/fw.bin" \
     --devices /proc/self/environ 2>&1)
   rc=$?
   if [ "$rc" = "$BadArguments" ] && grep -q "/proc/self/environ: line 1: a NUL byte" <<<"$out" &&
@@ -139,19 +142,19 @@ EOF2
   # The scheduler takes the file through the batch dialog's own checks.
   printf 'fw' >"$work/fw+1.bin"
   expect "upgrade in parallel, illegal name" $BadArguments "Illegal file name!" -- \
-    isolated "$cli" upgrade --tftp-port 16969 --parallel 2 --firmware "$work/fw+1.bin" 198.18.0.10 198.18.0.11
+    isolated "$cli" upgrade --tftp-port 16969 --force --parallel 2 --firmware "$work/fw+1.bin" 198.18.0.10 198.18.0.11
   expect "upgrade dry run, no file" $BadArguments "none.bin: cannot be read" -- \
     up --dry-run --firmware "$work/none.bin" 198.18.0.10
   # A dry run asks for no password and shows none.
   expect "upgrade dry run" $Done '^198\.18\.0\.11 account "admin" password \*{8}$' -- \
-    env -u CORVANE_BATCH_PASSWORD bash -c "unshare -n '$cli' upgrade --dry-run --firmware '$work/fw.bin' --batch-account admin 198.18.0.10 198.18.0.11 </dev/null"
+    env -u CORVANE_BATCH_PASSWORD bash -c "unshare -n '$cli' upgrade --dry-run --force --firmware '$work/fw.bin' --batch-account admin 198.18.0.10 198.18.0.11 </dev/null"
   expect "upgrade bad port" $BadArguments "--tftp-port 0 is not a port number" -- \
-    isolated "$cli" upgrade --tftp-port 0 --firmware "$work/fw.bin" 198.18.0.10
+    isolated "$cli" upgrade --tftp-port 0 --force --firmware "$work/fw.bin" 198.18.0.10
   expect "upgrade missing file" $BadArguments "Can't open the file\." -- up --firmware "$work/none.bin" 198.18.0.10
   expect "upgrade batch name rule" $BadArguments "Illegal file name!" -- \
     up --firmware "$work/nine.bin " 198.18.0.10 198.18.0.11
   expect "upgrade no batch password" $BadArguments "no batch password: set CORVANE_BATCH_PASSWORD" -- \
-    env -u CORVANE_BATCH_PASSWORD bash -c "unshare -n '$cli' upgrade --firmware '$work/fw.bin' 198.18.0.10 198.18.0.11 </dev/null"
+    env -u CORVANE_BATCH_PASSWORD bash -c "unshare -n '$cli' upgrade --force --firmware '$work/fw.bin' 198.18.0.10 198.18.0.11 </dev/null"
   # Port 69 held by another program: a clear message, nothing sent.
   expect "upgrade without port 69" $Failed "cannot bind UDP port 69" -- isolated python3 -c "
 import socket, subprocess, sys
@@ -160,7 +163,7 @@ try:
     s.bind(('0.0.0.0', 69))
 except OSError:
     pass
-sys.exit(subprocess.call(sys.argv[1:]))" "$cli" upgrade --firmware "$work/fw.bin" 198.18.0.10
+sys.exit(subprocess.call(sys.argv[1:]))" "$cli" upgrade --force --firmware "$work/fw.bin" 198.18.0.10
   # upload-config: only configure.ini or snmp.ini, and one that opens.
   mkdir "$work/cfg"
   printf '[x]' >"$work/cfg/Configure.ini"
@@ -327,19 +330,20 @@ open('$work/nmc.bin', 'wb').write(bytes(d) + bytes(1000))"
 cp "$work/nmc.bin" "$work/NMC.BIN"
 expect "header layout" $Done "File Information: Product: QUIVA NMC, Ver: 01.07" -- "$cli" firmware-info "$work/nmc.bin"
 expect "block count" $Done "Blocks: 2 of 512 bytes \(3 DATA packets\)" -- "$cli" firmware-info "$work/nmc.bin"
-expect "not an upgrade file" $Done "This is not a correct upgrade file!!!" -- "$cli" firmware-info "$work/nine.bin"
+expect "not an upgrade file" $Failed "This is not a correct upgrade file!!!" -- "$cli" firmware-info "$work/nine.bin"
 # For people the CRC-32 in hexadecimal (as a dry run shows it); the signed
 # decimal that the Upgrade command carries only in JSON.
-expect "checksum" $Done "^  Checksum: CRC-32 CBF43926$" -- "$cli" firmware-info "$work/nine.bin"
-expect "capital name not read" $Done 'not read: the name does not contain ".bin"' -- "$cli" firmware-info "$work/NMC.BIN"
+expect "checksum" $Failed "^  Checksum: CRC-32 CBF43926$" -- "$cli" firmware-info "$work/nine.bin"
+expect "capital name not read" $Failed 'not read: the name does not contain ".bin"' -- "$cli" firmware-info "$work/NMC.BIN"
 expect "missing file" $Failed "cannot be read" -- "$cli" firmware-info "$work/none.bin"
 # Only regular files are read: nothing hangs on a FIFO or on /dev/zero.
 mkdir "$work/dir.bin"; mkfifo "$work/fifo.bin"; ln -s /dev/zero "$work/zero.bin"
 for f in dir fifo zero; do
   expect "$f is not a regular file" $Failed "cannot be read" -- timeout 10 "$cli" firmware-info "$work/$f.bin"
 done
-expect "json" $Done '"checksum": -873187034' -- "$cli" firmware-info --json "$work/nine.bin"
-expect "a file named like an option" $Done "Checksum: CRC-32 CBF43926" -- \
+expect "json" $Failed '"checksum": -873187034' -- "$cli" firmware-info --json "$work/nine.bin"
+expect "json, an image qualifies" $Done '"qualifies": true' -- "$cli" firmware-info --json "$work/nmc.bin"
+expect "a file named like an option" $Failed "Checksum: CRC-32 CBF43926" -- \
   bash -c "cd '$work' && cp nine.bin ./--nine.bin && '$cli' firmware-info -- --nine.bin"
 python3 - "$work" "$cli" <<'PY' 2> >(sed 's/^/FAIL: /') && passed=$((passed + 1)) || failed=$((failed + 1))
 import json, subprocess, sys
@@ -347,7 +351,7 @@ work, cli = sys.argv[1:3]
 r = subprocess.run([cli, "firmware-info", "--json", f"{work}/nine.bin", f"{work}/nmc.bin", f"{work}/none.bin"],
                    capture_output=True, text=True)
 got = json.loads(r.stdout)
-want = [{"file": f"{work}/nine.bin", "readable": True, "qualifies": True,
+want = [{"file": f"{work}/nine.bin", "readable": True, "qualifies": False,
          "information": "This is not a correct upgrade file!!!", "size": 9, "blockCount": 0, "checksum": -873187034},
         {"file": f"{work}/nmc.bin", "readable": True, "qualifies": True,
          "information": "Product: QUIVA NMC, Ver: 01.07", "size": 1064, "blockCount": 2},

@@ -21,18 +21,18 @@ seq -f "198.18.0.%g,admin" 10 14 >>"$out/site.csv"
     cli=$1 out=$2
     set +e
     sleep 1  # the simulator up, its log started
-    "$cli" upgrade --dry-run --firmware "$out/fw-3.0.bin" --devices "$out/site.csv" >"$out/dry1.txt" 2>&1
+    "$cli" upgrade --force --dry-run --firmware "$out/fw-3.0.bin" --devices "$out/site.csv" >"$out/dry1.txt" 2>&1
     echo $? >>"$out/dry.status"
     "$cli" upload-config --dry-run --file "$out/cfg/configure.ini" admin@198.18.0.10 >"$out/dry2.txt" 2>&1
     echo $? >>"$out/dry.status"
     sleep 1
     cp "$out/sim.log" "$out/sim-dry.log"
     export CORVANE_BATCH_PASSWORD=lilacfox
-    timeout 240 "$cli" upgrade --firmware "$out/fw-3.0.bin" --devices "$out/site.csv" \
+    timeout 240 "$cli" upgrade --force --firmware "$out/fw-3.0.bin" --devices "$out/site.csv" \
       --report "$out/first.json" >"$out/first.txt" 2>"$out/first.err"
     echo $? >"$out/first.status"
     wc -l <"$out/sim.log" >"$out/first.lines"
-    timeout 240 "$cli" upgrade --firmware "$out/fw-3.0.bin" --retry-from "$out/first.json" \
+    timeout 240 "$cli" upgrade --force --firmware "$out/fw-3.0.bin" --retry-from "$out/first.json" \
       --report "$out/second.csv" >"$out/second.txt" 2>"$out/second.err"
     echo $? >"$out/second.status"
   ' _ "$build/cli/corvane-cli" "$out" || exit $?

@@ -15,7 +15,7 @@ JSON
 # shellcheck disable=SC2016
 "$here/lan.sh" --card-range 198.18.0.10 2 24 --sim "$out/cards.json" -- bash -c '
   set +e
-  CORVANE_BATCH_PASSWORD=lilacfox timeout 60 "$1" upgrade --firmware "$2/fw.bin" --batch-account admin \
+  CORVANE_BATCH_PASSWORD=lilacfox timeout 60 "$1" upgrade --force --firmware "$2/fw.bin" --batch-account admin \
     198.18.0.10 198.18.0.11 >"$2/out.txt" 2>"$2/err.txt"
   echo $? >"$2/status"
 ' _ "$build/cli/corvane-cli" "$out"

@@ -23,19 +23,19 @@ head -c 100000 /dev/urandom >"$out/fw-4.0.bin"
     export CORVANE_BATCH_PASSWORD=lilacfox
     cards=$(seq -f "198.18.0.%g" 10 19)
     # shellcheck disable=SC2086
-    timeout 120 "$cli" upgrade --parallel 4 --batch-account admin --firmware "$out/fw-4.0.bin" $cards \
+    timeout 120 "$cli" upgrade --force --parallel 4 --batch-account admin --firmware "$out/fw-4.0.bin" $cards \
       --report "$out/first.json" >"$out/first.txt" 2>"$out/first.err"
     echo $? >"$out/first.status"
     wc -l <"$out/sim.log" >"$out/first.lines"
-    timeout 120 "$cli" upgrade --parallel 4 --firmware "$out/fw-4.0.bin" --retry-from "$out/first.json" \
+    timeout 120 "$cli" upgrade --force --parallel 4 --firmware "$out/fw-4.0.bin" --retry-from "$out/first.json" \
       --report "$out/second.csv" >"$out/second.txt" 2>"$out/second.err"
     echo $? >"$out/second.status"
     wc -l <"$out/sim.log" >"$out/second.lines"
-    timeout 60 "$cli" upgrade --first 2 --parallel 4 --batch-account admin --firmware "$out/fw-4.0.bin" \
+    timeout 60 "$cli" upgrade --force --first 2 --parallel 4 --batch-account admin --firmware "$out/fw-4.0.bin" \
       198.18.0.13 198.18.0.20 198.18.0.21 198.18.0.22 --json >"$out/canary.json" 2>"$out/canary.err"
     echo $? >"$out/canary.status"
     wc -l <"$out/sim.log" >"$out/canary.lines"
-    timeout 60 "$cli" upgrade --max-failures 1 --batch-account admin --firmware "$out/fw-4.0.bin" \
+    timeout 60 "$cli" upgrade --force --max-failures 1 --batch-account admin --firmware "$out/fw-4.0.bin" \
       198.18.0.20 198.18.0.21 >"$out/maxfail.txt" 2>"$out/maxfail.err"
     echo $? >"$out/maxfail.status"
   ' _ "$build/cli/corvane-cli" "$out" || exit $?

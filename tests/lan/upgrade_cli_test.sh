@@ -19,7 +19,7 @@ head -c 300000 /dev/urandom >"$out/fw-2.1.bin"
     cli=$1 out=$2
     devices=$(seq -f "198.18.0.%g" 10 29)
     set +e
-    CORVANE_BATCH_PASSWORD=lilacfox timeout 240 "$cli" upgrade --firmware "$out/fw-2.1.bin" \
+    CORVANE_BATCH_PASSWORD=lilacfox timeout 240 "$cli" upgrade --force --firmware "$out/fw-2.1.bin" \
       --batch-account admin --json $devices >"$out/batch.json" 2>"$out/batch.err"
     echo $? >"$out/batch.status"
     # One card alone, on a port-69 socket handed over as systemd does.
@@ -29,7 +29,7 @@ s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind((\"0.0.0.0\", 69))
 os.dup2(s.fileno(), 3)
 os.environ.update(LISTEN_FDS=\"1\", LISTEN_PID=str(os.getpid()))
-os.execv(sys.argv[1], sys.argv[1:])" "$cli" upgrade --firmware "$out/fw-2.1.bin" admin@198.18.0.11 \
+os.execv(sys.argv[1], sys.argv[1:])" "$cli" upgrade --force --firmware "$out/fw-2.1.bin" admin@198.18.0.11 \
       >"$out/single.txt" 2>"$out/single.err"
     echo $? >"$out/single.status"
   ' _ "$build/cli/corvane-cli" "$out" || exit $?

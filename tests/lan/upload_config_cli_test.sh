@@ -34,7 +34,8 @@ run = Run(sys.argv[1])
 out, fail, read = run.out, run.fail, run.read
 want = {"198.18.0.10": "done", "198.18.0.11": "done", "198.18.0.12": "not reached", "198.18.0.13": "done",
         "198.18.0.14": "done"}
-if read("batch.txt") != "".join(f"{a} {r}\n" for a, r in want.items()) or read("batch.status").strip() != "1":
+# One line per card, as each card ends.
+if sorted(read("batch.txt").splitlines()) != sorted(f"{a} {r}" for a, r in want.items()) or read("batch.status").strip() != "1":
     fail.append("batch: exit " + read("batch.status").strip() + "\n" + read("batch.txt") + read("batch.err"))
 for a, r in want.items():
     stored = f"{out}/store/{a}/snmp.ini"

@@ -3,9 +3,10 @@
 # image says "QUIVA NMC" 1.7; the cards run 1.5. After the fetch the 1st card
 # restarts with the image's version (verified), the 2nd keeps its own (back
 # but version unchanged), the 3rd never answers again (not back). The 4th is
-# another model: warned about and upgraded, then with --require-match left
-# out with the 5th, which runs a later version; the 1st, now on 1.7, is
-# warned about and upgraded again.
+# another model: left out, and upgraded with --allow-other-product; then
+# (--require-match, the default, changes nothing) left out with the 5th,
+# which runs a later version, as a dry run shows first; the 1st, now on 1.7,
+# is warned about and upgraded again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CORVANE_BUILD_DIR:-$here/../../build}
@@ -29,9 +30,15 @@ PY
     echo $? >"$out/verify.status"
     wc -l <"$out/sim.log" >"$out/verify.lines"
     timeout 60 "$cli" upgrade --firmware "$out/fw-1.7.bin" --tftp-port 6969 admin@198.18.0.13 \
+      >"$out/skip.txt" 2>"$out/skip.err"
+    echo $? >"$out/skip.status"
+    timeout 60 "$cli" upgrade --firmware "$out/fw-1.7.bin" --tftp-port 6969 --allow-other-product admin@198.18.0.13 \
       >"$out/other.txt" 2>"$out/other.err"
     echo $? >"$out/other.status"
     wc -l <"$out/sim.log" >"$out/other.lines"
+    "$cli" upgrade --dry-run --firmware "$out/fw-1.7.bin" --batch-account admin 198.18.0.13 198.18.0.14 198.18.0.10 \
+      >"$out/dry.txt" 2>/dev/null
+    wc -l <"$out/sim.log" >"$out/dry.lines"
     timeout 60 "$cli" upgrade --firmware "$out/fw-1.7.bin" --batch-account admin --tftp-port 6969 --require-match \
       198.18.0.13 198.18.0.14 198.18.0.10 >"$out/match.txt" 2>"$out/match.err"
     echo $? >"$out/match.status"
@@ -66,23 +73,33 @@ if after != {"198.18.0.10": "1.7", "198.18.0.12": "1.5"}:  # keeping its version
     fail.append(f"simulator after the fetch: {after}")
 
 inv = "corvane-cli upgrade: "
-other = inv + "198.18.0.13: model QUIVA X differs from the image's product QUIVA NMC\n"
-if read("other.err") != other or read("other.txt") != "198.18.0.13 done\n" or read("other.status").strip() != "0":
-    fail.append("another model, warned and upgraded: " + read("other.txt") + read("other.err"))
+other = inv + "198.18.0.13: model QUIVA X differs from the image's product QUIVA NMC"
+skip = other + "; left out (--allow-other-product sends it)\n"
+if read("skip.err") != skip or read("skip.txt") != "198.18.0.13 skipped: other product\n" or read("skip.status").strip() != "1":
+    fail.append("another model, left out: " + read("skip.txt") + read("skip.err") + read("skip.status"))
+if read("other.err") != other + "\n" or read("other.txt") != "198.18.0.13 done\n" or read("other.status").strip() != "0":
+    fail.append("another model, allowed, warned and upgraded: " + read("other.txt") + read("other.err"))
 if upgraded(n1, n2) != ["198.18.0.13"]:
     fail.append(f"another model: commanded {upgraded(n1, n2)}")
 
-match_err = (inv + "198.18.0.13: model QUIVA X differs from the image's product QUIVA NMC; left out (--require-match)\n" +
-             inv + "198.18.0.14: runs version 2.0, later than the image's 1.7; left out (--require-match)\n" +
+dry = read("dry.txt").splitlines()[1:]
+if dry != ["198.18.0.13 left out: skipped: other product", "198.18.0.14 left out: skipped: newer version",
+           '198.18.0.10 account "admin" password ********']:
+    fail.append("dry run: " + read("dry.txt"))
+n3 = int(read("dry.lines"))
+if upgraded(n2, n3):
+    fail.append(f"the dry run commanded {upgraded(n2, n3)}")
+
+match_err = (skip + inv + "198.18.0.14: runs version 2.0, later than the image's 1.7; left out (--allow-older sends it)\n" +
              inv + "198.18.0.10: already runs version 1.7\n")
 if read("match.err") != match_err:
-    fail.append("--require-match, stderr:\n" + read("match.err"))
-if read("match.txt") != "198.18.0.13 not reached\n198.18.0.14 not reached\n198.18.0.10 done\n":
-    fail.append("--require-match results: " + read("match.txt"))
+    fail.append("left out by default, stderr:\n" + read("match.err"))
+if read("match.txt") != "198.18.0.13 skipped: other product\n198.18.0.14 skipped: newer version\n198.18.0.10 done\n":
+    fail.append("left out by default, results: " + read("match.txt"))
 if read("match.status").strip() != "1":
-    fail.append("--require-match exit " + read("match.status"))
-if upgraded(n2) != ["198.18.0.10"]:
-    fail.append(f"--require-match commanded {upgraded(n2)}")
-run.end("verify: verified, back but version unchanged, not back; pre-flight warns of another model, --require-match leaves it and a later version out",
+    fail.append("left out by default, exit " + read("match.status"))
+if upgraded(n3) != ["198.18.0.10"]:
+    fail.append(f"left out by default, commanded {upgraded(n3)}")
+run.end("verify: verified, back but version unchanged, not back; another model and a later version left out unless allowed, as the dry run shows",
         shown=("verify.json", "verify.err"))
 PY

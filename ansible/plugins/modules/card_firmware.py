@@ -53,7 +53,8 @@ options:
   force:
     description:
       - Also upgrade a card whose model is not the image's product, or which runs a later version than the
-        image's, or whose version cannot be compared (C(corvane-cli) then only warns).
+        image's, or whose version cannot be compared (C(corvane-cli) then only warns), and send an image whose
+        product and version cannot be read (C(corvane-cli upgrade --allow-other-product --allow-older --force)).
     type: bool
     default: false
 author:
@@ -150,14 +151,16 @@ def main():
     if p['verify_seconds'] < 0:
         module.fail_json(msg='verify_seconds: a number of seconds, or 0 not to wait')
     upgrade = ['upgrade', '--firmware', p['firmware'], cli.card, '--json']
-    if not p['force']:
-        upgrade.append('--require-match')
+    if p['force']:
+        upgrade += ['--allow-other-product', '--allow-older', '--force']
 
-    # A dry run sends nothing: the file, the arguments and the password
-    # are refused here in check mode as they would be in the real run.
-    rc, _, err = cli.call(upgrade + ['--dry-run'])
-    if rc != 0:
-        cli.fail(upgrade + ['--dry-run'], rc, err)
+    # A dry run commands nothing: the file, the arguments and the password
+    # are refused here in check mode as they would be in the real run, and
+    # a card that does not fit the image is left out.
+    rc, data, err = cli.call(upgrade + ['--dry-run'])
+    row = cli.row(data, optional=True)
+    if rc != 0 or not row or row.get('result') != 'would fetch':
+        cli.fail(upgrade + ['--dry-run'], rc or 1, err, row)
     image = cli.row(cli.read(['firmware-info', p['firmware'], '--json']))
     image_version = image.get('version')
     before = cli.identify().get('version')
