@@ -1,5 +1,7 @@
 #include "cli/Completion.h"
 
+#include <algorithm>
+
 namespace corvane::cli {
 
 namespace {
@@ -43,10 +45,11 @@ void ArgumentLines(const std::string& path, const std::vector<Positional>& posit
   int first = 0;  // the place of the declaration's first argument
   for (const auto& p : positionals) {
     out += Line({"argument", path, p.name, p.help});
-    // After an open-ended declaration the places are unknown.
-    if (!p.words.empty() && first >= 0)
-      out += Line({"argument-words", path, p.name, std::to_string(first),
-                   p.max < 0 ? "any" : std::to_string(first + p.max - 1), Words(p.words)});
+    // After an open-ended declaration the places are unknown: the words are
+    // offered at any place (FIELD= after any number of DEVICEs).
+    if (!p.words.empty())
+      out += Line({"argument-words", path, p.name, std::to_string(std::max(first, 0)),
+                   p.max < 0 || first < 0 ? "any" : std::to_string(first + p.max - 1), Words(p.words)});
     first = p.max < 0 || first < 0 ? -1 : first + p.max;
   }
 }

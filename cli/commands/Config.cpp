@@ -81,8 +81,8 @@ class ConfigGet : public Command {
  public:
   ConfigGet()
       : Command("get", "print the configuration of a card, or of many",
-                std::string("Reads the card's configuration and prints it under the Configuration dialog's\n"
-                            "labels, or as JSON with the record's names. ") +
+                std::string("Reads the card's configuration and prints it under the same labels as the\n"
+                            "window, or as JSON with the field names that \"set\" takes. ") +
                     kPasswordHelp + "\n\n" + kFleetHelp +
                     "\nThen one row per card: its address, read | no response | refused (Error N),\n"
                     "and the fields; --json an array of {address, status, config}, --csv a line per\n"
@@ -191,14 +191,15 @@ class ConfigSet : public Command {
  public:
   ConfigSet()
       : Command("set", "change settings of a card, or of many",
-                std::string("Reads the card's configuration, changes each FIELD to VALUE, checks the result\n"
-                            "as the Configuration dialog's OK does (its messages apply), and writes the\n"
-                            "card with every other field as it was read; a card that holds the values\n"
-                            "already is not written. FIELD is one of the names that \"get --json\" prints\n"
-                            "(not hasUserLimits or hasIPv6), or date (MM/DD/YYYY) or time (hh:mm:ss).\n"
-                            "Flags are 1 (enabled) or 0; timeMode 0 is SNTP, 1 manual; timeZone is the\n"
-                            "index in the dialog's list; userLimits adds 1, 4 and 16 for the classes\n"
-                            "allowed from anywhere; the IPv6 fields are taken only with dhcpv6Client=0.\n"
+                std::string("Reads the card's configuration, changes each FIELD to VALUE, checks every\n"
+                            "field's rule (a value refused is named with the reason, nothing is sent), and\n"
+                            "writes the card with every other field as it was read; a card that holds\n"
+                            "the values already is not written. FIELD is one of the names that\n"
+                            "\"get --json\" prints (not hasUserLimits or hasIPv6), or date (MM/DD/YYYY)\n"
+                            "or time (hh:mm:ss). Flags are 1 (enabled) or 0; timeMode 0 is SNTP, 1\n"
+                            "manual; timeZone is the index in the window's time zone list; userLimits\n"
+                            "adds 1, 4 and 16 for the classes allowed from anywhere; the IPv6 fields are\n"
+                            "taken only with dhcpv6Client=0.\n"
                             "The configuration as read is saved first under $XDG_STATE_HOME/corvane/backups\n"
                             "(see \"config restore\"); when it cannot be saved, nothing is changed.\n") +
                     kPasswordHelp + "\n\n" + kFleetHelp +
@@ -353,7 +354,7 @@ class ConfigReset : public Command {
           if (!OffersFor(c, version, identity ? identity->model : std::string()).resetToDefault) {
             session.refused = Said{{},
                                    version.empty() ? "the card did not tell its firmware version (no answer to "
-                                                     "Discover), so the dialog offers no Reset to Default"
+                                                     "Discover), so it cannot be told whether the card can reset"
                                                    : "the card offers no Reset to Default (firmware " +
                                                          Printable(version) + "; it needs 1.12 or later)",
                                    ExitStatus::BadArguments};
@@ -470,7 +471,7 @@ class Config : public CommandGroup {
   Config()
       : CommandGroup("config", "read, check, change or reset cards' configuration",
                      "Reads, checks, changes or resets the system configuration of one card or of\n"
-                     "many, with the checks and messages of the Configuration dialog.",
+                     "many. Every value is checked before anything is sent.",
                      [] {
                        CommandTable t;
                        t.push_back(std::make_unique<ConfigGet>());

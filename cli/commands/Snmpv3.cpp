@@ -111,7 +111,7 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
     if (answer_) return Fail(io, ExitStatus::Failed, "the card answered \"" + Printable(*answer_) + "\"");
     if (refusal_) {
       io.err << RefusalLine(*refusal_) << "\n";
-      return Fail(io, ExitStatus::BadArguments, "refused by the SNMPv3 dialog; nothing was written");
+      return Fail(io, ExitStatus::BadArguments, "the value was refused; nothing was written");
     }
     const UsmOutcome& o = *outcome_;
     if (o.result == UsmOutcome::NoReply || o.result == UsmOutcome::Refused || o.result == UsmOutcome::NotSent) {
@@ -186,7 +186,7 @@ class Get : public UsmCommand {
  public:
   Get()
       : UsmCommand("get", "print the card's SNMPv3 users and context name",
-                   "Reads the card's SNMPv3 user table as the SNMPv3 dialog shows it: the engine\n"
+                   "Reads the card's SNMPv3 user table: the engine\n"
                    "identifier, the context name and the eight users with their security levels.\n"
                    "Nothing is written. Several DEVICEs or --devices FILE: one row per card\n"
                    "(--json: address, status, table), read at once (--parallel), with one\n"
@@ -215,8 +215,8 @@ class SetUser : public UsmCommand {
  public:
   SetUser()
       : UsmCommand("set-user", "set one SNMPv3 user: name, security level and passwords",
-                   "Sets one of the card's eight SNMPv3 users as the SNMPv3 dialog's Submit Key\n"
-                   "does: the passwords are turned into RFC 3414 keys (MD5) localised with the\n"
+                   "Sets one of the card's eight SNMPv3 users (its name, security level and\n"
+                   "keys): the passwords are turned into RFC 3414 keys (MD5) localised with the\n"
                    "card's engine identifier, and only the keys are sent. The auth password is\n"
                    "needed for auth and priv, the priv password for priv; each is 8 to 16\n"
                    "characters. Several DEVICEs or --devices FILE: each card in turn (--parallel),\n"
@@ -292,8 +292,7 @@ class SetContext : public UsmCommand {
  public:
   SetContext()
       : UsmCommand("set-context", "set the card's SNMPv3 context name",
-                   "Sets the card's SNMPv3 context name, as the SNMPv3 dialog's Update Context\n"
-                   "Name does. Several DEVICEs or --devices FILE: each card read, written only when\n"
+                   "Sets the card's SNMPv3 context name. Several DEVICEs or --devices FILE: each card read, written only when\n"
                    "its context name differs, and read back: unchanged | verified | written, read\n"
                    "back differs | no response | refused (Error N) | not reached.") {
     TakesFleets({1, 10, true});
@@ -330,8 +329,7 @@ class Reset : public UsmCommand {
  public:
   Reset()
       : UsmCommand("reset", "reset the card's SNMPv3 configuration",
-                   "Resets the card's SNMPv3 configuration, as the SNMPv3 dialog's Reset SNMPv3\n"
-                   "Configuration does. The card does not answer it. Needs --yes.") {
+                   "Resets the card's SNMPv3 configuration to its factory state. The card does not answer it. Needs --yes.") {
     options_.push_back({"--yes", "", "reset indeed"});
     options_.push_back(DryRunOption());
   }
@@ -354,8 +352,8 @@ class Snmpv3 : public CommandGroup {
  public:
   Snmpv3()
       : CommandGroup("snmpv3", "read or change a card's SNMPv3 user table",
-                     "Reads or changes a card's SNMPv3 user table, with the checks and messages\n"
-                     "of the SNMPv3 dialog. DEVICE is ADDRESS or ACCOUNT@ADDRESS; the account's\n"
+                     "Reads or changes a card's SNMPv3 user table; every value is checked before\n"
+                     "anything is sent. DEVICE is ADDRESS or ACCOUNT@ADDRESS; the account's\n"
                      "password comes from $CORVANE_PASSWORD, --password-file FILE or a prompt, the\n"
                      "SNMPv3 user's passwords from $CORVANE_AUTH_PASSWORD / --auth-password-file\n"
                      "and $CORVANE_PRIV_PASSWORD / --priv-password-file, or prompts; never from\n"

@@ -1,4 +1,4 @@
-// upgrade: the main window's Upgrade (one card) or Batch Upgrade (several).
+// upgrade: a firmware image fetched by one card or many.
 #include "cli/TransferRun.h"
 #include "cli/commands/Commands.h"
 

@@ -1,4 +1,4 @@
-// upload-config: the main window's Batch Configuration.
+// upload-config: a configuration file fetched by one card or many.
 #include "cli/Backup.h"
 #include "cli/ConfigRead.h"
 #include "cli/Output.h"
@@ -37,9 +37,8 @@ class UploadConfig : public Command {
  public:
   UploadConfig()
       : Command("upload-config", "upload configure.ini or snmp.ini to cards in turn",
-                "Tells each card to fetch the configuration file from this PC's TFTP server,\n"
-                "as the main window's Batch Configuration does, with the same checks: the\n"
-                "file must be named configure.ini or snmp.ini; its contents go as they are.\n"
+                "Tells each card to fetch the configuration file from this PC's TFTP server.\n"
+                "The file must be named configure.ini or snmp.ini; its contents go as they are.\n"
                 "One DEVICE is served with its own account and password ($CORVANE_PASSWORD,\n"
                 "--password-file, else a prompt; an empty one is sent empty); several, in the\n"
                 "order given, with --batch-account and the batch password\n"
@@ -58,10 +57,11 @@ class UploadConfig : public Command {
                 "is not told to fetch the file and ends \"not reached\" (stderr says why); the\n"
                 "others go on. --dry-run reads and saves nothing.\n"
                 "\n"
-                "One line per card on stdout: ADDRESS done | no response | refused (Error N)\n"
-                "| interrupted | not reached; progress on stderr on a terminal. Exit status 0\n"
-                "when every card fetched the whole file, 1 otherwise, 2 for wrong arguments\n"
-                "or a file refused before anything was sent.") {
+                "One line per card on stdout as each card ends: ADDRESS done | no response |\n"
+                "refused (Error N) | interrupted | unconfirmed | refused the file name | not\n"
+                "reached; progress on stderr on a terminal. Exit status 0 when every card\n"
+                "fetched the whole file, 1 otherwise, 2 for wrong arguments or a file refused\n"
+                "before anything was sent, 130 or 143 when stopped by Ctrl-C or SIGTERM.") {
     options_ = {{"--file", "PATH", "the configuration file, named configure.ini or\nsnmp.ini (required)"}};
     for (Option& o : TransferOptions(false)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};
