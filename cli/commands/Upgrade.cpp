@@ -1,4 +1,5 @@
 // upgrade: the main window's Upgrade (one card) or Batch Upgrade (several).
+#include "cli/Outcomes.h"
 #include "cli/TransferRun.h"
 #include "cli/commands/Commands.h"
 
@@ -31,7 +32,7 @@ class Upgrade : public Command {
                 "unchanged | not back; progress on stderr on a terminal. Exit status 0 when\n"
                 "every card fetched the whole file (and, with --verify, came back with the\n"
                 "image's version), 1 otherwise, 2 for wrong arguments or a file refused\n"
-                "before anything was sent.") {
+                "before anything was sent.\n\n" + std::string(kFailureWordsHelp)) {
     options_ = {{"--firmware", "FILE", "the firmware image (required)"}};
     for (Option& o : TransferOptions(true)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};

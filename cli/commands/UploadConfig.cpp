@@ -61,7 +61,7 @@ class UploadConfig : public Command {
                 "One line per card on stdout: ADDRESS done | no response | refused (Error N)\n"
                 "| interrupted | not reached; progress on stderr on a terminal. Exit status 0\n"
                 "when every card fetched the whole file, 1 otherwise, 2 for wrong arguments\n"
-                "or a file refused before anything was sent.") {
+                "or a file refused before anything was sent.\n\n" + std::string(kFailureWordsHelp)) {
     options_ = {{"--file", "PATH", "the configuration file, named configure.ini or\nsnmp.ini (required)"}};
     for (Option& o : TransferOptions(false)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};
