@@ -415,8 +415,8 @@ std::string OperationHub::ProgressCaption() const {
   return corvane::ProgressCaption(lastAcceptedUpload_, lastAcceptedCard_);
 }
 
-void OperationHub::Send(const TransferCard& card, const std::string& encoded) {
-  endpoint_.SendStraight(encoded, card.label);
+SendError OperationHub::Send(const TransferCard& card, const std::string& encoded) {
+  return endpoint_.SendStraight(encoded, card.label);
 }
 
 void OperationHub::Authorize(std::uint32_t ip, const std::string& name) {

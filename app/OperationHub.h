@@ -130,7 +130,7 @@ class OperationHub : public IReplySink,
   ConfigurationEdit EditConfiguration(const DeviceConfig& read) override;
   UsmEdit EditUsm(const UsmTable& read) override;
   // ITransferPort
-  void Send(const TransferCard& card, const std::string& encoded) override;
+  SendError Send(const TransferCard& card, const std::string& encoded) override;
   void Authorize(std::uint32_t ip, const std::string& name) override;
   void Revoke(std::uint32_t ip) override;
 

@@ -79,9 +79,10 @@ class CardWork : private ConfigurationOperation::Host, private IConfigurationEdi
  public:
   enum class Mode { Read, Set };
   struct Found {
-    enum Status { NotReached, Read, NoResponse, Refused, Unchanged, Verified, ReadBackDiffers, NotTaken };
+    enum Status { NotReached, Read, NoResponse, Refused, Unchanged, Verified, ReadBackDiffers, NotTaken, Unsent };
     Status status = NotReached;
     char code = 0;             // Refused: the card's error byte
+    SendError unsent = SendError::None;  // Unsent: why the system would not send to it
     std::string why;           // NotTaken: why the values do not go to this card; Refused: a word
     std::optional<DeviceConfig> read;
     std::vector<Difference> differences;  // Read (check) and ReadBackDiffers
@@ -124,8 +125,13 @@ class CardWork : private ConfigurationOperation::Host, private IConfigurationEdi
   void Ended(const ConfigurationOutcome& o) override {
     using R = ConfigurationOutcome;
     switch (o.result) {
-      case R::NoReply:
       case R::NotSent:
+        if (Unreachable(o.unsent)) {
+          found_.unsent = o.unsent;
+          return End(Found::Unsent, false);
+        }
+        return End(Found::NoResponse, false);
+      case R::NoReply:
       case R::WriteUnanswered:
         return End(Found::NoResponse, false);
       case R::Refused:
@@ -237,14 +243,16 @@ bool RunFleet(const FleetRequest& fleet, CardWork::Mode mode, const Assignments*
   return true;
 }
 
-std::string StatusWord(const CardWork::Found& f, bool check) {
+// json: a refusal without the meaning of its code, as the JSON (and CSV)
+// has always carried it.
+std::string StatusWord(const CardWork::Found& f, bool check, bool json) {
   using S = CardWork::Found;
   switch (f.status) {
     case S::NotReached: return "not reached";
     case S::Read: return check ? (f.differences.empty() ? "matches" : "differs") : "read";
     case S::NoResponse: return "no response";
-    case S::Refused:
-      return f.code ? "refused (Error " + Printable(std::string(1, f.code)) + ")" : "refused (" + f.why + ")";
+    case S::Unsent: return OutcomeWord(UnsentOutcome(f.unsent));
+    case S::Refused: return f.code ? RefusedText(f.code, !json) : "refused (" + f.why + ")";
     case S::Unchanged: return "unchanged";
     case S::Verified: return "verified";
     case S::ReadBackDiffers: return "written, read back differs";
@@ -305,7 +313,8 @@ ExitStatus FleetGet(const FleetRequest& r, bool json, bool csv, Streams io, cons
     auto all = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < r.devices.size(); ++i) {
       const auto& f = fleet.cards[i]->Result();
-      nlohmann::ordered_json card = {{"address", FormatIPv4(r.devices[i].address)}, {"status", StatusWord(f, false)}};
+      nlohmann::ordered_json card = {{"address", FormatIPv4(r.devices[i].address)},
+                                     {"status", StatusWord(f, false, true)}};
       card["config"] = f.read ? nlohmann::ordered_json::parse(ConfigurationJsonText(*f.read)) : nullptr;
       all.push_back(card);
     }
@@ -314,7 +323,7 @@ ExitStatus FleetGet(const FleetRequest& r, bool json, bool csv, Streams io, cons
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < r.devices.size(); ++i) {
       const auto& f = fleet.cards[i]->Result();
-      std::vector<std::string> row = {FormatIPv4(r.devices[i].address), StatusWord(f, false)};
+      std::vector<std::string> row = {FormatIPv4(r.devices[i].address), StatusWord(f, false, csv)};
       for (const ConfigField& field : kConfigFields)
         row.push_back(f.read && HasField(*f.read, field) ? FieldValueText(*f.read, field) : std::string());
       rows.push_back(row);
@@ -347,7 +356,7 @@ ExitStatus FleetCheck(const FleetRequest& r, const Assignments& values, bool jso
   for (std::size_t i = 0; i < r.devices.size(); ++i) {
     const auto& f = fleet.cards[i]->Result();
     const std::string address = FormatIPv4(r.devices[i].address);
-    std::string word = StatusWord(f, true);
+    std::string word = StatusWord(f, true, json);
     if (f.status == CardWork::Found::NotTaken) word = "refused (" + f.why + ")";
     if (word != "matches") status = ExitStatus::Failed;
     if (json) {
@@ -386,6 +395,7 @@ ExitStatus FleetSet(const FleetRequest& r, const Assignments& values, bool json,
       case S::Verified: c.outcome = CardOutcome::Verified; break;
       case S::ReadBackDiffers: c.outcome = CardOutcome::ReadBackDiffers; break;
       case S::NoResponse: c.outcome = CardOutcome::NoResponse; break;
+      case S::Unsent: c.outcome = UnsentOutcome(f.unsent); break;
       case S::Refused:
         c.outcome = CardOutcome::Refused;
         c.error = f.code >= '0' && f.code <= '9' ? f.code - '0' : static_cast<unsigned char>(f.code);
@@ -397,7 +407,7 @@ ExitStatus FleetSet(const FleetRequest& r, const Assignments& values, bool json,
         break;
     }
     if (!EndedDone(c.outcome)) status = ExitStatus::Failed;
-    std::string word = StatusWord(f, false);
+    std::string word = StatusWord(f, false, json);
     if (json) {
       nlohmann::ordered_json card = {{"address", FormatIPv4(c.address)}, {"result", word}};
       if (c.outcome == CardOutcome::Refused && f.code) card["error"] = c.error;

@@ -19,7 +19,7 @@ const char* LevelWord(int level) {
 // be read back, read the table again.
 class CardUsm : private SnmpOperation::Host, private IUsmEditor {
  public:
-  enum class Status { NotReached, Read, Unchanged, Written, Verified, ReadBackDiffers, NoResponse, Refused };
+  enum class Status { NotReached, Read, Unchanged, Written, Verified, ReadBackDiffers, NoResponse, Refused, Unsent };
 
   CardUsm(Runtime& runtime, const UsmFleetWork* work)
       : runtime_(runtime), work_(work),
@@ -32,6 +32,7 @@ class CardUsm : private SnmpOperation::Host, private IUsmEditor {
   }
   Status status = Status::NotReached;
   char code = 0;
+  SendError unsent = SendError::None;  // Unsent: why the system would not send to it
   std::string word;  // a write answered with another word than "OK"
   std::optional<UsmTable> table;  // as read (or as read back)
 
@@ -64,6 +65,10 @@ class CardUsm : private SnmpOperation::Host, private IUsmEditor {
         return;
       case UsmOutcome::Cancelled:
         return;  // the editor ended the turn already
+      case UsmOutcome::NotSent:
+        if (!Unreachable(o.unsent)) return End(Status::NoResponse, false);
+        unsent = o.unsent;
+        return End(Status::Unsent, false);
       default:
         return End(Status::NoResponse, false);
     }
@@ -124,7 +129,9 @@ bool RunCards(const FleetRequest& fleet, const UsmFleetWork* work, Streams io, c
   return true;
 }
 
-std::string Word(const CardUsm& c) {
+// json: a refusal without the meaning of its code, as the JSON (and CSV)
+// has always carried it.
+std::string Word(const CardUsm& c, bool json) {
   using S = CardUsm::Status;
   switch (c.status) {
     case S::NotReached: return "not reached";
@@ -134,9 +141,9 @@ std::string Word(const CardUsm& c) {
     case S::Verified: return "verified";
     case S::ReadBackDiffers: return "written, read back differs";
     case S::NoResponse: return "no response";
+    case S::Unsent: return OutcomeWord(UnsentOutcome(c.unsent));
     case S::Refused:
-      return c.code ? "refused (Error " + Printable(std::string(1, c.code)) + ")"
-                    : "refused (answered \"" + Printable(c.word) + "\")";
+      return c.code ? RefusedText(c.code, !json) : "refused (answered \"" + Printable(c.word) + "\")";
   }
   return {};
 }
@@ -171,12 +178,12 @@ ExitStatus FleetUsmGet(const FleetRequest& fleet, bool json, Streams io, const s
     if (c.status != CardUsm::Status::Read) status = ExitStatus::Failed;
     const std::string address = FormatIPv4(fleet.devices[i].address);
     if (json) {
-      nlohmann::ordered_json card = {{"address", address}, {"status", Word(c)}};
+      nlohmann::ordered_json card = {{"address", address}, {"status", Word(c, true)}};
       card["table"] = c.table ? UsmTableJson(*c.table) : nlohmann::ordered_json(nullptr);
       all.push_back(card);
       continue;
     }
-    std::vector<std::string> row = {address, Word(c)};
+    std::vector<std::string> row = {address, Word(c, false)};
     if (c.table) {
       row.push_back(c.table->engineId);
       row.push_back(c.table->contextName);
@@ -212,6 +219,7 @@ ExitStatus FleetUsmSet(const FleetRequest& fleet, const UsmFleetWork& work, bool
       case S::Verified: r.outcome = CardOutcome::Verified; break;
       case S::ReadBackDiffers: r.outcome = CardOutcome::ReadBackDiffers; break;
       case S::NoResponse: r.outcome = CardOutcome::NoResponse; break;
+      case S::Unsent: r.outcome = UnsentOutcome(c.unsent); break;
       case S::Refused:
         r.outcome = CardOutcome::Refused;
         r.error = c.code >= '0' && c.code <= '9' ? c.code - '0' : static_cast<unsigned char>(c.code);
@@ -222,10 +230,10 @@ ExitStatus FleetUsmSet(const FleetRequest& fleet, const UsmFleetWork& work, bool
         r.end.reset();
     }
     if (!EndedDone(r.outcome)) status = ExitStatus::Failed;
-    std::string word = Word(c);
+    std::string word = Word(c, false);
     if (c.status == S::ReadBackDiffers && work.readBack && c.table) word += ": " + work.readBack(*c.table);
     if (json) {
-      nlohmann::ordered_json card = {{"address", FormatIPv4(r.address)}, {"result", Word(c)}};
+      nlohmann::ordered_json card = {{"address", FormatIPv4(r.address)}, {"result", Word(c, true)}};
       if (r.outcome == CardOutcome::Refused && c.code) card["error"] = r.error;
       all.push_back(card);
     } else {

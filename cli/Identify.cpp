@@ -4,7 +4,8 @@
 
 namespace corvane::cli {
 
-std::map<std::uint32_t, CardIdentity> AskIdentities(Runtime& runtime, const std::vector<std::uint32_t>& cards) {
+std::map<std::uint32_t, CardIdentity> AskIdentities(Runtime& runtime, const std::vector<std::uint32_t>& cards,
+                                                    std::map<std::uint32_t, SendError>* unsent) {
   std::map<std::uint32_t, CardIdentity> answers;
   const std::set<std::uint32_t> wanted(cards.begin(), cards.end());
   IdentityQuestions questions(runtime.Waits(), runtime.Endpoint());
@@ -12,11 +13,17 @@ std::map<std::uint32_t, CardIdentity> AskIdentities(Runtime& runtime, const std:
   // A card silent after the first ask is asked once more.
   std::function<void(std::uint32_t, bool)> ask = [&](std::uint32_t card, bool last) {
     ++open;
-    questions.Ask(card, 1, [&, card, last](const std::optional<CardIdentity>& id) {
-      --open;
-      if (id) answers.emplace(card, *id);  // the first answer counts
-      else if (!last) ask(card, true);
-    });
+    questions.Ask(
+        card, 1,
+        [&, card, last](const std::optional<CardIdentity>& id) {
+          --open;
+          if (id) answers.emplace(card, *id);  // the first answer counts
+          else if (!last) ask(card, true);
+        },
+        [&, card](SendError why) {
+          --open;
+          if (unsent) unsent->emplace(card, why);
+        });
   };
   for (const std::uint32_t card : wanted) ask(card, false);
   runtime.RunUntil([&] { return open == 0; });

@@ -12,7 +12,10 @@
 
 namespace corvane::cli {
 
-// By card (host order); a card absent from the result did not answer.
-std::map<std::uint32_t, CardIdentity> AskIdentities(Runtime& runtime, const std::vector<std::uint32_t>& cards);
+// By card (host order); a card absent from the result did not answer. A card
+// the system has no route to is not waited for, nor asked again: it is in
+// `unsent`, when given, with why.
+std::map<std::uint32_t, CardIdentity> AskIdentities(Runtime& runtime, const std::vector<std::uint32_t>& cards,
+                                                    std::map<std::uint32_t, SendError>* unsent = nullptr);
 
 }  // namespace corvane::cli

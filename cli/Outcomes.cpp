@@ -8,6 +8,12 @@ namespace {
 constexpr const char* kNoResponseWarning = "Warning: No response from the SNMP/Web device.";
 }
 
+const char* const kFailureWordsHelp =
+    "A refusal says what the card's Error code means where that is known:\n"
+    "refused (Error 1: packet format), refused (Error 2: account or password). A\n"
+    "card the system will not send to ends at once, without a wait: network\n"
+    "unreachable | no route to host | sending not permitted.";
+
 void Said::To(std::ostream& err, const std::string& invocation) const {
   if (!window.empty()) err << window << "\n";
   if (!own.empty()) err << invocation << ": " << own << "\n";
@@ -21,10 +27,41 @@ std::string ErrorText(char code) {
   }
 }
 
+std::string ErrorMeaning(char code) {
+  switch (code) {
+    case '1': return "packet format";
+    case '2': return "account or password";
+    default: return {};
+  }
+}
+
+std::string RefusedText(char code, bool withMeaning) {
+  const std::string meaning = withMeaning ? ErrorMeaning(code) : std::string();
+  return "refused (Error " + Printable(std::string(1, code)) + (meaning.empty() ? "" : ": " + meaning) + ")";
+}
+
+CardOutcome UnsentOutcome(SendError why) {
+  switch (why) {
+    case SendError::NetworkUnreachable: return CardOutcome::NetworkUnreachable;
+    case SendError::HostUnreachable: return CardOutcome::NoRoute;
+    case SendError::NotPermitted: return CardOutcome::NotPermitted;
+    case SendError::None:
+    case SendError::Other: break;
+  }
+  return CardOutcome::NoResponse;  // never asked: only the three above end a card at once
+}
+
+namespace {
+std::string NotSentText(SendError why) {
+  const std::string text = "the request could not be sent to the card";
+  return Unreachable(why) ? text + ": " + OutcomeWord(UnsentOutcome(why)) : text;
+}
+}  // namespace
+
 Said Tell(const ConfigurationOutcome& o) {
   using R = ConfigurationOutcome;
   switch (o.result) {
-    case R::NotSent: return {{}, "the request could not be sent to the card", ExitStatus::Failed};
+    case R::NotSent: return {{}, NotSentText(o.unsent), ExitStatus::Failed};
     case R::NoReply: return {{}, "the card did not answer", ExitStatus::Failed};
     case R::Refused: return {ErrorText(o.code), "the card refused", ExitStatus::Failed};
     case R::Cancelled: return {{}, {}, ExitStatus::Done};
@@ -39,7 +76,7 @@ Said Tell(const ConfigurationOutcome& o) {
 Said Tell(const UsmOutcome& o) {
   using R = UsmOutcome;
   switch (o.result) {
-    case R::NotSent: return {{}, "the request could not be sent to the card", ExitStatus::Failed};
+    case R::NotSent: return {{}, NotSentText(o.unsent), ExitStatus::Failed};
     case R::NoReply: return {{}, "no SNMPv3 table from the card", ExitStatus::Failed};
     case R::Refused: return {ErrorText(o.code), "no SNMPv3 table from the card", ExitStatus::Failed};
     case R::Cancelled: return {{}, {}, ExitStatus::Done};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/ExitStatus.h"
+#include "cli/Report.h"
 #include "operations/ConfigurationOperation.h"
 #include "operations/Refusal.h"
 #include "operations/SnmpOperation.h"
@@ -22,8 +23,20 @@ struct Said {
 
 // "Error" N as the window tells it ("Account or Password mismatched." for 2).
 std::string ErrorText(char code);
+// What is known of a card's "Error" code (its first byte): "packet format"
+// for 1, "account or password" for 2; empty for any other.
+std::string ErrorMeaning(char code);
+// A refusal in a card's line: "refused (Error 2: account or password)", a
+// code of unknown meaning by itself ("refused (Error 7)"). Without the
+// meaning for the JSON that has always carried it so ("refused (Error 2)").
+std::string RefusedText(char code, bool withMeaning = true);
+// A card the system would not send to (Unreachable(why)): its outcome, whose
+// word is its line ("no route to host").
+CardOutcome UnsentOutcome(SendError why);
 Said Tell(const ConfigurationOutcome& outcome);
 Said Tell(const UsmOutcome& outcome);
+// For the commands' help, after their per-card words.
+extern const char* const kFailureWordsHelp;
 // A check's refusal: its title and message on one line.
 std::string RefusalLine(const Refusal& refusal);
 

@@ -1,7 +1,9 @@
 #include "cli/Preflight.h"
 
 #include <algorithm>
+#include <map>
 
+#include "cli/Outcomes.h"
 #include "cli/Output.h"
 #include "platform/Files.h"
 #include "wire/Address.h"
@@ -150,8 +152,9 @@ void Preflight(const TransferRequest& r, const std::string& path, std::vector<Ca
   std::vector<std::uint32_t> cards;
   for (const std::size_t i : run) cards.push_back(ToHostOrder(results[i].card.address));
   Runtime runtime;
+  std::map<std::uint32_t, SendError> unsent;
   const auto answers =
-      runtime.OpenEndpoint() ? std::optional(AskIdentities(runtime, cards)) : std::nullopt;
+      runtime.OpenEndpoint() ? std::optional(AskIdentities(runtime, cards, &unsent)) : std::nullopt;
   if (!answers) {
     io.err << invocation << ": cannot open a socket to ask the cards their model and version; every card left out\n";
     run.clear();
@@ -159,6 +162,11 @@ void Preflight(const TransferRequest& r, const std::string& path, std::vector<Ca
   }
   std::vector<std::size_t> kept;
   for (const std::size_t i : run) {
+    // A card the system will not send to ends so at once, with the word of why.
+    if (const auto why = unsent.find(ToHostOrder(results[i].card.address)); why != unsent.end()) {
+      results[i].card.outcome = UnsentOutcome(why->second);
+      continue;
+    }
     const auto it = answers->find(ToHostOrder(results[i].card.address));
     const CardCheck check =
         CheckCard(image, it == answers->end() ? std::nullopt : std::optional<CardIdentity>(it->second), r.match);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Output.h"
+#include "cli/Outcomes.h"
 #include "cli/JsonDepth.h"
 #include "devices/Csv.h"
 #include "devices/DeviceFile.h"
@@ -17,7 +18,7 @@ namespace corvane::cli {
 namespace {
 using json = nlohmann::ordered_json;
 
-constexpr std::array<std::pair<CardOutcome, const char*>, 16> kWords = {{
+constexpr std::array<std::pair<CardOutcome, const char*>, 19> kWords = {{
     {CardOutcome::Done, "done"},
     {CardOutcome::NoResponse, "no response"},
     {CardOutcome::Refused, "refused"},
@@ -34,6 +35,9 @@ constexpr std::array<std::pair<CardOutcome, const char*>, 16> kWords = {{
     {CardOutcome::SkippedOtherProduct, "skipped: other product"},
     {CardOutcome::SkippedNewerVersion, "skipped: newer version"},
     {CardOutcome::SkippedUnorderedVersion, "skipped: version not comparable"},
+    {CardOutcome::NetworkUnreachable, "network unreachable"},
+    {CardOutcome::NoRoute, "no route to host"},
+    {CardOutcome::NotPermitted, "sending not permitted"},
 }};
 
 constexpr const char* kCsvHeader = "address,account,outcome,error,file,checksum,start,end";
@@ -248,6 +252,10 @@ bool EndedDone(CardOutcome outcome) {
 }
 
 std::string OutcomeText(const CardReport& card) {
+  // The number back to the card's byte, as the commands keep it (a digit
+  // as its value, any other byte as itself).
+  if (card.outcome == CardOutcome::Refused && card.error >= 0 && card.error <= 0xFF)
+    return RefusedText(char(card.error <= 9 ? '0' + card.error : card.error));
   if (card.outcome == CardOutcome::Refused) return "refused (Error " + std::to_string(card.error) + ")";
   return OutcomeWord(card.outcome);
 }

@@ -24,12 +24,16 @@ enum class CardOutcome {
   Unconfirmed,        // every block sent; the final acknowledgement never came
   // upgrade: left out before anything was sent, the card not fitting the image
   SkippedOtherProduct, SkippedNewerVersion, SkippedUnorderedVersion,
+  // The system would not send to the card at all (a route's or a firewall's
+  // word, at once): nothing was asked of it.
+  NetworkUnreachable, NoRoute, NotPermitted,
 };
 
 // "done", "no response", "refused", "interrupted", "not reached", "verified",
 // "back but version unchanged", "not back", "unchanged", "written, read back
 // differs", "written", "refused the file name", "unconfirmed", "skipped: other
-// product", "skipped: newer version", "skipped: version not comparable".
+// product", "skipped: newer version", "skipped: version not comparable",
+// "network unreachable", "no route to host", "sending not permitted".
 const char* OutcomeWord(CardOutcome outcome);
 std::optional<CardOutcome> OutcomeFromWord(std::string_view word);
 // Done, verified, unchanged or written: nothing to retry.
@@ -47,7 +51,8 @@ struct CardReport {
   std::optional<ReportClock::time_point> start, end;  // none for a card not reached
 };
 
-// The outcome as the one line per card shows it: "refused (Error 2)", else the word.
+// The outcome as the one line per card shows it: "refused (Error 2: account
+// or password)", else the word.
 std::string OutcomeText(const CardReport& card);
 
 enum class ReportFormat { Json, Csv };

@@ -91,9 +91,9 @@ std::optional<std::string> Runtime::ServedPath(std::uint32_t ip, std::string_vie
   return std::nullopt;
 }
 
-void Runtime::Send(const TransferCard& card, const std::string& encoded) {
+SendError Runtime::Send(const TransferCard& card, const std::string& encoded) {
   const std::string host = FormatIPv4(FromHostOrder(card.ip));
-  endpoint_.SendToHost(encoded, &host);
+  return endpoint_.SendToHost(encoded, &host).Failure();
 }
 
 void Runtime::Authorize(std::uint32_t ip, const std::string& name) { tftp_.Server().Authorize(ip, name); }

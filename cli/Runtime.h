@@ -52,7 +52,7 @@ class Runtime : public IReplySink, public ITftpHost, public ITransferPort {
   void OnTftpEffect(const TftpEffect& effect) override;
   std::optional<std::string> ServedPath(std::uint32_t ip, std::string_view name) override;
   // ITransferPort
-  void Send(const TransferCard& card, const std::string& encoded) override;
+  SendError Send(const TransferCard& card, const std::string& encoded) override;
   void Authorize(std::uint32_t ip, const std::string& name) override;
   void Revoke(std::uint32_t ip) override;
 

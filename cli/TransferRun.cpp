@@ -14,6 +14,7 @@
 
 #include "cli/Credentials.h"
 #include "cli/DeviceFile.h"
+#include "cli/Outcomes.h"
 #include "cli/Output.h"
 #include "cli/Preflight.h"
 #include "cli/Runtime.h"
@@ -235,8 +236,7 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
 }
 
 std::string ResultText(const CardResult& o) {
-  if (o.card.outcome == CardOutcome::Refused)
-    return "refused (Error " + Printable(std::string(1, o.code)) + ")";  // the card's byte
+  if (o.card.outcome == CardOutcome::Refused) return RefusedText(o.code);  // the card's byte
   return OutcomeWord(o.card.outcome);
 }
 
@@ -390,6 +390,8 @@ ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const st
   policy.interruptionStops = !r.Scheduled();
   // A lossy link may take the final acknowledgement of a whole fetch.
   policy.tellsUnconfirmed = true;
+  // A card behind no route is told so at once, not waited for.
+  policy.unsentEnds = true;
   TransferCardList list(cards);
   TransferEngine engine(runtime, list, path, name, [&command](const CardCredentials&) { return command; }, policy);
   runtime.transfer = &engine;
@@ -403,6 +405,7 @@ ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const st
       case TransferEvent::Abandoned: o.End(CardOutcome::Interrupted); break;
       case TransferEvent::OtherName: o.End(CardOutcome::OtherName); break;
       case TransferEvent::Unconfirmed: o.End(CardOutcome::Unconfirmed); break;
+      case TransferEvent::Unsent: o.End(UnsentOutcome(e.unsent)); break;
       case TransferEvent::Accepted:
       case TransferEvent::Released: break;
     }

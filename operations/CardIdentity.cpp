@@ -7,7 +7,7 @@ IdentityQuestions::~IdentityQuestions() {
   for (const Exchanges::Id id : open_) exchanges_.Close(id);
 }
 
-void IdentityQuestions::Ask(std::uint32_t card, int ticks, Answered answered) {
+void IdentityQuestions::Ask(std::uint32_t card, int ticks, Answered answered, Unsent unsent) {
   const auto id = exchanges_.Open(
       {card}, {ReplyCommand::Discover}, ticks,
       [answered](ReplyCommand command, FieldReader& f, std::uint32_t) {
@@ -21,13 +21,13 @@ void IdentityQuestions::Ask(std::uint32_t card, int ticks, Answered answered) {
       [answered] { answered(std::nullopt); });
   std::erase_if(open_, [this](Exchanges::Id i) { return !exchanges_.IsOpen(i); });
   open_.push_back(id);
-  queue_.push_back(card);
+  queue_.push_back({card, id, std::move(unsent)});
   Flush();
 }
 
 void IdentityQuestions::Flush() {
   while (!queue_.empty()) {
-    const std::string host = FormatIPv4(FromHostOrder(queue_.front()));
+    const std::string host = FormatIPv4(FromHostOrder(queue_.front().card));
     const SendResult s = endpoint_.SendToHost(request_, &host);
     if (s.wouldBlock) {
       if (!waitingWritable_) {
@@ -40,7 +40,16 @@ void IdentityQuestions::Flush() {
       }
       return;
     }
-    queue_.pop_front();  // sent, or not sendable (no route): such a card stays silent
+    Question q = std::move(queue_.front());
+    queue_.pop_front();
+    // Sent, or not: a card that cannot be reached stays silent, unless the
+    // asker wants to hear why at once.
+    if (q.unsent && Unreachable(s.Failure()) && exchanges_.IsOpen(q.exchange)) {
+      exchanges_.Close(q.exchange);
+      const auto alive = alive_;
+      q.unsent(s.Failure());
+      if (!*alive) return;
+    }
   }
 }
 

@@ -26,22 +26,29 @@ struct CardIdentity {
 class IdentityQuestions {
  public:
   using Answered = std::function<void(const std::optional<CardIdentity>&)>;
+  using Unsent = std::function<void(SendError)>;
 
   IdentityQuestions(Exchanges& exchanges, ProtocolEndpoint& endpoint) : exchanges_(exchanges), endpoint_(endpoint) {}
   ~IdentityQuestions();
 
   // A Discover to the card (host order); `answered` gets its identity, or
   // nothing when the card stayed silent for `ticks`. Sends that would block
-  // wait for the socket to take them.
-  void Ask(std::uint32_t card, int ticks, Answered answered);
+  // wait for the socket to take them. With `unsent`, a card the system has
+  // no route to is not waited for: `unsent` gets why, and `answered` nothing.
+  void Ask(std::uint32_t card, int ticks, Answered answered, Unsent unsent = {});
 
  private:
+  struct Question {
+    std::uint32_t card;
+    Exchanges::Id exchange;
+    Unsent unsent;
+  };
   void Flush();
 
   Exchanges& exchanges_;
   ProtocolEndpoint& endpoint_;
   std::string request_ = RequestBuilder("Discover").Encode();
-  std::deque<std::uint32_t> queue_;
+  std::deque<Question> queue_;
   std::vector<Exchanges::Id> open_;
   bool waitingWritable_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -25,8 +25,9 @@ bool ConfigurationOperation::Start(CardSource card) {
   const auto access = Card();
   const auto ip = access ? CardAddress(access->address) : std::nullopt;
   const std::string encoded = access ? CardRequest("Configure", *access).Encode() : std::string();
-  if (!ip || encoded.empty() || !sender_.SendToDevice(encoded, access->address)) {
-    End({ConfigurationOutcome::NotSent});
+  const SendError sent = ip && !encoded.empty() ? sender_.SendToDevice(encoded, access->address) : SendError::Other;
+  if (sent != SendError::None) {
+    End({ConfigurationOutcome::NotSent, 0, sent});
     return false;
   }
   exchange_ = exchanges_.Open(
@@ -72,7 +73,7 @@ void ConfigurationOperation::Edit() {
   // Rows may have come and gone while the editor had the record.
   const auto card = Card();
   const auto ip = card ? CardAddress(card->address) : std::nullopt;
-  if (!ip) return End({ConfigurationOutcome::NotSent});
+  if (!ip) return End({ConfigurationOutcome::NotSent, 0, SendError::Other});
   if (edit.kind == ConfigurationEdit::Reset) {
     const std::string encoded = CardRequest("Reset", *card).Encode();
     if (!encoded.empty()) sender_.SendToDevice(encoded, card->address);
@@ -82,7 +83,7 @@ void ConfigurationOperation::Edit() {
   const BuiltRequest request = BuildSetConfigure(*card, record_);
   // Never sent shifted or cut.
   if (request.result != BuildResult::Ok) return End({ConfigurationOutcome::Unsendable});
-  sender_.SendToDevice(request.encoded, card->address);
+  const SendError sent = sender_.SendToDevice(request.encoded, card->address);
   // A card that applies its new address at once answers from it.
   std::vector<std::uint32_t> peers = {*ip};
   if (const std::uint32_t to = ToHostOrder(record_.ipAddress); to != 0 && to != *ip) peers.push_back(to);
@@ -94,6 +95,7 @@ void ConfigurationOperation::Edit() {
         End({ConfigurationOutcome::WriteUnanswered});
       });
   host_.ConfigurationWaiting(true);
+  if (Unreachable(sent)) End({ConfigurationOutcome::NotSent, 0, sent});
 }
 
 bool ConfigurationOperation::OnSetConfigure(ReplyCommand command, FieldReader& fields) {

@@ -36,7 +36,7 @@ class IConfigurationEditor {
 
 struct ConfigurationOutcome {
   enum Result {
-    NotSent,          // no card, or the request could not be sent
+    NotSent,          // no card, or the request could not be sent (unsent tells why)
     NoReply,          // Configure went unanswered
     Refused,          // the card answered "Error" (code)
     Cancelled,        // the editor sent nothing
@@ -47,6 +47,11 @@ struct ConfigurationOutcome {
   };
   Result result = NotSent;
   char code = 0;  // Refused: the error code's first byte
+  // NotSent: why the system would not send the request (Other for no card).
+  // A SetConfigure the system has no route for ends NotSent at once, after
+  // its wait was announced: the window's countdown then goes on as it would
+  // for a card that stays silent.
+  SendError unsent = SendError::None;
 };
 
 class ConfigurationOperation {

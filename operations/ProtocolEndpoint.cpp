@@ -50,18 +50,18 @@ std::optional<std::string> DeviceDestination(const std::string& cardText, const 
   return std::string();
 }
 
-bool ProtocolEndpoint::SendToDevice(std::string_view encoded, const std::string& cardText) {
+SendError ProtocolEndpoint::SendToDevice(std::string_view encoded, const std::string& cardText) {
   const auto local = local_ ? local_() : std::nullopt;
   const auto host = DeviceDestination(cardText, local ? &*local : nullptr);
-  if (!host) return false;
-  return SendToHost(encoded, host->empty() ? nullptr : &*host).sent >= 0;
+  if (!host) return SendError::Other;
+  return SendToHost(encoded, host->empty() ? nullptr : &*host).Failure();
 }
 
-bool ProtocolEndpoint::SendStraight(std::string_view encoded, const std::string& cardText) {
+SendError ProtocolEndpoint::SendStraight(std::string_view encoded, const std::string& cardText) {
   IPv4Bytes card{};
-  if (!ParseIPv4(cardText, card)) return false;
+  if (!ParseIPv4(cardText, card)) return SendError::Other;
   const std::string host = FormatIPv4(card);
-  return SendToHost(encoded, &host).sent >= 0;
+  return SendToHost(encoded, &host).Failure();
 }
 
 void ProtocolEndpoint::WhenWritable(std::function<void()> call) {

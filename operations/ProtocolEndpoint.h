@@ -31,11 +31,11 @@ class IRequestSender {
   virtual ~IRequestSender() = default;
   // A request for one card by the classful rule: to its own address when it
   // lies in the PC's classful network (or when no local address is known),
-  // else to the limited broadcast. False when the card's address text does
-  // not parse or the send failed.
-  virtual bool SendToDevice(std::string_view encoded, const std::string& cardText) = 0;
+  // else to the limited broadcast. None when it left; Other when the card's
+  // address text does not parse; else why the system would not send it.
+  virtual SendError SendToDevice(std::string_view encoded, const std::string& cardText) = 0;
   // Straight to the card's address.
-  virtual bool SendStraight(std::string_view encoded, const std::string& cardText) = 0;
+  virtual SendError SendStraight(std::string_view encoded, const std::string& cardText) = 0;
 };
 
 class ProtocolEndpoint : public IRequestSender {
@@ -63,8 +63,8 @@ class ProtocolEndpoint : public IRequestSender {
   // The plain send: a host text (dotted quad, else an IPv4 host-name lookup)
   // or none for 255.255.255.255.
   SendResult SendToHost(std::string_view encoded, const std::string* host, std::uint16_t port = kDevicePort);
-  bool SendToDevice(std::string_view encoded, const std::string& cardText) override;
-  bool SendStraight(std::string_view encoded, const std::string& cardText) override;
+  SendError SendToDevice(std::string_view encoded, const std::string& cardText) override;
+  SendError SendStraight(std::string_view encoded, const std::string& cardText) override;
 
   // Calls once when the socket can take a datagram again.
   void WhenWritable(std::function<void()> call);

@@ -26,8 +26,9 @@ bool SnmpOperation::Start(CardSource card) {
   const auto access = card_ ? card_() : std::nullopt;
   const auto ip = access ? CardAddress(access->address) : std::nullopt;
   const std::string encoded = access ? CardRequest("SNMPv3", *access).Encode() : std::string();
-  if (!ip || encoded.empty() || !sender_.SendToDevice(encoded, access->address)) {
-    End({UsmOutcome::NotSent});
+  const SendError sent = ip && !encoded.empty() ? sender_.SendToDevice(encoded, access->address) : SendError::Other;
+  if (sent != SendError::None) {
+    End({UsmOutcome::NotSent, 0, sent});
     return false;
   }
   reading_ = true;
@@ -74,9 +75,10 @@ bool SnmpOperation::OnReply(ReplyCommand command, FieldReader& fields) {
 
 // Once by the classful rule (the card's address or the broadcast), once more
 // straight to the card.
-void SnmpOperation::SendTwice(const std::string& encoded, const std::string& address) {
-  sender_.SendToDevice(encoded, address);
-  sender_.SendStraight(encoded, address);
+SendError SnmpOperation::SendTwice(const std::string& encoded, const std::string& address) {
+  const SendError byRule = sender_.SendToDevice(encoded, address);
+  const SendError straight = sender_.SendStraight(encoded, address);
+  return byRule == SendError::None ? SendError::None : straight;
 }
 
 void SnmpOperation::Edit() {
@@ -88,7 +90,7 @@ void SnmpOperation::Edit() {
   table_ = edit.table;
   const auto card = card_ ? card_() : std::nullopt;
   const auto ip = card ? CardAddress(card->address) : std::nullopt;
-  if (!ip) return End({UsmOutcome::NotSent});
+  if (!ip) return End({UsmOutcome::NotSent, 0, SendError::Other});
   if (edit.kind == UsmEdit::Reset) {
     const std::string encoded = CardRequest("ResetSNMPv3", *card).Encode();
     if (!encoded.empty()) SendTwice(encoded, card->address);
@@ -106,7 +108,8 @@ void SnmpOperation::Edit() {
         End({UsmOutcome::WriteUnanswered});
       });
   host_.UsmWaiting(true);
-  SendTwice(request.Encode(), card->address);
+  const SendError sent = SendTwice(request.Encode(), card->address);
+  if (Unreachable(sent)) End({UsmOutcome::NotSent, 0, sent});
 }
 
 }  // namespace corvane

@@ -38,6 +38,10 @@ struct UsmOutcome {
   enum Result { NotSent, NoReply, Refused, Cancelled, Unsendable, ResetSent, Written, WriteUnanswered };
   Result result = NotSent;
   char code = 0;  // Refused: the error code's first byte
+  // NotSent: why the system would not send the request (Other for no card).
+  // A SetSNMPv3 that has no route either way ends NotSent at once, after its
+  // wait was announced.
+  SendError unsent = SendError::None;
 };
 
 class SnmpOperation {
@@ -68,7 +72,8 @@ class SnmpOperation {
 
  private:
   bool OnReply(ReplyCommand command, FieldReader& fields);
-  void SendTwice(const std::string& encoded, const std::string& address);
+  // None when either send left, else why the straight one did not.
+  SendError SendTwice(const std::string& encoded, const std::string& address);
   void End(UsmOutcome outcome);
   void CloseExchange();
 

@@ -53,7 +53,7 @@ bool TransferEngine::Over() const {
 }
 
 void TransferEngine::Tell(std::size_t i, TransferEvent::Kind kind, char code) {
-  if (onEvent) onEvent(i, TransferEvent{kind, cards_[i].card.label, code});
+  if (onEvent) onEvent(i, TransferEvent{kind, cards_[i].card.label, code, cards_[i].unsent});
 }
 
 bool TransferEngine::CommandOne(std::int64_t now) {
@@ -80,8 +80,13 @@ bool TransferEngine::CommandOne(std::int64_t now) {
   port_.Authorize(card.ip, name_);
   const std::string command = command_(card.credentials);
   // A card that was not reached is handled as one that did not answer.
-  if (!command.empty()) port_.Send(card, command);
+  const SendError sent = command.empty() ? SendError::None : port_.Send(card, command);
   Tell(i, TransferEvent::Commanded);
+  // No answer can come from a card the system has no route to.
+  if (policy_.unsentEnds && Unreachable(sent)) {
+    cards_[i].unsent = sent;
+    End(i, Result::Unsent, TransferEvent::Unsent);
+  }
   return true;
 }
 

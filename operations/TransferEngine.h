@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "operations/UpgradeCommand.h"
+#include "platform/UdpSocket.h"
 
 namespace corvane {
 
@@ -48,8 +49,8 @@ class ITransferCards {
 class ITransferPort {
  public:
   virtual ~ITransferPort() = default;
-  // The Upgrade command, straight to the card.
-  virtual void Send(const TransferCard& card, const std::string& encoded) = 0;
+  // The Upgrade command, straight to the card: None when it left, else why not.
+  virtual SendError Send(const TransferCard& card, const std::string& encoded) = 0;
   virtual void Authorize(std::uint32_t ip, const std::string& name) = 0;
   virtual void Revoke(std::uint32_t ip) = 0;
 };
@@ -66,10 +67,12 @@ struct TransferEvent {
     Released,    // a newer transfer took over while it was still waited for
     OtherName,   // the card asked for another name than it was commanded
     Unconfirmed, // every block went out; the final one's acknowledgement never came
+    Unsent,      // the system has no route to the card for its command (unsentEnds)
   };
   Kind kind = Commanded;
   std::string card;  // its label
   char code = 0;     // Refused, or Unanswered after an "Error": the error code's first byte
+  SendError unsent = SendError::None;  // Unsent: why
 };
 
 struct TransferPolicy {
@@ -82,6 +85,7 @@ struct TransferPolicy {
   bool fillAtOnce = true;        // a place that frees is filled at once; else only by CommandNext
   bool interruptionStops = false;  // an interrupted fetch stops new cards, as one card at a time does
   bool tellsUnconfirmed = false;   // a fetch whose final acknowledgement was lost ends Unconfirmed, not Interrupted
+  bool unsentEnds = false;         // a command the system has no route for ends the card's turn at once
 };
 
 // Why no new card was commanded although some were left.
@@ -89,11 +93,12 @@ enum class TransferStop { None, AccountRefused, CanaryFailed, TooManyFailures, I
 
 class TransferEngine {
  public:
-  enum class Result { NotReached, Done, NoResponse, Refused, Interrupted, OtherName, Unconfirmed };
+  enum class Result { NotReached, Done, NoResponse, Refused, Interrupted, OtherName, Unconfirmed, Unsent };
   struct Card {
     TransferCard card;
     Result result = Result::NotReached;
-    char code = 0;  // Refused: the card's error byte
+    char code = 0;                       // Refused: the card's error byte
+    SendError unsent = SendError::None;  // Unsent: why
   };
   using Command = std::function<std::string(const CardCredentials&)>;
 

@@ -12,6 +12,16 @@
 
 namespace corvane {
 
+SendError SendErrorOf(int errnoValue) {
+  switch (errnoValue) {
+    case ENETUNREACH: return SendError::NetworkUnreachable;
+    case EHOSTUNREACH: return SendError::HostUnreachable;
+    case EACCES:
+    case EPERM: return SendError::NotPermitted;
+    default: return SendError::Other;
+  }
+}
+
 UdpSocket::~UdpSocket() { Close(); }
 
 bool UdpSocket::Open(std::uint16_t port, std::uint32_t ip) {
@@ -84,6 +94,7 @@ SendResult UdpSocket::SendTo(const void* data, std::size_t length, std::uint32_t
   const ssize_t n = ::sendto(fd_, data, length, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
   if (n < 0) {
     r.wouldBlock = (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS);
+    r.error = SendErrorOf(errno);
     return r;
   }
   r.sent = n;
@@ -117,6 +128,7 @@ SendResult UdpSocket::SendFrom(const void* data, std::size_t length, std::uint32
   const ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL);
   if (n < 0) {
     r.wouldBlock = (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS);
+    r.error = SendErrorOf(errno);
     return r;
   }
   r.sent = n;

@@ -6,9 +6,21 @@
 
 namespace corvane {
 
+// Why a datagram did not leave. NetworkUnreachable, HostUnreachable and
+// NotPermitted are the system's word that nothing can reach the address now
+// (no route to it, or sending there refused by a prohibit route or a
+// firewall): waiting for an answer is vain.
+enum class SendError { None, NetworkUnreachable, HostUnreachable, NotPermitted, Other };
+SendError SendErrorOf(int errnoValue);
+inline bool Unreachable(SendError e) {
+  return e == SendError::NetworkUnreachable || e == SendError::HostUnreachable || e == SendError::NotPermitted;
+}
+
 struct SendResult {
   long sent = -1;          // bytes sent, or -1
   bool wouldBlock = false;  // the send buffer is full; try again when writable
+  SendError error = SendError::Other;  // when nothing was sent: why
+  SendError Failure() const { return sent >= 0 ? SendError::None : error; }
 };
 
 struct RecvResult {

@@ -263,12 +263,12 @@ TEST(SendToDevice, RuleAndStraightSends) {
   });
   IPv4Bytes local{172, 16, 0, 1};
   endpoint.SetLocalAddress([&] { return std::optional<IPv4Bytes>(local); });
-  EXPECT_TRUE(endpoint.SendToDevice("x", "010.001.002.003"));
-  EXPECT_TRUE(endpoint.SendStraight("x", "010.001.002.003"));
+  EXPECT_EQ(endpoint.SendToDevice("x", "010.001.002.003"), SendError::None);
+  EXPECT_EQ(endpoint.SendStraight("x", "010.001.002.003"), SendError::None);
   local = {10, 9, 9, 9};
-  EXPECT_TRUE(endpoint.SendToDevice("x", "010.001.002.003"));
-  EXPECT_FALSE(endpoint.SendToDevice("x", "card"));
-  EXPECT_FALSE(endpoint.SendStraight("x", "card"));
+  EXPECT_EQ(endpoint.SendToDevice("x", "010.001.002.003"), SendError::None);
+  EXPECT_EQ(endpoint.SendToDevice("x", "card"), SendError::Other);
+  EXPECT_EQ(endpoint.SendStraight("x", "card"), SendError::Other);
   EXPECT_EQ(to, (std::vector<std::pair<std::uint32_t, std::uint16_t>>{
                     {0xFFFFFFFFu, kDevicePort}, {0x0A010203u, kDevicePort}, {0x0A010203u, kDevicePort}}));
 }

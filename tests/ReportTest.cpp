@@ -18,9 +18,10 @@ constexpr std::int64_t k20240501 = 1714566896789;  // 2024-05-01T12:34:56.789Z
 std::vector<CardReport> EveryOutcome() {
   const std::string file = "/fw/QUIVA NMC, v2 caf\xe9.bin";
   std::vector<CardReport> cards;
-  const CardOutcome all[] = {CardOutcome::Done,       CardOutcome::NoResponse, CardOutcome::Refused,
-                             CardOutcome::Interrupted, CardOutcome::NotReached, CardOutcome::Verified,
-                             CardOutcome::BackUnchanged, CardOutcome::NotBack};
+  const CardOutcome all[] = {CardOutcome::Done,          CardOutcome::NoResponse, CardOutcome::Refused,
+                             CardOutcome::Interrupted,   CardOutcome::NotReached, CardOutcome::Verified,
+                             CardOutcome::BackUnchanged, CardOutcome::NotBack,    CardOutcome::NetworkUnreachable,
+                             CardOutcome::NoRoute,       CardOutcome::NotPermitted};
   std::uint8_t host = 10;
   for (CardOutcome o : all) {
     CardReport c;
@@ -77,15 +78,17 @@ TEST(Report, BothFormatsGiveEveryCardBack) {
   EXPECT_EQ(json[0]["start"], "2024-05-01T12:35:09.789Z");
   EXPECT_TRUE(json[1]["error"].is_null());
   EXPECT_TRUE(json[1]["start"].is_null());
-  EXPECT_EQ(OutcomeText(cards[2]), "refused (Error 2)");
+  EXPECT_EQ(OutcomeText(cards[2]), "refused (Error 2: account or password)");
   EXPECT_EQ(OutcomeText(cards[6]), "back but version unchanged");
+  EXPECT_EQ(OutcomeText(cards[9]), "no route to host");
 }
 
 TEST(Report, RetryTakesBackEveryCardThatDidNotEndDone) {
   const std::pair<CardOutcome, bool> cases[] = {
       {CardOutcome::Done, false},      {CardOutcome::NoResponse, true}, {CardOutcome::Refused, true},
       {CardOutcome::Interrupted, true}, {CardOutcome::NotReached, true}, {CardOutcome::Verified, false},
-      {CardOutcome::BackUnchanged, true}, {CardOutcome::NotBack, true},
+      {CardOutcome::BackUnchanged, true}, {CardOutcome::NotBack, true}, {CardOutcome::NetworkUnreachable, true},
+      {CardOutcome::NoRoute, true},       {CardOutcome::NotPermitted, true},
   };
   auto cards = EveryOutcome();
   std::vector<std::string> want;

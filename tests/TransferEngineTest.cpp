@@ -17,11 +17,14 @@ using R = TransferEngine::Result;
 struct Port : ITransferPort {
   std::vector<std::uint32_t> sent;                  // in order
   std::map<std::uint32_t, std::string> authorized;  // what each card may fetch now
-  void Send(const TransferCard& card, const std::string& encoded) override {
+  std::map<std::uint32_t, SendError> refusedSends;  // what the system says of sends to these cards
+  SendError Send(const TransferCard& card, const std::string& encoded) override {
     EXPECT_EQ(authorized.count(card.ip), 1u) << "commanded before the server knew";
     EXPECT_EQ(encoded, "CMD " + card.credentials.account);
     EXPECT_EQ(card.label, "card " + std::to_string(card.ip));
     sent.push_back(card.ip);
+    const auto it = refusedSends.find(card.ip);
+    return it == refusedSends.end() ? SendError::None : it->second;
   }
   void Authorize(std::uint32_t ip, const std::string& name) override { authorized[ip] = name; }
   void Revoke(std::uint32_t ip) override { authorized.erase(ip); }
@@ -214,6 +217,56 @@ TEST(TransferEngine, AnErrorWhileFetchingIsNotARefusal) {
   EXPECT_EQ(b.s.Cards()[1].code, '3');
 }
 
+// A card the system has no route to cannot answer: the command line ends
+// its turn at once with the reason (a failure that frees its place and
+// counts toward --max-failures); the window waits it out as for a silent
+// card, and so does the command line for a failed send of another kind.
+TEST(TransferEngine, ACardWithNoRouteEndsAtOnceWhereTheFrontEndWantsIt) {
+  const struct {
+    const char* name;
+    SendError why;
+    bool unsentEnds;
+    R result;  // card 2's, at once or after its wait
+    bool atOnce;
+  } cases[] = {
+      {"no route", SendError::HostUnreachable, true, R::Unsent, true},
+      {"prohibited", SendError::NotPermitted, true, R::Unsent, true},
+      {"another failure", SendError::Other, true, R::NoResponse, false},
+      {"the window's way", SendError::HostUnreachable, false, R::NoResponse, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferPolicy p = Opts(3, 0, 2);
+    p.unsentEnds = c.unsentEnds;
+    Port port;
+    port.refusedSends = {{2, c.why}, {4, c.why}};
+    TransferCardList list(Batch::Cards(5));
+    TransferEngine s(port, list, "/f", "fw.bin", [](const CardCredentials& a) { return "CMD " + a.account; }, p);
+    std::vector<std::string> unsent;
+    s.onEvent = [&](std::size_t, const TransferEvent& e) {
+      if (e.kind == TransferEvent::Unsent) unsent.push_back(e.card + (e.unsent == c.why ? "" : " (another reason)"));
+    };
+    s.Start(0);
+    if (c.atOnce) {
+      // Cards 2 and 4 end at once, each freeing its place; the second
+      // failure stops new cards before card 5.
+      EXPECT_EQ(port.sent, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+      EXPECT_EQ(s.Cards()[1].result, c.result);
+      EXPECT_EQ(s.Cards()[1].unsent, c.why);
+      EXPECT_EQ(unsent, (std::vector<std::string>{"card 2", "card 4"}));
+      EXPECT_EQ(s.Stop(), TransferStop::TooManyFailures);
+      EXPECT_EQ(port.authorized, (std::map<std::uint32_t, std::string>{{1, "fw.bin"}, {3, "fw.bin"}}));
+    } else {
+      EXPECT_EQ(port.sent, (std::vector<std::uint32_t>{1, 2, 3}));
+      s.OnTick(14900);
+      EXPECT_EQ(s.Cards()[1].result, R::NotReached) << "still waited for";
+      s.OnTick(15000);
+      EXPECT_EQ(s.Cards()[1].result, c.result);
+      EXPECT_TRUE(unsent.empty());
+    }
+  }
+}
+
 // The window's way: one card at a time, commanded only by CommandNext (the
 // controller's step), its wait ended by EndWait (the controller's
 // countdown); an "OK" holds the card's place until its fetch, and only
@@ -233,8 +286,8 @@ struct Followed : Batch {
   std::vector<std::string> events;  // "kind index[ code]"
   Followed(int n, TransferPolicy p) : Batch(n, p) {
     s.onEvent = [this](std::size_t i, const TransferEvent& e) {
-      static const char* kinds[] = {"commanded", "accepted", "completed", "unanswered",
-                                    "refused",   "abandoned", "released"};
+      static const char* kinds[] = {"commanded", "accepted", "completed",  "unanswered", "refused",
+                                    "abandoned", "released", "other name", "unconfirmed", "unsent"};
       events.push_back(std::string(kinds[e.kind]) + " " + std::to_string(i) + (e.code ? std::string(" ") + e.code : ""));
       EXPECT_EQ(e.card, "card " + std::to_string(i + 1));
     };

@@ -86,7 +86,7 @@ class ConfigGet : public Command {
                     kPasswordHelp + "\n\n" + kFleetHelp +
                     "\nThen one row per card: its address, read | no response | refused (Error N),\n"
                     "and the fields; --json an array of {address, status, config}, --csv a line per\n"
-                    "card. Exit status 0 when every card was read, 1 otherwise.") {
+                    "card. Exit status 0 when every card was read, 1 otherwise.\n\n" + kFailureWordsHelp) {
     options_ = {{"--json", "", "print the configuration as JSON"},
                 {"--csv", "", "several cards: print a CSV line per card"},
                 SecretFileOption(PasswordFor("the card"))};
@@ -208,7 +208,7 @@ class ConfigSet : public Command {
                     "| no response | refused (Error N) | not reached. ipAddress, hostName and\n"
                     "ipv6Address are set one card at a time. Exit status 0 when every card ended\n"
                     "unchanged or verified, 1 otherwise, 2 for values refused before anything was\n"
-                    "sent.\n\nFIELD:" +
+                    "sent.\n\n" + kFailureWordsHelp + "\n\nFIELD:" +
                     SettingNames()) {
     options_ = {kDryRun, SecretFileOption(PasswordFor("the card")), {"--json", "", "each card's result as JSON (address, result, differences,\nbackup), read back also for one card"}};
     for (Option& o : FleetOptions(kWriteLimits)) options_.push_back(std::move(o));
@@ -282,7 +282,7 @@ class ConfigCheck : public Command {
                             "| refused (Error N). Exit status 0 when every card matches, 1 when one differs\n"
                             "or did not answer, 2 for refused arguments. One DEVICE uses its own password\n"
                             "($CORVANE_PASSWORD, --password-file).\n") +
-                    kFleetHelp + "\n\nFIELD:" + SettingNames()) {
+                    kFleetHelp + "\n\n" + kFailureWordsHelp + "\n\nFIELD:" + SettingNames()) {
     options_ = {{"--json", "", "the results as JSON, with each card's differences"},
                 SecretFileOption(PasswordFor("the card"))};
     for (Option& o : FleetOptions(kReadLimits)) options_.push_back(std::move(o));

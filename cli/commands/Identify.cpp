@@ -5,6 +5,7 @@
 
 #include "cli/DeviceFile.h"
 #include "cli/Identify.h"
+#include "cli/Outcomes.h"
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
 
@@ -18,8 +19,10 @@ class Identify : public Command {
                 "Asks each card with a Discover sent to it alone (asked once more after a\n"
                 "second of silence) and prints what it answers: one row per card, or --json\n"
                 "an array of {address, status, version, model, mac, hostName}; status is\n"
-                "answered or no response. No account or password is needed. Exit status 0\n"
-                "when every card answered, 1 otherwise.") {
+                "answered, no response, or (at once, when the system would not send to the\n"
+                "card) network unreachable | no route to host | sending not permitted. No\n"
+                "account or password is needed. Exit status 0 when every card answered, 1\n"
+                "otherwise.") {
     options_ = {{"--json", "", "print the answers as JSON"}, DeviceFileOption()};
     positionals_ = {{"DEVICE", "a card: ADDRESS (an ACCOUNT@ is ignored)", 0, -1}};
   }
@@ -33,7 +36,8 @@ class Identify : public Command {
     if (!runtime.OpenEndpoint()) return Fail(io, ExitStatus::Failed, "cannot open the protocol endpoint");
     std::vector<std::uint32_t> cards;
     for (const DeviceArg& d : *devices) cards.push_back(ToHostOrder(d.address));
-    const auto answers = AskIdentities(runtime, cards);
+    std::map<std::uint32_t, SendError> unsent;
+    const auto answers = AskIdentities(runtime, cards, &unsent);
     ExitStatus status = ExitStatus::Done;
     auto all = nlohmann::ordered_json::array();
     std::vector<std::vector<std::string>> rows;
@@ -42,8 +46,10 @@ class Identify : public Command {
       const std::string address = FormatIPv4(d.address);
       if (it == answers.end()) {
         status = ExitStatus::Failed;
-        all.push_back({{"address", address}, {"status", "no response"}});
-        rows.push_back({address, "no response"});
+        const auto why = unsent.find(ToHostOrder(d.address));
+        const std::string word = why == unsent.end() ? "no response" : OutcomeWord(UnsentOutcome(why->second));
+        all.push_back({{"address", address}, {"status", word}});
+        rows.push_back({address, word});
         continue;
       }
       const CardIdentity& id = it->second;

@@ -78,6 +78,7 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
     outcome_.reset();
     answer_.reset();
     refusal_.reset();
+    tableRead_ = false;
     std::string error;
     const auto& positionals = args.Positionals();
     const std::vector<std::string> devices(positionals.begin(), positionals.end() - std::ptrdiff_t(trailing_));
@@ -114,9 +115,13 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
       return Fail(io, ExitStatus::BadArguments, "the value was refused; nothing was written");
     }
     const UsmOutcome& o = *outcome_;
-    if (o.result == UsmOutcome::NoReply || o.result == UsmOutcome::Refused || o.result == UsmOutcome::NotSent) {
+    // A write that could not be sent is told as a write.
+    const bool unsentWrite = o.result == UsmOutcome::NotSent && tableRead_;
+    if (o.result == UsmOutcome::NoReply || o.result == UsmOutcome::Refused ||
+        (o.result == UsmOutcome::NotSent && !unsentWrite)) {
       if (o.result == UsmOutcome::Refused) io.err << ErrorText(o.code) << "\n";
-      return Fail(io, ExitStatus::Failed, "no SNMPv3 table from " + FormatIPv4(device->address));
+      const std::string why = Unreachable(o.unsent) ? std::string(": ") + OutcomeWord(UnsentOutcome(o.unsent)) : "";
+      return Fail(io, ExitStatus::Failed, "no SNMPv3 table from " + FormatIPv4(device->address) + why);
     }
     const Said said = Tell(o);
     said.To(io.err, invocation_);
@@ -164,6 +169,7 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
 
   void UsmWaiting(bool) override {}
   void TableRead() override {
+    tableRead_ = true;
     runtime_->Loop().Post([this] { operation_->Edit(); });
   }
   void UsmAnswered(const std::string& word) override { answer_ = word; }
@@ -175,6 +181,7 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
   SnmpOperation* operation_ = nullptr;
   std::optional<UsmOutcome> outcome_;
   std::optional<std::string> answer_;
+  bool tableRead_ = false;
 };
 
 const char* LevelWord(int level) {
@@ -190,7 +197,8 @@ class Get : public UsmCommand {
                    "identifier, the context name and the eight users with their security levels.\n"
                    "Nothing is written. Several DEVICEs or --devices FILE: one row per card\n"
                    "(--json: address, status, table), read at once (--parallel), with one\n"
-                   "password for all ($CORVANE_BATCH_PASSWORD, --batch-password-file).") {
+                   "password for all ($CORVANE_BATCH_PASSWORD, --batch-password-file).\n\n" +
+                       std::string(kFailureWordsHelp)) {
     TakesFleets({10, 32, false});
   }
 
@@ -222,7 +230,7 @@ class SetUser : public UsmCommand {
                    "characters. Several DEVICEs or --devices FILE: each card in turn (--parallel),\n"
                    "with one account password for all ($CORVANE_BATCH_PASSWORD); a key cannot be\n"
                    "read back, so each card ends written | no response | refused (Error N) | not\n"
-                   "reached.") {
+                   "reached.\n\n" + std::string(kFailureWordsHelp)) {
     TakesFleets({1, 10, true});
     options_.push_back({"--index", "N", "the user, 1 to 8 as the dialog lists them"});
     options_.push_back({"--name", "NAME", "the user name, 1 to 8 characters"});
@@ -294,7 +302,8 @@ class SetContext : public UsmCommand {
       : UsmCommand("set-context", "set the card's SNMPv3 context name",
                    "Sets the card's SNMPv3 context name. Several DEVICEs or --devices FILE: each card read, written only when\n"
                    "its context name differs, and read back: unchanged | verified | written, read\n"
-                   "back differs | no response | refused (Error N) | not reached.") {
+                   "back differs | no response | refused (Error N) | not reached.\n\n" +
+                       std::string(kFailureWordsHelp)) {
     TakesFleets({1, 10, true});
     positionals_.push_back({"NAME", "the context name, at most 8 characters"});
     trailing_ = 1;

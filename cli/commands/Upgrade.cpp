@@ -1,4 +1,5 @@
 // upgrade: a firmware image fetched by one card or many.
+#include "cli/Outcomes.h"
 #include "cli/TransferRun.h"
 #include "cli/commands/Commands.h"
 
@@ -33,7 +34,7 @@ class Upgrade : public Command {
                 "back; progress on stderr on a terminal. Exit status 0 when every card\n"
                 "fetched the whole file (and, with --verify, came back with the image's\n"
                 "version), 1 otherwise, 2 for wrong arguments or a file refused before\n"
-                "anything was sent, 130 or 143 when stopped by Ctrl-C or SIGTERM.") {
+                "anything was sent, 130 or 143 when stopped by Ctrl-C or SIGTERM.\n\n" + std::string(kFailureWordsHelp)) {
     options_ = {{"--firmware", "FILE", "the firmware image (required)"}};
     for (Option& o : TransferOptions(true)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};

@@ -61,7 +61,7 @@ class UploadConfig : public Command {
                 "refused (Error N) | interrupted | unconfirmed | refused the file name | not\n"
                 "reached; progress on stderr on a terminal. Exit status 0 when every card\n"
                 "fetched the whole file, 1 otherwise, 2 for wrong arguments or a file refused\n"
-                "before anything was sent, 130 or 143 when stopped by Ctrl-C or SIGTERM.") {
+                "before anything was sent, 130 or 143 when stopped by Ctrl-C or SIGTERM.\n\n" + std::string(kFailureWordsHelp)) {
     options_ = {{"--file", "PATH", "the configuration file, named configure.ini or\nsnmp.ini (required)"}};
     for (Option& o : TransferOptions(false)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};

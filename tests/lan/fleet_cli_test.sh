@@ -3,7 +3,8 @@
 # upload-config and upgrade with --dry-run, in the test LAN: five cards, the
 # 2nd silent, the 4th stops acknowledging after block 20. The dry runs send
 # nothing; the report holds every card's outcome, file, checksum and times;
-# the retry commands exactly the cards that did not end done.
+# the retry commands exactly the cards that did not end done, and each run
+# says why its last card was not reached.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CORVANE_BUILD_DIR:-$here/../../build}
@@ -72,6 +73,10 @@ for c in first:
         fail.append(f"first report, times: {c}")
 if read("first.status").strip() != "1":
     fail.append("first exit " + read("first.status"))
+# One card after the other, the interrupted transfer ended the batch: said.
+for name in ("first.err", "second.err"):
+    if "no new card was commanded after a card's transfer was interrupted" not in read(name):
+        fail.append(f"{name}: no word of why the last card was not reached: {read(name)}")
 for a, w in want.items():
     stored = f"{out}/store/{a}/fw-3.0.bin"
     if (w == "done") != (os.path.exists(stored) and filecmp.cmp(stored, f"{out}/fw-3.0.bin", shallow=False)):

@@ -60,7 +60,8 @@ before = len(checks.log())
 r = checks.run("config", "check", *site, *want, want=FAILED)
 lines = dict(line.split(" ", 1) for line in r.stdout.splitlines())
 check(lines["198.18.0.11"] == "differs: timeZone=5 (wanted 13)" and lines["198.18.0.10"] == "matches"
-      and lines[SILENT] == "no response" and lines[REFUSING] == "refused (Error 2)", f"check: {lines}")
+      and lines[SILENT] == "no response" and lines[REFUSING] == "refused (Error 2: account or password)",
+      f"check: {lines}")
 r = checks.run("config", "check", *site, *want, "--json", want=FAILED)
 drift = {c["address"]: c.get("differences") for c in json.loads(r.stdout)}
 check(drift["198.18.0.11"] == [{"field": "timeZone", "card": "5", "wanted": "13"}] and drift["198.18.0.12"] == [],
@@ -76,7 +77,7 @@ r = checks.run("config", "set", *site, "timeServer1=ntp.corp", "timeZone=9", "--
                "--report", f"{out}/r.json", want=FAILED)
 lines = dict(line.split(" ", 1) for line in r.stdout.splitlines())
 check(all(lines[c] == "verified" for c in good if c != IGNORING) and lines[SILENT] == "no response"
-      and lines[REFUSING] == "refused (Error 2)"
+      and lines[REFUSING] == "refused (Error 2: account or password)"
       and lines[IGNORING].startswith("written, read back differs: timeServer1=pool.ntp.org (wanted ntp.corp)"),
       f"set: {lines}")
 check(sorted(writes(before)) == sorted(good), f"set wrote {writes(before)}")

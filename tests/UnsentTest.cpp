@@ -1,0 +1,218 @@
+// Requests the system will not send, and cards that refuse: the reason kept
+// typed from the send to the card's line, and no wait for an answer that
+// cannot come.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <deque>
+
+#include "cli/Outcomes.h"
+#include "cli/Report.h"
+#include "cli/TransferRun.h"
+#include "operations/CardIdentity.h"
+#include "operations/ConfigurationOperation.h"
+#include "operations/SnmpOperation.h"
+#include "platform/VirtualEventLoop.h"
+
+namespace corvane::cli {
+namespace {
+
+constexpr std::uint32_t kCard = 0xC6120501;  // 198.18.5.1
+const CardAccess kAccess{"198.18.5.1", "", "admin", "pw"};
+
+// A Configure reply with every field of a card.
+const std::string kConfigureReply =
+    "contact\tups-lab\track 4\t198.18.5.1\t255.255.255.0\t198.18.5.254\t198.18.5.53\t0\t1\t0\t80\t23\t1\t27\t"
+    "pool.ntp.org\t\t11\t02\t28\t23\t59\t07\t3\tfe80::1\t64\tfe80::fe\t2001:db8::53\t0\t";
+const std::string kUsmReply = "8000A1B2\t0\t0\tu1\tu2\tu3\tu4\tu5\tu6\tu7\tu8\tctx\t";
+
+// One endpoint whose sends the system answers as `says` tells, in order
+// (then they leave), and the exchanges on a hand-turned clock; what the
+// operations tell their host is logged.
+struct Net : IReplySink, ConfigurationOperation::Host, IConfigurationEditor, SnmpOperation::Host, IUsmEditor {
+  VirtualEventLoop loop;
+  ProtocolEndpoint endpoint{loop, *this};
+  std::int64_t now = 0;
+  Exchanges exchanges{[this] { return now; }, 1000};
+  std::deque<SendError> says;
+  std::vector<std::string> log;
+  std::optional<ConfigurationOutcome> configuration;
+  std::optional<UsmOutcome> usm;
+
+  Net() {
+    endpoint.SetTransmitter([this](std::string_view encoded, std::uint32_t ip, std::uint16_t) {
+      EXPECT_EQ(ip, kCard);
+      const SendError e = says.empty() ? SendError::None : says.front();
+      if (!says.empty()) says.pop_front();
+      return e == SendError::None ? SendResult{long(encoded.size())} : SendResult{-1, false, e};
+    });
+  }
+  void OnReply(ReplyCommand, std::string_view, std::uint32_t) override {}
+  void ConfigurationWaiting(bool write) override { log.push_back(write ? "waits for the write" : "waits"); }
+  void ConfigurationRead() override { log.push_back("read"); }
+  void ConfigurationAnswered(const std::string&) override {}
+  void Ended(const ConfigurationOutcome& o) override {
+    log.push_back("ended");
+    configuration = o;
+  }
+  ConfigurationEdit EditConfiguration(const DeviceConfig& read) override { return {ConfigurationEdit::Write, read}; }
+  void UsmWaiting(bool write) override { log.push_back(write ? "waits for the write" : "waits"); }
+  void TableRead() override { log.push_back("read"); }
+  void UsmAnswered(const std::string&) override {}
+  void Ended(const UsmOutcome& o) override {
+    log.push_back("ended");
+    usm = o;
+  }
+  UsmEdit EditUsm(const UsmTable& read) override { return {UsmEdit::Context, read}; }
+};
+
+// The system's reasons, from errno to the words of the card's line.
+TEST(Unsent, EachReasonIsToldAtOnceInItsOwnWords) {
+  const struct {
+    int error;
+    SendError why;
+    const char* word;  // the card's line; none: told as any failed send
+  } cases[] = {
+      {ENETUNREACH, SendError::NetworkUnreachable, "network unreachable"},
+      {EHOSTUNREACH, SendError::HostUnreachable, "no route to host"},
+      {EACCES, SendError::NotPermitted, "sending not permitted"},
+      {EPERM, SendError::NotPermitted, "sending not permitted"},
+      {EMSGSIZE, SendError::Other, nullptr},
+      {EINVAL, SendError::Other, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(SendErrorOf(c.error), c.why);
+    EXPECT_EQ(Unreachable(c.why), c.word != nullptr);
+    const std::string said = std::string("the request could not be sent to the card") + (c.word ? ": " : "") +
+                             (c.word ? c.word : "");
+
+    Net configure;
+    configure.says = {c.why};
+    ConfigurationOperation read(configure.exchanges, configure.endpoint, configure, configure,
+                                ErrorReplies::EndTheExchange);
+    EXPECT_FALSE(read.Start(FixedCard(kAccess)));
+    ASSERT_TRUE(configure.configuration);
+    EXPECT_EQ(configure.configuration->result, ConfigurationOutcome::NotSent);
+    EXPECT_EQ(configure.configuration->unsent, c.why);
+    EXPECT_EQ(configure.exchanges.Count(), 0u) << "nothing is waited for";
+    EXPECT_EQ(Tell(*configure.configuration).own, said);
+
+    Net snmp;
+    snmp.says = {c.why};
+    SnmpOperation usm(snmp.exchanges, snmp.endpoint, snmp, snmp, ErrorReplies::EndTheExchange);
+    EXPECT_FALSE(usm.Start(FixedCard(kAccess)));
+    ASSERT_TRUE(snmp.usm);
+    EXPECT_EQ(snmp.usm->unsent, c.why);
+    EXPECT_EQ(Tell(*snmp.usm).own, said);
+
+    if (c.word) {
+      EXPECT_STREQ(OutcomeWord(UnsentOutcome(c.why)), c.word);
+    }
+  }
+}
+
+// A write after a read that went out: with no route it ends at once, after
+// its wait was announced (the window's countdown goes on from there); a
+// failure of another kind, or one of SetSNMPv3's two sends leaving, leaves
+// the wait as it was.
+TEST(Unsent, AWriteWithNoRouteEndsOnceItsWaitWasAnnounced) {
+  // SetConfigure goes out once (first); SetSNMPv3 twice, by the classful
+  // rule (first), then straight to the card (second).
+  const struct {
+    const char* name;
+    SendError first, second;
+    bool endsAtOnce;
+  } cases[] = {
+      {"no route", SendError::HostUnreachable, SendError::HostUnreachable, true},
+      {"prohibited", SendError::NotPermitted, SendError::NotPermitted, true},
+      {"another failure", SendError::Other, SendError::Other, false},
+      {"one of two left", SendError::HostUnreachable, SendError::None, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.first == c.second) {
+      Net net;
+      ConfigurationOperation op(net.exchanges, net.endpoint, net, net, ErrorReplies::EndTheExchange);
+      ASSERT_TRUE(op.Start(FixedCard(kAccess)));
+      net.exchanges.Deliver(ReplyCommand::Configure, kConfigureReply, kCard);
+      ASSERT_EQ(net.log, (std::vector<std::string>{"waits", "read"}));
+      net.says = {c.first};
+      op.Edit();
+      if (!c.endsAtOnce) {
+        EXPECT_EQ(net.log.back(), "waits for the write");
+        net.now = 10000;
+        net.exchanges.Expire();
+      }
+      EXPECT_EQ(net.log, (std::vector<std::string>{"waits", "read", "waits for the write", "ended"}));
+      EXPECT_EQ(net.configuration->result,
+                c.endsAtOnce ? ConfigurationOutcome::NotSent : ConfigurationOutcome::WriteUnanswered);
+      EXPECT_EQ(net.configuration->unsent, c.endsAtOnce ? c.first : SendError::None);
+    }
+    Net net;
+    SnmpOperation op(net.exchanges, net.endpoint, net, net, ErrorReplies::EndTheExchange);
+    ASSERT_TRUE(op.Start(FixedCard(kAccess)));
+    net.exchanges.Deliver(ReplyCommand::SNMPv3, kUsmReply, kCard);
+    ASSERT_EQ(net.log, (std::vector<std::string>{"waits", "read"}));
+    net.says = {c.first, c.second};
+    op.Edit();
+    EXPECT_EQ(net.log.back(), c.endsAtOnce ? "ended" : "waits for the write");
+    EXPECT_EQ(net.exchanges.Count(), c.endsAtOnce ? 0u : 1u);
+    if (c.endsAtOnce) {
+      EXPECT_EQ(net.usm->result, UsmOutcome::NotSent);
+      EXPECT_EQ(net.usm->unsent, c.first);
+    }
+  }
+}
+
+// A card's Discover with no route: the asker that wants to know hears why
+// at once and no answer; one that does not (the checks before and after an
+// upgrade) waits as for a silent card.
+TEST(Unsent, AnIdentityQuestionWithNoRouteIsToldAtOnceToWhoeverAsks) {
+  for (const bool wantsToKnow : {true, false}) {
+    SCOPED_TRACE(wantsToKnow ? "told" : "silent");
+    Net net;
+    IdentityQuestions questions(net.exchanges, net.endpoint);
+    std::vector<std::string> heard;
+    net.says = {SendError::NetworkUnreachable};
+    questions.Ask(
+        kCard, 1, [&](const std::optional<CardIdentity>& id) { heard.push_back(id ? "answer" : "silent"); },
+        wantsToKnow ? IdentityQuestions::Unsent([&](SendError why) {
+          heard.push_back(OutcomeWord(UnsentOutcome(why)));
+        })
+                    : IdentityQuestions::Unsent());
+    EXPECT_EQ(heard, wantsToKnow ? std::vector<std::string>{"network unreachable"} : std::vector<std::string>{});
+    net.now = 1000;
+    net.exchanges.Expire();
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard.back(), wantsToKnow ? "network unreachable" : "silent");
+  }
+}
+
+// A card's "Error" answer in the lines people read, and bare where JSON and
+// CSV have always carried it (the number is in their own key).
+TEST(Refused, TheCodesWhoseMeaningIsKnownAreExplained) {
+  const struct {
+    char code;
+    const char* explained;
+    const char* bare;
+  } cases[] = {
+      {'1', "refused (Error 1: packet format)", "refused (Error 1)"},
+      {'2', "refused (Error 2: account or password)", "refused (Error 2)"},
+      {'3', "refused (Error 3)", "refused (Error 3)"},
+      {'x', "refused (Error x)", "refused (Error x)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(RefusedText(c.code), c.explained);
+    EXPECT_EQ(RefusedText(c.code, false), c.bare);
+    // The transfers' line, and a report's card read back.
+    CardResult result;
+    result.End(CardOutcome::Refused, c.code);
+    EXPECT_EQ(ResultText(result), c.explained);
+    EXPECT_EQ(OutcomeText(result.card), c.explained);
+  }
+}
+
+}  // namespace
+}  // namespace corvane::cli
