@@ -82,8 +82,17 @@ log = [json.loads(line) for line in open(f"{work}/sim.log")]
 READS = {"Discover", "Configure", "SNMPv3"}
 
 
+def times(name):
+    """Wall, user and system seconds; time(1) puts a line before them when the command failed."""
+    lines = open(f"{work}/{name}.time").read().splitlines()
+    if len(lines) > 1 and name not in ("cliset", "cliup"):
+        print(f"  ({name}: {lines[0]}; the end of its output:)")
+        print("".join("    " + l for l in open(f"{work}/{name}.out").readlines()[-12:]), end="")
+    return map(float, lines[-1].split())
+
+
 def run(name):
-    wall, user, system = map(float, open(f"{work}/{name}.time").read().split())
+    wall, user, system = times(name)
     # Each task's time: from its start (once per serial batch) to the next
     # task's start, or to the last result.
     stats, spans, task, began, last = {}, {}, None, 0, 0
@@ -127,7 +136,7 @@ for name, what in (("change", "NTP servers and firmware, canary first"), ("again
         print("  by task: " + ", ".join(f"{t} {d:.1f} s" for t, d in spans.items()))
     print(f"  the three sites one after another: {total:.1f} s")
 for name, what in (("cliset", "config set"), ("cliup", "upgrade --verify 60")):
-    wall, user, system = map(float, open(f"{work}/{name}.time").read().split())
+    wall, user, system = times(name)
     print(f"corvane-cli {what} --devices of 50 cards, --parallel 10: {wall:.1f} s wall, {user + system:.1f} s CPU")
 print("load after:", open(f"{work}/load.after").read().strip())
 PY
