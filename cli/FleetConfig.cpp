@@ -215,8 +215,10 @@ struct Fleet {
 };
 
 // Runs every card's work; false (said) when the runtime could not start.
+// What a card's work says goes to stderr as the card ends, and `ended` is
+// then told of it (its index), for its line.
 bool RunFleet(const FleetRequest& fleet, CardWork::Mode mode, const Assignments* values, Streams io,
-              const std::string& invocation, Fleet& out) {
+              const std::string& invocation, Fleet& out, const std::function<void(std::size_t)>& ended = {}) {
   out.runtime = std::make_unique<Runtime>();
   Runtime& runtime = *out.runtime;
   if (!runtime.OpenEndpoint()) {
@@ -227,19 +229,20 @@ bool RunFleet(const FleetRequest& fleet, CardWork::Mode mode, const Assignments*
   out.end.resize(fleet.devices.size());
   for (std::size_t i = 0; i < fleet.devices.size(); ++i)
     out.cards.push_back(std::make_unique<CardWork>(runtime, mode, values));
-  FleetRun run(runtime, fleet.devices.size(), fleet, [&](std::size_t i, std::function<void(bool)> ended) {
+  FleetRun run(runtime, fleet.devices.size(), fleet, [&](std::size_t i, std::function<void(bool)> done) {
     out.start[i] = ReportClock::now();
     std::string error;
     const DeviceArg& d = fleet.devices[i];
     const auto card = AccessOf(d, fleet.password, error);
-    out.cards[i]->Start(d, card.value_or(CardAccess{d.RowText(), d.mac, d.account, {}}), [&, i, ended](bool ok) {
+    out.cards[i]->Start(d, card.value_or(CardAccess{d.RowText(), d.mac, d.account, {}}), [&, i, done](bool ok) {
       out.end[i] = ReportClock::now();
-      ended(ok);
+      io.err << out.cards[i]->Said() << std::flush;
+      if (ended) ended(i);
+      done(ok);
     });
   });
   run.Run();
   out.stopText = run.StopText();
-  for (const auto& c : out.cards) io.err << c->Said();
   return true;
 }
 
@@ -350,24 +353,32 @@ ExitStatus FleetGet(const FleetRequest& r, bool json, bool csv, Streams io, cons
 ExitStatus FleetCheck(const FleetRequest& r, const Assignments& values, bool json, Streams io,
                       const std::string& invocation) {
   Fleet fleet;
-  if (!RunFleet(r, CardWork::Mode::Read, &values, io, invocation, fleet)) return ExitStatus::Failed;
+  const auto word = [&](std::size_t i) {
+    const auto& f = fleet.cards[i]->Result();
+    return f.status == CardWork::Found::NotTaken ? "refused (" + f.why + ")" : StatusWord(f, true, json);
+  };
+  // Each card's line as it ends; those never asked at the end, in order.
+  std::vector<bool> shown(r.devices.size(), false);
+  const auto show = [&](std::size_t i) {
+    if (json || shown[i]) return;
+    shown[i] = true;
+    const auto& f = fleet.cards[i]->Result();
+    io.out << FormatIPv4(r.devices[i].address) << " " << word(i);
+    if (!f.differences.empty() && f.status == CardWork::Found::Read) io.out << ": " << DifferencesText(f.differences);
+    io.out << "\n" << std::flush;
+  };
+  if (!RunFleet(r, CardWork::Mode::Read, &values, io, invocation, fleet, show)) return ExitStatus::Failed;
   ExitStatus status = ExitStatus::Done;
   auto all = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < r.devices.size(); ++i) {
     const auto& f = fleet.cards[i]->Result();
-    const std::string address = FormatIPv4(r.devices[i].address);
-    std::string word = StatusWord(f, true, json);
-    if (f.status == CardWork::Found::NotTaken) word = "refused (" + f.why + ")";
-    if (word != "matches") status = ExitStatus::Failed;
+    if (word(i) != "matches") status = ExitStatus::Failed;
     if (json) {
-      nlohmann::ordered_json card = {{"address", address}, {"status", word}};
+      nlohmann::ordered_json card = {{"address", FormatIPv4(r.devices[i].address)}, {"status", word(i)}};
       if (f.status == CardWork::Found::Read) card["differences"] = DifferencesJson(f.differences);
       all.push_back(card);
-    } else {
-      io.out << address << " " << word;
-      if (!f.differences.empty() && f.status == CardWork::Found::Read) io.out << ": " << DifferencesText(f.differences);
-      io.out << "\n";
     }
+    show(i);
   }
   if (json) io.out << DumpJson(all, 2) << "\n";
   TellStop(fleet, io, invocation);
@@ -377,8 +388,20 @@ ExitStatus FleetCheck(const FleetRequest& r, const Assignments& values, bool jso
 ExitStatus FleetSet(const FleetRequest& r, const Assignments& values, bool json, Streams io,
                     const std::string& invocation) {
   Fleet fleet;
-  if (!RunFleet(r, CardWork::Mode::Set, &values, io, invocation, fleet)) return ExitStatus::Failed;
-  TellLeftOut(r, fleet, io);
+  // Each card's line as it ends; those never asked at the end, in order.
+  std::vector<bool> shown(r.devices.size(), false);
+  const auto show = [&](std::size_t i) {
+    if (json || shown[i]) return;
+    shown[i] = true;
+    const auto& f = fleet.cards[i]->Result();
+    if (f.status == CardWork::Found::NotTaken)
+      io.err << FormatIPv4(r.devices[i].address) << ": not changed: " << f.why << "\n";
+    std::string word = StatusWord(f, false, json);
+    if (f.status == CardWork::Found::ReadBackDiffers) word += ": " + DifferencesText(f.differences);
+    io.out << FormatIPv4(r.devices[i].address) << " " << word << "\n" << std::flush;
+  };
+  if (!RunFleet(r, CardWork::Mode::Set, &values, io, invocation, fleet, show)) return ExitStatus::Failed;
+  if (json) TellLeftOut(r, fleet, io);
   ExitStatus status = ExitStatus::Done;
   std::vector<CardReport> report;
   auto all = nlohmann::ordered_json::array();
@@ -407,17 +430,14 @@ ExitStatus FleetSet(const FleetRequest& r, const Assignments& values, bool json,
         break;
     }
     if (!EndedDone(c.outcome)) status = ExitStatus::Failed;
-    std::string word = StatusWord(f, false, json);
     if (json) {
-      nlohmann::ordered_json card = {{"address", FormatIPv4(c.address)}, {"result", word}};
+      nlohmann::ordered_json card = {{"address", FormatIPv4(c.address)}, {"result", StatusWord(f, false, json)}};
       if (c.outcome == CardOutcome::Refused && f.code) card["error"] = c.error;
       if (f.status == S::ReadBackDiffers) card["differences"] = DifferencesJson(f.differences);
       card["backup"] = f.backup.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(f.backup);
       all.push_back(card);
-    } else {
-      if (f.status == S::ReadBackDiffers) word += ": " + DifferencesText(f.differences);
-      io.out << FormatIPv4(c.address) << " " << word << "\n";
     }
+    show(i);
     report.push_back(c);
   }
   if (json) io.out << DumpJson(all, 2) << "\n";

@@ -44,6 +44,7 @@ JSON
     198.18.0.10 198.18.0.11 198.18.0.12 198.18.0.13 198.18.0.14 timeZone=13 >"$out/check.txt" 2>"$out/check.err" &
   pid=$!
   sleep 1.5
+  cp "$out/check.txt" "$out/check.before"
   kill -s INT "$pid"
   wait "$pid"
   echo $? >"$out/check.status"
@@ -83,6 +84,8 @@ lines = dict(line.split(" ", 1) for line in read("check.txt").splitlines())
 reached = [lines.get(c, "no line") != "not reached" for c in cards]
 if set(lines) != set(cards) or not reached[0] or reached[-1] or reached != sorted(reached, reverse=True):
     fail.append(f"config check: lines {lines}")
+if not read("check.before").startswith("198.18.0.10 matches\n"):
+    fail.append(f"config check: before the signal, stdout held {read('check.before')!r}")
 if read("check.status").strip() != "130" or "it was asked to stop" not in read("check.err"):
     fail.append(f"config check: exit {read('check.status').strip()}, stderr {read('check.err')}")
 run.end("Ctrl-C lets the transfer under way finish, SIGTERM cuts it; both print every card, write the report and exit 130/143",
