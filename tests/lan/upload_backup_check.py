@@ -51,7 +51,8 @@ start = len(log())
 # The batch: the three that answer are saved, then commanded; the silent one is neither.
 r = upload("--batch-account", "admin", *BATCH, want=FAILED,
            err=r"^198\.18\.0\.23: .*could not be read, so it is not told to fetch the file$")
-check(r.stdout == "".join(f"{c} {'done' if c != '198.18.0.23' else 'not reached'}\n" for c in BATCH),
+# A line per card, as each ends: the one kept back first.
+check(r.stdout == "198.18.0.23 not reached\n" + "".join(f"{c} done\n" for c in BATCH if c != "198.18.0.23"),
       f"batch results:\n{r.stdout}")
 events = log()[start:]
 reads = [e["t"] for e in events if e.get("event") == "configureReply"]
