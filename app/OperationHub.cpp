@@ -65,19 +65,6 @@ class CapturedRow : public ITransferCards {
   bool given_ = false;
 };
 
-// The window's way with a transfer: one card at a time, commanded in the
-// controller's steps, its wait ended by the controller's countdown, its
-// "OK" holding its place until its fetch; only "Error" 2 ends it at once.
-TransferPolicy WindowPolicy() {
-  TransferPolicy p;
-  p.parallel = 1;
-  p.waitMs = 0;
-  p.okGraceMs = -1;
-  p.anyErrorEnds = false;
-  p.fillAtOnce = false;
-  return p;
-}
-
 }  // namespace
 
 struct OperationHub::TransferRun {
@@ -312,7 +299,7 @@ void OperationHub::StartUpgrade(const CapturedCard& card, const std::string& pat
   run->firmware = true;
   run->cards = std::make_unique<CapturedRow>(devices_, card);
   run->engine = std::make_unique<TransferEngine>(static_cast<ITransferPort&>(*this), *run->cards, path, name, CommandFor(true, path, name),
-                                                 WindowPolicy());
+                                                 ControllerPacedPolicy());
   StartRun(std::move(run), ControllerEvent::UpgradeArmed);
 }
 
@@ -323,7 +310,7 @@ void OperationHub::StartBatch(bool firmware, const std::string& path, const std:
   run->batch = true;
   run->cards = std::make_unique<CheckedRows>(devices_, batch);
   run->engine = std::make_unique<TransferEngine>(static_cast<ITransferPort&>(*this), *run->cards, path, name, CommandFor(firmware, path, name),
-                                                 WindowPolicy());
+                                                 ControllerPacedPolicy());
   StartRun(std::move(run), firmware ? ControllerEvent::BatchUpgradeArmed : ControllerEvent::BatchUploadArmed);
 }
 

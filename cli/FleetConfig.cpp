@@ -272,10 +272,10 @@ void TellStop(const Fleet& fleet, Streams io, const std::string& invocation) {
 }
 
 // Why a card was left out, on stderr.
-void TellLeftOut(const FleetRequest& r, const Fleet& fleet, Streams io) {
-  for (std::size_t i = 0; i < fleet.cards.size(); ++i)
-    if (fleet.cards[i]->Result().status == CardWork::Found::NotTaken)
-      io.err << FormatIPv4(r.devices[i].address) << ": not changed: " << fleet.cards[i]->Result().why << "\n";
+// Why a card was not given the values (nothing when it was).
+void TellLeftOut(const FleetRequest& r, const Fleet& fleet, std::size_t i, Streams io) {
+  if (fleet.cards[i]->Result().status == CardWork::Found::NotTaken)
+    io.err << FormatIPv4(r.devices[i].address) << ": not changed: " << fleet.cards[i]->Result().why << "\n";
 }
 
 }  // namespace
@@ -394,14 +394,14 @@ ExitStatus FleetSet(const FleetRequest& r, const Assignments& values, bool json,
     if (json || shown[i]) return;
     shown[i] = true;
     const auto& f = fleet.cards[i]->Result();
-    if (f.status == CardWork::Found::NotTaken)
-      io.err << FormatIPv4(r.devices[i].address) << ": not changed: " << f.why << "\n";
+    TellLeftOut(r, fleet, i, io);
     std::string word = StatusWord(f, false, json);
     if (f.status == CardWork::Found::ReadBackDiffers) word += ": " + DifferencesText(f.differences);
     io.out << FormatIPv4(r.devices[i].address) << " " << word << "\n" << std::flush;
   };
   if (!RunFleet(r, CardWork::Mode::Set, &values, io, invocation, fleet, show)) return ExitStatus::Failed;
-  if (json) TellLeftOut(r, fleet, io);
+  if (json)
+    for (std::size_t i = 0; i < fleet.cards.size(); ++i) TellLeftOut(r, fleet, i, io);
   ExitStatus status = ExitStatus::Done;
   std::vector<CardReport> report;
   auto all = nlohmann::ordered_json::array();

@@ -5,7 +5,6 @@
 
 #include "cli/Outcomes.h"
 #include "cli/Output.h"
-#include "platform/Files.h"
 #include "wire/Address.h"
 #include "wire/FirmwareImage.h"
 
@@ -131,11 +130,9 @@ std::optional<std::string> ImageWarning(const ImageFacts& image, const std::stri
 
 std::optional<std::string> ImageRefusal(const std::string& path, bool force) {
   if (force) return std::nullopt;
-  RawFile file;
-  if (!file.Open(path)) return std::nullopt;
-  file.Close();
   const FirmwareImageInfo info = ReadFirmwareImageInfo(path);
-  if (IsCorrectUpgradeImage(info)) return std::nullopt;
+  // Not read at all: the file checks say why, with their own message.
+  if (!info.layout || IsCorrectUpgradeImage(info)) return std::nullopt;
   return Printable(path) + ": not a correct upgrade file (its product and version cannot be read); nothing sent "
                             "(--force sends it anyway)";
 }

@@ -261,11 +261,9 @@ std::string DryRunText(const TransferRequest& r, const std::vector<CardResult>& 
   for (const CardResult& c : results) told += c.card.outcome == CardOutcome::NotReached;
   std::string out = "dry run, no card commanded: would tell " + std::to_string(told) +
                     (told == 1 ? " card" : " cards") + " to fetch " + Printable(path);
-  if (const auto sum = FirmwareChecksum(path)) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08X", unsigned(*sum));
-    out += std::string(" (CRC-32 ") + hex + ")";
-  }
+  // Every card's line holds the file's checksum.
+  if (!results.empty() && results.front().card.checksum)
+    out += " (CRC-32 " + ChecksumHex(*results.front().card.checksum) + ")";
   out += "\n";
   if (r.Scheduled()) {
     out += "up to " + std::to_string(r.parallel) + (r.parallel == 1 ? " card" : " cards") + " at once";
@@ -461,19 +459,18 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   const std::filesystem::path absolute = std::filesystem::absolute(r.file, ec);
   const std::string path = ec ? r.file : absolute.string();
   std::string name;  // what the cards are told to fetch
-  if (r.dryRun) {
-    if (!FirmwareChecksum(r.file)) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
-  } else {
+  if (!r.dryRun) {
     // The dialog's checks of the file, with its messages.
     Checked<std::string> checked = CheckFile(r, path);
     if (const auto* refusal = std::get_if<Refusal>(&checked)) return fail(ExitStatus::BadArguments, OneLine(refusal->text));
     name = std::move(std::get<std::string>(checked));
   }
-
-  // Every card has its line, in the order given, whether it is reached or not.
   const auto snapshot = r.dryRun ? nullptr : Snapshot(path);
   const std::optional<std::int32_t> checksum =
       snapshot ? std::optional(std::int32_t(Crc32(snapshot->data(), snapshot->size()))) : FirmwareChecksum(path);
+  if (r.dryRun && !checksum) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
+
+  // Every card has its line, in the order given, whether it is reached or not.
   std::vector<CardResult> outcomes;
   std::vector<std::size_t> run;
   for (const DeviceArg& d : r.devices) {

@@ -88,6 +88,20 @@ struct TransferPolicy {
   bool unsentEnds = false;         // a command the system has no route for ends the card's turn at once
 };
 
+// The window's way: one card at a time, commanded only by CommandNext (the
+// controller's step), its wait ended by EndWait (the controller's
+// countdown); an "OK" holds the card's place until its fetch, and only
+// "Error" 2 ends a turn at once.
+inline TransferPolicy ControllerPacedPolicy() {
+  TransferPolicy p;
+  p.parallel = 1;
+  p.waitMs = 0;
+  p.okGraceMs = -1;
+  p.anyErrorEnds = false;
+  p.fillAtOnce = false;
+  return p;
+}
+
 // Why no new card was commanded although some were left.
 enum class TransferStop { None, AccountRefused, CanaryFailed, TooManyFailures, Interrupted, Asked };
 

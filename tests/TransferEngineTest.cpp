@@ -267,19 +267,6 @@ TEST(TransferEngine, ACardWithNoRouteEndsAtOnceWhereTheFrontEndWantsIt) {
   }
 }
 
-// The window's way: one card at a time, commanded only by CommandNext (the
-// controller's step), its wait ended by EndWait (the controller's
-// countdown); an "OK" holds the card's place until its fetch, and only
-// "Error" 2 ends a turn at once.
-TransferPolicy WindowWay() {
-  TransferPolicy p;
-  p.parallel = 1;
-  p.waitMs = 0;
-  p.okGraceMs = -1;
-  p.anyErrorEnds = false;
-  p.fillAtOnce = false;
-  return p;
-}
 
 // With the events from the first one told after the first cards went out.
 struct Followed : Batch {
@@ -299,7 +286,7 @@ TEST(TransferEngine, TheWindowsWayCommandsOnlyWhenAskedAndWaitsUntilTold) {
   Port port;
   TransferCardList list(Batch::Cards(4));
   TransferEngine s(port, list, "/files/fw.bin", "fw.bin", [](const CardCredentials& c) { return "CMD " + c.account; },
-                   WindowWay());
+                   ControllerPacedPolicy());
   EXPECT_TRUE(port.sent.empty());
   EXPECT_TRUE(s.CommandNext(0));
   EXPECT_FALSE(s.CommandNext(0)) << "one place";

@@ -77,6 +77,24 @@ std::optional<FleetRequest> Fleet(const Arguments& args, const std::vector<std::
   return fleet;
 }
 
+// The cards of a fleet form, or the one DEVICE as a fleet of one (with its
+// own account and password).
+std::optional<FleetRequest> FleetOrCard(const Arguments& args, const std::vector<std::string>& devices,
+                                        const FleetLimits& limits, std::string& error) {
+  if (IsFleet(args, devices.size())) return Fleet(args, devices, limits, error);
+  if (devices.empty()) {
+    error = "needs DEVICE or --devices FILE";
+    return std::nullopt;
+  }
+  const auto card = ReadCard(args, error, devices[0]);
+  if (!card) return std::nullopt;
+  FleetRequest one;
+  one.devices = {card->device};
+  one.password = card->access.password;
+  one.dryRun = args.Has("--dry-run");
+  return one;
+}
+
 class ConfigGet : public Command {
  public:
   ConfigGet()
@@ -227,17 +245,7 @@ class ConfigSet : public Command {
     // --json: one card too goes the many-card way, read back, with its result and backup.
     if (IsFleet(args, devices.size()) || args.Has("--json")) {
       if (const auto refused = RefuseValues(*values, io, invocation_)) return *refused;
-      std::optional<FleetRequest> fleet;
-      if (IsFleet(args, devices.size())) {
-        fleet = Fleet(args, devices, kWriteLimits, error);
-      } else if (devices.empty()) {
-        error = "needs DEVICE or --devices FILE";
-      } else if (const auto card = ReadCard(args, error, devices[0])) {
-        fleet.emplace();
-        fleet->devices = {card->device};
-        fleet->password = card->access.password;
-        fleet->dryRun = args.Has("--dry-run");
-      }
+      const auto fleet = FleetOrCard(args, devices, kWriteLimits, error);
       if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
       if (fleet->devices.empty()) {
         io.err << invocation_ << ": every card of " << *args.Value("--retry-from") << " ended well; nothing to retry\n";
@@ -299,16 +307,7 @@ class ConfigCheck : public Command {
     const auto values = ParseAssignments(given, error);
     if (!values) return Fail(io, ExitStatus::BadArguments, error);
     if (const auto refused = RefuseValues(*values, io, invocation_)) return *refused;
-    std::optional<FleetRequest> fleet;
-    if (IsFleet(args, devices.size())) {
-      fleet = Fleet(args, devices, kReadLimits, error);
-    } else if (devices.empty()) {
-      error = "needs DEVICE or --devices FILE";
-    } else if (const auto card = ReadCard(args, error, devices[0])) {
-      fleet.emplace();
-      fleet->devices = {card->device};
-      fleet->password = card->access.password;
-    }
+    const auto fleet = FleetOrCard(args, devices, kReadLimits, error);
     if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
     return FleetCheck(*fleet, *values, args.Has("--json"), io, invocation_);
   }
