@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: owns the device list, the transfer files, the subnet
 // table, both sockets, the operation controller and every dialog.

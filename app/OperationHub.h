@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wires the core's operations to the main window: replies to the exchanges
 // and transfers that wait for them, the controller's steps to their

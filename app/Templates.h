@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog templates as the logic knows them: every control it touches,
 // with kind and caption, and the static texts each template shows. The Qt

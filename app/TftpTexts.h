@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the main window shows for the TFTP server's effects: the engine hands
 // back kinds and data, the words live here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's transfer commands: Upgrade (1008), Batch Upgrade (1009)
 // and Batch Configuration (1010) with their dialogs, and the progress window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The firmware and configuration files last chosen for transfer, kept across
 // runs in Corvane.ini (four lines, CR LF) in the directory that was current at

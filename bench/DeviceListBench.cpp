@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device list's side of a discovery, as DiscoveryOperation::OnDiscoverReply
 // does it per reply: look the address up, append a row for a new card, set
 // its columns. Every card answers twice (the broadcasts, then its own sweep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MD5 against OpenSSL's in the same run, CRC-32, and the time to localise one key.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Ansible collection over 3 simulated sites of 50 cards in the test LAN
 # (root): three inventory groups on the one PC namespace, which stands in for
 # the three jump hosts (ansible_connection: local). Runs the example

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-cli reading configurations in the test LAN (root): one card's
 # "config get" (wall time and peak memory, median of RUNS), and upload-config
 # to 32 cards, which first reads all 32 configurations at once (its backups

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Discovers simulated cards in the test LAN (root) and prints the time from
 # Discover to the last new row, the replies received against those the cards
 # sent, and the CPU time of the process.

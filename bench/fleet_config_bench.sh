@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configuring 200 simulated cards in the test LAN (root): "config get
 # --devices" of all 200 (wall time and peak memory; goals under 2 s and
 # 30 MB), and "config set" of two fields with read-back at --parallel 10

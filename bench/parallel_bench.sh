@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A 50-card batch upgrade of a 1 MiB image in the test LAN (root), run with
 # --parallel 1 (one card after the other) and then with --parallel 10,
 # against the same simulated cards in one run. Goal: --parallel 10 takes at

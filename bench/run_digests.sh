@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # MD5 throughput against OpenSSL (goal: at least 0.8 of it), CRC-32, and the
 # time per localised key.
 set -euo pipefail

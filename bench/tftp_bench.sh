@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The same 4 MiB file fetched by the same client (tftp-hpa) from our server
 # and from Debian's tftpd-hpa, on loopback, in one run. Goal: ours at least
 # as fast. tftpd-hpa is unpacked, not installed, so no daemon starts.

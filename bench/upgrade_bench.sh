@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A 20-card batch upgrade of a 4 MiB image in the test LAN (root), timed
 # against the TFTP transfer alone: the same simulated card fetching the same
 # file from the same server engine, with no Upgrade command and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Simulated cards on the device protocol: each answers as a card does, from
 // its own address, and fetches commanded files over TFTP. Every request is

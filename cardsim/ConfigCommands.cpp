@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Configure, SetConfigure and Reset as a card answers them.
 #include "cardsim/ConfigCommands.h"
 

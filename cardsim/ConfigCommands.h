@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A simulated card's system configuration: what it answers to Configure,
 // what SetConfigure and Reset do to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A firmware image to try upgrades with when no real one is at hand: what
 // the program's image reader (wire/FirmwareImage.h) takes for a correct

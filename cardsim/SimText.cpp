@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cardsim/SimText.h"
 
 #include "devices/Csv.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Cards speak 8-bit Latin-1 texts; descriptions and the log are JSON (UTF-8).
 #include <string>

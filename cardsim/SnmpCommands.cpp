@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SNMPv3, SetSNMPv3 and ResetSNMPv3 as a card answers them.
 #include "cardsim/SnmpCommands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A simulated card's SNMPv3 user table: what it answers to SNMPv3, what
 // SetSNMPv3 (both forms) and ResetSNMPv3 do to it.

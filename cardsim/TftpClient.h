@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A card's side of a file fetch: TFTP read requests in octet mode, lock-step,
 // from the card's own address; with faults on demand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Upgrade command as a card takes it: "OK", then a TFTP fetch of the
 // named file (firmware with its checksum, or a configuration file) from the
 // requester's port 69, from the card's own address. What was fetched is

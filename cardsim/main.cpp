@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-cardsim: plays any number of network cards from one description,
 // so that every feature can be tried without hardware.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Backup before change: a card's configuration as read (the "config get
 // --json" object) saved before anything is written to the card, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command base of corvane-cli. A command declares its options and
 // arguments; the base parses them, refuses what it does not know (exit 2,

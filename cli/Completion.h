@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command table as data, for the bash completion and the manual page:
 // both are generated from it, so a new command appears in them by itself.

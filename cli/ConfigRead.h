@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Configuration exchanges from the command line: one card's configuration
 // operation with its editor answered by the command (config get, set, reset,

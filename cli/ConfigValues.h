@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // FIELD=VALUE on the command line: the names of the configuration record
 // (the JSON keys of "config get --json") and date / time, checked as far as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place corvane-cli obtains passwords: from a file named by an
 // option, else from an environment variable, else from a prompt with echo off

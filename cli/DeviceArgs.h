@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Addresses and cards named on the command line. The window's ParseIPv4 is
 // lax (each piece modulo 256, trailing text ignored); arguments are checked

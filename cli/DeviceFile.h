@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // --devices FILE, taken by every command that takes DEVICE...: the cards of
 // a device file (app/DeviceFile.h) join those named as arguments. A command

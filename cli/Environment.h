@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What corvane-cli takes besides its commands: the options it takes before
 // any command and the environment variables it reads. Listed by its help,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The exit status of every corvane-cli command. tests/cli/cli_test.sh reads
 // the names and numbers from this file: keep one "Name = number," per line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Many cards at once for the configuration commands (config get, check and
 // set; snmpv3 get, set-user and set-context): the cards from several DEVICEs,

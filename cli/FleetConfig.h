@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The configuration of many cards at once: config get, check and set for a
 // fleet, each card read (and, for set, written and read back) by the core's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SNMPv3 tables of many cards at once: snmpv3 get, set-user and
 // set-context for a fleet, each card by the core's SNMPv3 operation on one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cards' firmware versions and models, asked of each card alone: a
 // unicast Discover to every card at once, one more to each that has not

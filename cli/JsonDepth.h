@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // JSON that the command line reads from a file nests two levels deep at
 // most (a report: an array of objects; a backup: one object). nlohmann_json

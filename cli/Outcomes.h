@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one table from the operations' outcomes to what the command line
 // says: a line on stderr (the window's own words where it has them, behind

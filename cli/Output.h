@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text output of the command line. Texts from the network are 8-bit wire
 // bytes (Latin-1): JSON gets them as UTF-8; the table and CSV get them with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Before an upgrade: each card's model and version, asked with Discover,
 // against the image's product and version.

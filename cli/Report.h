@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report of a batch (upgrade, upload-config): per card its address and
 // account, the outcome, the file and its checksum, and when its turn started

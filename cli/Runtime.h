@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every command that talks to cards runs on: one event loop, one
 // protocol endpoint, the exchanges (timed in milliseconds, any number at

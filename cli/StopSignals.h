@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ctrl-C (SIGINT) and SIGTERM while cards are being worked on: rather than
 // dying with every result lost, the command stops commanding new cards,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file transfer from the command line: the transfer engine commands the
 // cards, one at a time or up to --parallel at once, after the file passed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // --verify: proof that a card took the image. "done" only means the card
 // fetched the file; each such card is asked with Discover every few seconds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-cli: the main window's commands for scripts, on the same core. Its
 // dialogs are answered from the arguments; results go to stdout, messages to
 // stderr.

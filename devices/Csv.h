@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts for people and spreadsheets. Texts from cards are 8-bit wire bytes
 // (Latin-1): they are written as UTF-8 with control bytes escaped, so that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Device files: cards as CSV with a header (address, account, and optionally
 // host name and MAC), written and read by the window's Import and Export and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device list: at most 256 cards with their columns, passwords, check
 // marks and one selected row. The window's list view mirrors it through the

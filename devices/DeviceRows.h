@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the operations need of the device list, and the card an operation
 // captures when it starts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialog 100, "About Corvane": its template and the texts it shows.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CConfiguration, dialog 131: a card's system configuration for editing.
 // It loads every control from the device configuration when it opens and,

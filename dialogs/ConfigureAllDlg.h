@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ConfigureAll, dialog 138: the configuration file (configure.ini or
 // snmp.ini) for every checked card, and the account and password for the

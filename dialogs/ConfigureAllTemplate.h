@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialog 138, "Batch Configuration": its control identifiers, its template
 // as the logic knows it, and the texts it shows.

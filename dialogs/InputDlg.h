@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "IP & Account": a card's IPv4 address and its administrator account.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CProgress, dialog 133: the bar that follows a card's fetch. It starts and
 // stops nothing: the main window opens it (timer 3) when the TFTP server has

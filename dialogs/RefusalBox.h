@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A check's refusal shown the window's way: its message box over the dialog.
 #include "operations/Refusal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "SNMPv3 USM" (dialog 135): a card's eight SNMPv3 users with their levels,
 // and one of three things to do: set one user (its keys localised here from

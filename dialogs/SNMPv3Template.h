@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialog 135, "SNMPv3 USM": its control identifiers and its template as the
 // logic knows it (gui/ui/SNMPv3Dlg.ui is checked against it).

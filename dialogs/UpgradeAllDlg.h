@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CUpgradeAll, dialog 137: the firmware file for every checked card, and the
 // account and password for the checked cards whose row holds no password.

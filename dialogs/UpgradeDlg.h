@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CUpgrade, dialog 132: the firmware file for the selected card. It keeps no
 // data of its own: the owner loads firmwarePath and firmwareName before it

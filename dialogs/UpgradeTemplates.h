@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialogs 132 "Upgrade", 133 (the progress window) and 137 "Batch Upgrade":
 // their control identifiers, their templates as the logic knows them, and

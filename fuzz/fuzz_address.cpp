@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Address texts and the discovery sweep's arithmetic.
 //
 // Input: the first 8 bytes are a network and a mask for a sweep, the rest an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Configure reply's fields into the device configuration, and the record
 // back out as SetConfigure: the reply is taken whole or not at all, and what
 // was taken goes back out with as many fields as came in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device file as any bytes: whatever is read is written again and read
 // back as the same file (control bytes are written escaped, so the second
 // writing is the first).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Datagrams from the LAN through the radix-64 decoder, the main window's
 // endpoint and its handlers, and the record readers of every reply.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Firmware images of any content and length. Run with -max_len 17000 so that
 // inputs reach the split layout's version at offset 16388.
 #include <cstdint>

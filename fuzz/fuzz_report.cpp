@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A batch report as any bytes, read as JSON and as CSV: whatever is read is
 // written again and read back as the same report.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Corvane.ini as any bytes, through its parser alone (no file is written or
 // read: a write and sync per input ran a few hundred inputs a second).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sequences of TFTP packets from several clients and ports, with
 // retransmission ticks between them, over a file whose size, open, growth and
 // read failures the input chooses. Every datagram sent is checked against a

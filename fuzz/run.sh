@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds every fuzz target with clang (libFuzzer, ASan, UBSan) and runs each
 # for a bounded time: CORVANE_FUZZ_SECONDS (default 30) per target.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's pictures, drawn in code: the application icon (resource 128),
 // the decorative icons (136, 137) and the address dialog's icon (138).

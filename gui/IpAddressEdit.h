@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An IPv4 address field of four octet boxes that tells a blank octet from 0.
 #include <QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controls of the window layer over Qt widgets: each adapter answers the
 // IControl calls for one kind of widget. The text field and the list view

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The generic host of every dialog: builds the template, binds each control
 // tagged "ctl<id>" to its adapter, and reports clicks, selection changes and

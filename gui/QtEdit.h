@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A one-line text field. Typing goes through TextInputRule; the program's own
 // texts are shown whole, whatever the input limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The event loop on Qt. Each timer expiry is posted as a queued call and the
 // timer's slot returns at once: Qt does not fire a QTimer again while its own

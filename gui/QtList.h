@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list view: a mirror of the device list model kept in app/. Changes the
 // program makes are silent; the user's clicks reach the dialog through the

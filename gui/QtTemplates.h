@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Qt side of the dialog templates: one Qt Designer .ui file per dialog,
 // found by the dialog's constant (app/Templates.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wire texts are 8-bit bytes; on screen they are Latin-1, one character per
 // byte, so every byte round-trips and a length in characters is one in bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Qt Widgets backend of the window layer: dialog views built from the
 // .ui templates (QtDialogView), Qt's message boxes and file dialog, the

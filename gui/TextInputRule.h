@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What typing may put into a one-line text field. Every character typed must
 // be Latin-1, so what is typed is what is sent; a tab never enters (it would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* corvane-launcher: binds UDP port 69 for Corvane's TFTP server and executes
  * the program beside it.
  *

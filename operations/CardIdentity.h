@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A card's firmware version and model as its Discover reply tells them,
 // asked of the card alone: a unicast Discover, whose reply counts only from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card an operation works on, as its requests name it at the moment
 // they go out. The window finds its captured row again for every request

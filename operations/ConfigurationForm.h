@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Configuration dialog's entries as the core knows them: what they show
 // for a card's record, which of them the card lets a user change, and the

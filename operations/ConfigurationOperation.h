@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The configuration operation: Configure for the card, the reply into the
 // record, the editor's decision, then SetConfigure (waited for) or Reset.

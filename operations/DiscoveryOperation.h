@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Discover: the two broadcasts and the paced sweep of every host address of
 // one network, and the replies that add or refresh rows of a device list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The discovery sweep: the addresses of one network in the order they are
 // asked, and the pacing that spaces them out (a 100 ms pause after every 20

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Exchanges: a request to a card, a wait with its own deadline, and the
 // replies of that card that concern it. Any number run at once over one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The protocol endpoint: one non-blocking IPv4 datagram socket on a
 // system-chosen port, broadcasting permitted, readiness from the event loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a check refuses, as the window tells it: the message, the title and
 // icon of its box, and the entry it concerns (where the window puts the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SNMPv3 operation: the SNMPv3 request for the card, the reply into the
 // user table, the editor's decision, then SetSNMPv3 (waited for, its first

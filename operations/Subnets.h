@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC's own IPv4 addresses, as listed in the main window's "LAN" group.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transfer engine: files that cards fetch from the TFTP server, one card
 // at a time or several at once. Each card is commanded with the Upgrade

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the transfer dialogs (Upgrade, Batch Upgrade, Batch Configuration)
 // check of a chosen file before a card is told to fetch it by its bare name,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Upgrade command that tells a card to fetch a file, and the walk of a
 // batch over the checked rows. Pure: no sockets, no dialogs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the SNMPv3 dialog lets a user choose for a card's user table, and the
 // checks its Submit Key makes, with its messages: the dialog calls these on

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for corvane-cli.
 # Commands, subcommands and options come from the program's own command table
 # (corvane-cli --completion-data), so every command it has is completed, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The framework's data exchange between an edit field and an integer: what
 // it takes as an integer, and how it refuses the rest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The event loop as the rest of the program sees it: repeating timers,
 // socket readiness and posted calls, all on one thread. Production loops are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files as the program needs them: whole paths, raw bytes with seek and size.
 #include <cstdint>

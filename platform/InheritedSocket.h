@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A socket handed over by the systemd socket-activation convention
 // (descriptor 3, LISTEN_FDS, LISTEN_PID): from a systemd socket unit,

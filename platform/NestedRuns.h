@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bookkeeping of nested Run() calls that both event loops share: Quit()
 // ends the innermost run only, with the code it gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The repeating timers of an event loop, kept in one table for the poll(2)
 // loop and the virtual-clock loop alike. Expiries keep their phase: a timer

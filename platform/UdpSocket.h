@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A non-blocking IPv4 datagram socket. Addresses are in host byte order.
 #include <cstddef>

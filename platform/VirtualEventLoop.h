@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An event loop on a virtual clock: time moves only when a test advances it
 // (or a nested Run() jumps to the next timer), so "the message appears on the

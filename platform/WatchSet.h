@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The descriptors an event loop watches, polled in one call. Shared by the
 // poll(2) loop and the virtual-clock loop of the tests.

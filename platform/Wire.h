@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Wire constants shared by the device protocol and the TFTP server.
 #include <cstddef>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by what runs Ansible from the source tree (the package script, the
 # tests, the benchmarks): ". scripts/ansible-env.sh DIR".
 # Ansible then writes only into DIR (its home, temporary directories, an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Ansible collection corvane.cards (ansible/) into DIR as
 # corvane-cards-<version>.tar.gz with ansible-galaxy, Ansible writing
 # nothing outside a temporary directory. scripts/package.sh runs it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds into build/ (or $CORVANE_BUILD_DIR). Warnings stay
 # warnings unless the arguments say otherwise (scripts/test.sh passes
 # -DCORVANE_WERROR=ON): a newer compiler's new warning must not stop a build.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that every #include keeps to Corvane's layers.
 
     platform < window, wire, tftp < devices < operations < dialogs < app

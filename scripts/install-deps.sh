@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what Corvane needs on Debian 12, and nothing when everything is
 # there already.
 #

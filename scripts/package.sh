@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package corvane_<version>_<arch>.deb into build/package/
 # (or $CORVANE_BUILD_DIR/package) from the build directory, and beside it the
 # Ansible collection corvane-cards-<version>.tar.gz (ansible/): a configured

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the programs need, builds them into build/ (or
 # $CORVANE_BUILD_DIR), and starts Corvane through its port-69 launcher. The
 # tests are scripts/test.sh's, with their own packages and build directory.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks that includes keep to the layers, builds
 # with warnings as errors, and runs every test: unit and Qt tests, the test
 # LAN end-to-end tests and the port-69 launcher test (as root), the

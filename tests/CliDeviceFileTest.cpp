@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's --devices: arguments and device files, in order, and
 // every mistake refused with its place.
 #include <gtest/gtest.h>

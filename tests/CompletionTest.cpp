@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command table as data: a group's subcommands appear under their full
 // path, texts stay on one line, and no field is empty (the bash completion
 // splits on tabs, which would merge empty fields).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane_devices_probe [DEVICE...] [--devices FILE]: the cards a command
 // would take, as JSON; exit 2 with the message for a malformed one.
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A command that takes DEVICE... and --devices FILE the way every such
 // command does, and prints the cards it would work on (JSON) instead of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchanges (who may answer what, and until when) and the endpoint
 // that decodes datagrams into replies.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files written by the command line: reports and device files given a bare
 // name, and files written into a directory that other users may change.
 #include <grp.h>

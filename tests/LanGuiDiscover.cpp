@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presses Discover in the real Qt main window (offscreen) and writes the
 // device list as JSON when the busy state is over. Run inside the test LAN.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the TFTP server on its own, for the interoperability tests and the
 // benchmark: serves NAME=PATH files to the addresses allowed, and prints what
 // the main window would show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfer engine: places, waits, permissions, each card's own state,
 // and the three ways new cards stop being commanded, on a hand-turned clock.
 #include <gtest/gtest.h>

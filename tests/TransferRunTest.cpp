@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's transfers on the controller's ticks: what each card is
 // commanded and when, the account rule, row marks, time-outs, and what the
 // TFTP server may serve. The real main window, its buttons and dialogs; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfer commands of the main window on the virtual clock: the Upgrade,
 // Batch Upgrade and Batch Configuration dialogs, the progress window opened
 // by timer 3, and a card on loopback that fetches from the real TFTP server.

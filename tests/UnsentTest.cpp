@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Requests the system will not send, and cards that refuse: the reason kept
 // typed from the send to the card's line, and no wait for an answer that
 // cannot come.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real main window, headless on the virtual clock, as the window's tests
 // drive it: a user at its buttons and dialogs, every request it sends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The TFTP server bound to its socket and to the main window.
 #include <map>

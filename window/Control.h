@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A dialog control, reached by its numeric identifier. Texts are 8-bit bytes;
 // a backend that shows them converts with Latin-1. Every kind implements the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Humble dialogs: a dialog's behaviour lives in a CDialog subclass that works
 // on controls by identifier; a backend (Qt or headless) renders the template

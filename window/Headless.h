@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headless backend: in-memory controls, message boxes answered by a
 // callback, modal runs driven by a scripted user: the window's own tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The standard CRC-32 (reflected 0xEDB88320, all bits set in and out), as in
 // zlib, Ethernet and PNG.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A card's system configuration, carried field for field by the Configure
 // reply and the SetConfigure request, and the table that describes it once;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a firmware image says of itself: product name and version, read from
 // one of two layouts, for the "File Information:" field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Requests and replies: a tag, a tab, the command word, a tab, then fields
 // each followed by a tab; carried radix-64 encoded, one datagram each.

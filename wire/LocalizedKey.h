@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SNMPv3 key localisation with MD5 (RFC 3414, A.2.1 and 2.6).
 #include <string_view>

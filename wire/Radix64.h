@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The datagram transform: crypt(3)'s radix-64 alphabet, least significant six
 // bits first, no padding.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A card's SNMPv3 user table: what its SNMPv3 reply fills, what the SNMPv3
 // dialog chooses, and the write-back requests built from both.

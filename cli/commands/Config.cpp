@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // config get|set|reset|restore: a card's configuration through the core's
 // configuration operation, its editor answered from the arguments with the
 // Configuration dialog's own checks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // discover: the Discover of the core for one local network, its list
 // printed at the end; with --all, one for each local address, all at once.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // firmware-info: what the upgrade dialogs would show of a firmware file.
 #include <nlohmann/json.hpp>
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // identify: what named cards say of themselves (a Discover sent to each card
 // alone): firmware version, model, MAC address and host name. No sweep and
 // no broadcast: only the cards named are asked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // snmpv3 get|set-user|set-context|reset: a card's SNMPv3 user table through
 // the core's SNMPv3 operation, its editor answered from the arguments with
 // the SNMPv3 dialog's own checks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // upgrade: a firmware image fetched by one card or many.
 #include "cli/Outcomes.h"
 #include "cli/TransferRun.h"

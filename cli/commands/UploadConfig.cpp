@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // upload-config: a configuration file fetched by one card or many.
 #include "cli/Backup.h"
 #include "cli/ConfigRead.h"

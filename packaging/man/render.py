@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Renders a manual page from its Markdown source with pandoc.
 
 A line "<!-- COMMANDS -->" in the source becomes one section per command of

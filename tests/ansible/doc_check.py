@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """corvane.cards as ansible-doc and Ansible see it, without a card: exactly
 the modules playbooks are promised, each rendered with its options,
 examples and return values; each module takes the options its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The collection's documentation and argument specs (doc_check.py) and the
 # version comparison of its module_utils, with Ansible writing only into a
 # temporary directory. Nothing is sent to any card.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """card_firmware skips a card that runs the image's version: the same
 versions as corvane-cli's upgrade check (cli/Preflight.cpp) finds them."""
 import sys

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts Xvfb, a D-Bus session and the accessibility bus, runs Corvane in
 # WORKDIR (its Corvane.ini directory) and a driver script against it:
 #   atspi_session.sh WORKDIR DRIVER [ARGS...]

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the running Corvane window through the accessibility bus, as a
 screen-reader user would: finds the main window's buttons by name, reads the
 device list's column headers, opens "Add...", inserts texts into the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts Xvfb, a D-Bus session and the accessibility bus, runs Corvane and
 # drives it through AT-SPI.
 #   atspi_test.sh [SCRIPT.py [ARGS...]]   (default: atspi_test.py)

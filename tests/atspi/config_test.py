@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the running Corvane window in the test LAN as a screen-reader user
 would: Discover, Modify (the card's account), Configuration..., a new host
 name, OK. Checks that the card was sent SetConfigure with that name and every

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The running program in the test LAN, driven through AT-SPI: Discover,
 # Modify, Configuration..., a new host name, OK; the simulator's log shows
 # what the card was sent. A second card answers Discover late, while the

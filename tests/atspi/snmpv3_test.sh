@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The running program in the test LAN, driven through AT-SPI: Configuration...
 # then SNMPv3... over it shows the card's eight users; Update Context Name
 # writes the context back.

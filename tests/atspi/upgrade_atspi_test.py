@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A single upgrade driven through the accessibility bus, as a screen-reader
 user would do it: the card added by hand with its account, Upgrade...,
 Browse... and the file typed into the file dialog, Upgrade Now, the progress

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A single upgrade through the accessibility bus, in the test LAN: the
 # simulated card fetches the file over TFTP (a few blocks are dropped, so the
 # progress window stays up for seconds) and stores it; it must be the file.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A batch configuration driven through the accessibility bus, in the test
 LAN: a card added by hand (it never answers), Discover for the others,
 Select All, Batch Configuration..., the file typed into the file dialog, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A batch configuration through the accessibility bus, in the test LAN: five
 # cards (one added by hand that never answers), snmp.ini uploaded to every
 # checked one; each stored file must be the file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-cli as a script sees it: its help, its exit statuses on bad input,
 # and the firmware report. Every discover call below runs in a network
 # namespace of its own that has no interface but a downed loopback, so even

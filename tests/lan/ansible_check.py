@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs ansible_cards.yml over the cards of cards_ansible.json (inside the PC
 namespace) and checks each run's results against what the simulator's log
 says the cards were sent: a first run writes and upgrades, a second writes

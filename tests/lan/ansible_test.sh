@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Ansible collection corvane.cards in the test LAN: ansible-playbook runs
 # inside the PC namespace, the simulated cards its inventory hosts
 # (ansible_connection: local), and every run is checked against what the

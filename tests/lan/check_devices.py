@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks a discovered device list (corvane-cli discover --json) against the
 cards a simulator description plays: every answering card once, every field
 as the card sent it, no silent card."""

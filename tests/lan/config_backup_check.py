@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Backup before change, config restore and --dry-run inside the test LAN
 against the cards of backup_cards.json, checked with the simulator's log."""
 import glob

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Backup before change, config restore and --dry-run against simulated cards
 # in the test LAN, checked with the simulator's log.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs corvane-cli config inside the test LAN against the cards of
 config_cards.json and checks its output, its exit statuses and what the
 simulator logged for each card."""

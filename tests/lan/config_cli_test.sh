@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-cli config against simulated cards in the test LAN: get, set, get
 # again, with the simulator's log showing what each card was sent; a 22-field
 # card, a card that answers from its new address, refusals and failures.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # discover --save writes a device file in the test LAN (host names with
 # commas, quotes, a formula and Latin-1 among the cards), with the account
 # --account names; the list and the file are sorted by address as numbers

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # discover --all on a PC with two local networks on two links: every card is
 # listed once, after the local address it answered on, and each network's
 # requests leave from its own local address (the limited broadcast too, by

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # 200 simulated cards, one without host name, one silent: corvane-cli finds
 # every answering card with every field right.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The same 200 cards, found by the Qt main window (offscreen) with Discover pressed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-cli upgrade with a device file, --report and --retry-from, and
 # upload-config and upgrade with --dry-run, in the test LAN: five cards, the
 # 2nd silent, the 4th stops acknowledging after block 20. The dry runs send

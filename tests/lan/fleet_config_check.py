@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs corvane-cli config (and snmpv3) over the 20 cards of cards_fleet20.json
 and checks the outputs, the exit statuses, the report and what each card was
 sent according to the simulator's log."""

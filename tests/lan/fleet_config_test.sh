@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-cli config get, check and set over a fleet of 20 simulated cards in
 # the test LAN: 28-, 23- and 22-field cards, one silent, one refusing the
 # account, one that answers SetConfigure "OK" and keeps its values.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The test LAN: a PC namespace and a card namespace joined by a veth pair,
 # addresses from the benchmarking range 198.18.0.0/15. Starts the card
 # simulator on the card side, runs a command on the PC side, and always

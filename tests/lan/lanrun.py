@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the test-LAN checks share: reading back a run (the files it left in
 its folder, the simulator's log), running corvane-cli and gathering what is
 wrong, and ending: every failure listed, exit status 1; else what passed."""

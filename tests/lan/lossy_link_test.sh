@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lossy links. A card whose final acknowledgement is lost holds the whole
 # image although the server never hears so: it ends "unconfirmed", and with
 # --verify "verified" once it answers with the image's version. Then a

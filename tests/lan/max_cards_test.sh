@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command line's discovery is not bound to the window's 256 rows: 300
 # simulated cards in a /23 are all listed; --max-cards 280 lists 280 of them
 # and says that more answered.

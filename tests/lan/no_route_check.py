@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs inside the PC's namespace of the test LAN (no_route_test.sh): makes
 198.18.5.0/24 unreachable and 198.18.6.0/24 prohibited there, then checks
 what corvane-cli says of cards behind them, of a card refusing the

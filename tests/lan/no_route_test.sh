@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Failures that explain themselves, in the test LAN: a card behind a route
 # that the PC's side marks unreachable (or prohibited) is told so at once
 # ("no route to host", "sending not permitted"), not "no response" after

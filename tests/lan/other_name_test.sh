@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A card that answers its Upgrade command "OK" and then asks the server for
 # another file than it was told: it ends "refused the file name" as soon as
 # the server refuses it, not "no response" after its wait; the other card is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-cli upgrade --parallel, --first and --max-failures in the test LAN.
 # Ten cards, four at once: the 1st silent, the 2nd stops acknowledging, the
 # 3rd fetches slowly (lost blocks), the 5th refuses the batch account

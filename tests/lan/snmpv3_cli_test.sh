@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-cli snmpv3 against simulated cards: the table read, a user set at
 # each level, the context name, a reset; the keys the card received equal
 # RFC 3414 keys that pysnmp localises for the card's engine identifier.

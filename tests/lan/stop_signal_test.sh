@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Ctrl-C and SIGTERM in the middle of a batch, one card after the other,
 # with --report. Each card's line shows as the card ends; after the signal no
 # new card is commanded, the report is written with what is known, every card

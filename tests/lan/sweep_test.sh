@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A /20 whose addresses are almost all empty: the sweep's datagrams to hosts
 # that never answer address resolution fill the send buffer, and still every
 # sweep address is sent exactly once, in order, and every card is found.

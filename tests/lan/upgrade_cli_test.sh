@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-cli upgrade in the test LAN, the simulator fetching over TFTP:
 # a batch of 20 cards in which the 5th is silent, the 10th loses its "OK"
 # and fetches for longer than the 15-tick wait (dropped blocks come again

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """upload-config's backup before change inside the test LAN against the cards
 of upload_backup_cards.json, checked with the simulator's log and store."""
 import glob

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # upload-config's backup before change in the test LAN: every card's
 # configuration saved (as "config get --json" prints it) before any card is
 # commanded; a card that cannot be read or backed up is not commanded; a dry

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-cli upload-config in the test LAN: snmp.ini to five cards, the
 # third silent, so its configuration cannot be read and backed up and it is
 # never commanded; then configure.ini to one card with an account of its own.

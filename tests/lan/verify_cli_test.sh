@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-cli upgrade --verify and the pre-flight check in the test LAN. The
 # image says "QUIVA NMC" 1.7; the cards run 1.5. After the fetch the 1st card
 # restarts with the image's version (verified), the 2nd keeps its own (back

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-launcher, run as an unprivileged user in a fresh network namespace
 # (only loopback, so nothing leaves this machine):
 #  1. the program it executes gets UDP port 69 on descriptor 3 by the socket

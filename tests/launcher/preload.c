@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A library a user would preload to run code inside corvane-launcher: it
  * records the capabilities of every process it gets into. */
 #define _GNU_SOURCE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Stands in for the program that corvane-launcher executes: reports what it
  * was handed, one key=value per line. */
 #define _GNU_SOURCE

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Sends a TFTP read request for a file no one serves to 127.0.0.1:69 and
 prints the answer that comes back to port 3456 (where the server sends its
 refusals) as hex, with the port it came from."""

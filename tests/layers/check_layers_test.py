@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """scripts/check_layers.py on small trees: each case is a tree and the
 findings it must give (file:line and the rule), none for a clean tree."""
 import os

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fixture of the package tests: the .deb from the build directory as it is
 # (CPack only; scripts/package.sh also builds first).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Ansible collection as scripts/package.sh builds it: corvane-cards-
 # <version>.tar.gz of the project's version, holding every module playbooks
 # are promised and what they import, no bytecode; installed from the file

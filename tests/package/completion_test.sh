@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion of corvane-cli: the real program's commands and
 # options, and a made-up table with a command group (the real table may have
 # none yet) for subcommands, for values and arguments that name files, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The .deb as an administrator gets it: unpacked with dpkg -x, it holds what
 # it must and nothing else, every binary finds its libraries, the programs
 # start from there, Depends names the libraries' packages, and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry passes desktop-file-validate: no error, no warning, and
 # no hint but the one that its two categories bring (the menu may list the
 # program under both Network and System, which is what it is).

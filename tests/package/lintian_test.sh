@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # lintian on the package: no error and no warning. Informational tags are
 # shown, not failed on; overrides, if ever needed, go in the package with a
 # reason beside each.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual pages render without a warning from man and groff (as lintian
 # runs them), have a NAME line that mandb can index, and corvane-cli's lists
 # every command the program has and every environment variable it reads.

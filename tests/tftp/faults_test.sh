@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The simulator's card-side TFTP client misbehaving on demand: dropped DATA,
 # duplicate acknowledgements and a repeated request still end with the file
 # intact; a client that stops acknowledging is dropped and reported.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's TFTP clients (tftp-hpa, atftp, curl with the options it asks for)
 # fetch files of 0 to 4 MiB byte-identical from our server on loopback; ten
 # slow clients from ten addresses fetch at once and an eleventh is turned away.

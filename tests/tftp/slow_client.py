@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A lock-step TFTP client that takes its time (a pause before each
 acknowledgement), bound to a chosen source address; for holding transfers
 open. Prints the MD5 of what it fetched, or 'no reply'."""

@@ -1,4 +1,5 @@
 # -*- coding: utf-8 -*-
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright: 2026 The Corvane developers
 """The options every corvane.cards module takes."""
 

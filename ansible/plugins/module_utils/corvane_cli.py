@@ -1,4 +1,5 @@
 # -*- coding: utf-8 -*-
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright: 2026 The Corvane developers
 """What the corvane.cards modules share: the options every module takes, and
 running corvane-cli on the site's host. corvane-cli does all the talking to

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """For the tests and benchmarks: every task's start and its result per host,
 with the time, and the recap, as JSON Lines in the file named by
 CORVANE_ANSIBLE_RESULTS, when set (ansible-core ships no JSON output of its
