@@ -2,15 +2,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that every #include keeps to Corvane's layers.
 
-    platform < window, wire, tftp < devices < operations < dialogs < app
-      < cli, gui, cardsim
+    platform < window, wire, tftp < devices < operations < fleet < dialogs
+      < app < cli, gui, cardsim
 
 Fails on:
   - a Qt header outside gui/ (tests that test gui/, by including a gui/
     header, may use Qt too);
   - an include of a folder higher in the order than the including file's
     (folders on the same level may include each other);
-  - the core (wire/, tftp/, devices/, operations/) including window/: it
+  - the core (wire/, tftp/, devices/, operations/, fleet/) including window/: it
     owns no window and shows no dialog;
   - cli/ or cardsim/ including window/, dialogs/ or app/: the command line
     and the simulator stand on the core, never on a dialog or the main
@@ -35,13 +35,14 @@ RANKS = {
     "window": 1, "wire": 1, "tftp": 1,
     "devices": 2,
     "operations": 3,
-    "dialogs": 4,
-    "app": 5,
-    "cli": 6, "gui": 6, "cardsim": 6,
+    "fleet": 4,
+    "dialogs": 5,
+    "app": 6,
+    "cli": 7, "gui": 7, "cardsim": 7,
 }
 FREE = {"tests", "fuzz", "bench"}    # may include any layer
 STANDALONE = {"launcher"}            # includes nothing of the project
-NO_WINDOW = {"wire", "tftp", "devices", "operations"}  # the core owns no window
+NO_WINDOW = {"wire", "tftp", "devices", "operations", "fleet"}  # the core owns no window
 NO_DIALOGS = {"cli", "cardsim"}      # beside the window, never on it
 WINDOW_SIDE = {"window", "dialogs", "app"}
 SOURCE = re.compile(r".*\.(h|hh|hpp|hxx|c|cc|cpp|cxx|ipp|inl)$")
