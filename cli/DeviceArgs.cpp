@@ -40,12 +40,4 @@ std::optional<DeviceArg> ParseDevice(std::string_view text, std::string& error) 
   return d;
 }
 
-std::optional<CardAccess> AccessOf(const DeviceArg& device, const std::string& password, std::string& error) {
-  if (password.size() > kMaxPassword) {  // a row would cut it silently
-    error = "the password is longer than " + std::to_string(kMaxPassword) + " characters";
-    return std::nullopt;
-  }
-  return CardAccess{device.RowText(), device.mac, device.account, password};
-}
-
 }  // namespace corvane::cli

@@ -15,26 +15,6 @@ std::size_t Width(const std::string& utf8) {
 }
 }  // namespace
 
-std::string EscapeC1InJson(std::string dumped) {
-  // In valid UTF-8, C2 is always a lead byte: C2 80 to C2 9F is exactly
-  // U+0080 to U+009F, and outside strings nlohmann writes ASCII only.
-  std::string out;
-  out.reserve(dumped.size());
-  for (std::size_t i = 0; i < dumped.size(); ++i) {
-    const auto c = static_cast<unsigned char>(dumped[i]);
-    const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
-    if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(next));
-      out += buf;
-      ++i;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
-
 std::string ChecksumHex(std::int32_t checksum) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%08X", unsigned(checksum));

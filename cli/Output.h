@@ -11,6 +11,7 @@
 
 #include "devices/Csv.h"
 #include "devices/DeviceList.h"
+#include "fleet/JsonText.h"
 
 namespace corvane::cli {
 
@@ -28,16 +29,9 @@ using corvane::CsvField;
 using corvane::Latin1ToUtf8;
 using corvane::Printable;
 
-// JSON as nlohmann writes it (dump(indent)), except that U+0080 to U+009F
-// are written as \u0080 ... \u009f: U+009B is a terminal's CSI, and a card
-// or a local file can put any of them in a text. Every other byte is
-// nlohmann's own, so outputs stay as they were otherwise.
-std::string EscapeC1InJson(std::string dumped);  // DumpJson's second step
-template <typename Json>
-std::string DumpJson(const Json& json, int indent = -1,
-                     typename Json::error_handler_t errors = Json::error_handler_t::strict) {
-  return EscapeC1InJson(json.dump(indent, ' ', false, errors));
-}
+// JSON with C1 controls escaped (fleet/JsonText.h).
+using corvane::DumpJson;
+using corvane::EscapeC1InJson;
 
 // A firmware checksum for people: the CRC-32 as eight hexadecimal digits.
 // The signed decimal that the wire carries is for JSON only.

@@ -54,7 +54,8 @@ bool TransferEngine::Over() const {
 }
 
 void TransferEngine::Tell(std::size_t i, TransferEvent::Kind kind, char code) {
-  if (onEvent) onEvent(i, TransferEvent{kind, cards_[i].card.label, code, cards_[i].unsent});
+  if (onEvent)
+    onEvent(i, TransferEvent{kind, cards_[i].card.label, code, cards_[i].unsent, cards_[i].answered, cards_[i].block});
 }
 
 bool TransferEngine::CommandOne(std::int64_t now) {
@@ -147,11 +148,17 @@ void TransferEngine::Cut() {
     if (slots_[i].phase != Phase::Ended) End(i, Result::Interrupted, TransferEvent::Abandoned);
 }
 
+void TransferEngine::CutCard(std::uint32_t ip) {
+  const auto i = IndexOf(ip);
+  if (i >= 0) End(std::size_t(i), Result::Interrupted, TransferEvent::Abandoned);
+}
+
 void TransferEngine::OnOk(std::uint32_t ip, std::int64_t now) {
   const auto i = IndexOf(ip);
   if (i < 0 || slots_[std::size_t(i)].phase != Phase::Commanded) return;
   Slot& s = slots_[std::size_t(i)];
   s.phase = Phase::Answered;
+  cards_[std::size_t(i)].answered = true;
   s.deadline = policy_.okGraceMs < 0 ? 0 : std::max(s.deadline, now) + policy_.okGraceMs;
 }
 
@@ -173,6 +180,12 @@ void TransferEngine::OnAccepted(std::uint32_t ip, const std::string& name, std::
   if (i < 0 || name != name_ || slots_[std::size_t(i)].phase == Phase::Fetching) return;
   slots_[std::size_t(i)].phase = Phase::Fetching;
   Tell(std::size_t(i), TransferEvent::Accepted);
+}
+
+void TransferEngine::OnProgress(std::uint32_t ip, int block) {
+  const auto i = IndexOf(ip);
+  // The server reports the block it sends next: the one before is acknowledged.
+  if (i >= 0 && slots_[std::size_t(i)].phase == Phase::Fetching) cards_[std::size_t(i)].block = std::max(0, block - 1);
 }
 
 void TransferEngine::OnCompleted(std::uint32_t ip, std::int64_t now) {

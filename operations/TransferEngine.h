@@ -74,6 +74,8 @@ struct TransferEvent {
   std::string card;  // its label
   char code = 0;     // Refused, or Unanswered after an "Error": the error code's first byte
   SendError unsent = SendError::None;  // Unsent: why
+  bool answered = false;  // the card said "OK" to its command
+  int block = 0;          // the last block the card acknowledged
 };
 
 struct TransferPolicy {
@@ -114,6 +116,8 @@ class TransferEngine {
     Result result = Result::NotReached;
     char code = 0;                       // Refused: the card's error byte
     SendError unsent = SendError::None;  // Unsent: why
+    bool answered = false;               // it said "OK" to its command
+    int block = 0;                       // the last block it acknowledged
   };
   using Command = std::function<std::string(const CardCredentials&)>;
 
@@ -140,12 +144,16 @@ class TransferEngine {
   // The same, and every running card's turn ends now, interrupted (its
   // permission revoked; whatever it still fetches is cut by the caller).
   void Cut();
+  // The same for one running card.
+  void CutCard(std::uint32_t ip);
 
   // The cards' replies and the server's effects; each ignored when the card
   // is not running.
   void OnOk(std::uint32_t ip, std::int64_t now);
   void OnError(std::uint32_t ip, char code, std::int64_t now);
   void OnAccepted(std::uint32_t ip, const std::string& name, std::int64_t now);
+  // The card acknowledged a block of its fetch.
+  void OnProgress(std::uint32_t ip, int block);
   void OnCompleted(std::uint32_t ip, std::int64_t now);
   // unconfirmed: only the final block's acknowledgement never came.
   void OnAbandoned(std::uint32_t ip, std::int64_t now, bool unconfirmed = false);

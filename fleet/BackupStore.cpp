@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/Backup.h"
+#include "fleet/BackupStore.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/JsonDepth.h"
-#include "cli/Output.h"
+#include "devices/Csv.h"
+#include "fleet/JsonText.h"
 
-namespace corvane::cli {
+namespace corvane {
 namespace {
 
 nlohmann::ordered_json ConfigJson(const DeviceConfig& c) {
@@ -133,10 +133,9 @@ std::optional<std::string> WriteBackupIn(const std::string& directory, const std
   return written;
 }
 
-std::optional<std::string> BackupConfiguration(const std::string& address, const DeviceConfig& config,
-                                               std::string& error) {
-  return WriteBackupIn(BackupDirectory([](const char* name) { return std::getenv(name); }), address,
-                       ConfigurationJsonText(config), std::time(nullptr), error);
+std::optional<std::string> BackupStore::Save(const std::string& address, const DeviceConfig& config,
+                                             std::string& error) const {
+  return WriteBackupIn(directory_, address, ConfigurationJsonText(config), now_(), error);
 }
 
 BackupContent BackupOf(const DeviceConfig& config) {
@@ -191,4 +190,4 @@ std::optional<BackupContent> ReadBackup(const std::string& text, std::string& er
   return out;
 }
 
-}  // namespace corvane::cli
+}  // namespace corvane

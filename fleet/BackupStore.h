@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Backup before change: a card's configuration as read (the "config get
+// Backups before change: a card's configuration as read (the "config get
 // --json" object) saved before anything is written to the card, and the
 // reading of such a file for "config restore".
 #include <ctime>
@@ -13,7 +13,7 @@
 
 #include "wire/DeviceConfig.h"
 
-namespace corvane::cli {
+namespace corvane {
 
 // The "config get --json" text of a configuration (two-space indent, a
 // final line break).
@@ -38,10 +38,21 @@ std::string BackupFileName(const std::string& address, std::time_t when);
 std::optional<std::string> WriteBackupIn(const std::string& directory, const std::string& address,
                                          const std::string& content, std::time_t when, std::string& error);
 
-// What upload-config and the config commands call before a change: the
-// card's configuration saved in BackupDirectory(getenv) at the present time.
-std::optional<std::string> BackupConfiguration(const std::string& address, const DeviceConfig& config,
-                                               std::string& error);
+// The one store of backups: every configuration write of a fleet, one
+// card or many, saves the card's configuration as read here first, and only
+// when a write follows.
+class BackupStore {
+ public:
+  explicit BackupStore(std::string directory, std::function<std::time_t()> now = [] { return std::time(nullptr); })
+      : directory_(std::move(directory)), now_(std::move(now)) {}
+  // The path written, or nothing with the reason.
+  std::optional<std::string> Save(const std::string& address, const DeviceConfig& config, std::string& error) const;
+  const std::string& Directory() const { return directory_; }
+
+ private:
+  std::string directory_;
+  std::function<std::time_t()> now_;
+};
 
 // A backup file read back: each field as the FIELD=VALUE value it gives, in
 // the file's order, and the card shape it was taken from.
@@ -59,4 +70,4 @@ std::optional<BackupContent> ReadBackup(const std::string& text, std::string& er
 // The fields of a configuration as ReadBackup gives them for a backup of it.
 BackupContent BackupOf(const DeviceConfig& config);
 
-}  // namespace corvane::cli
+}  // namespace corvane

@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fleet/ConfigJob.h"
+
+#include <cstdio>
+
+#include "devices/Csv.h"
+#include "fleet/IdentifyJob.h"
+#include "operations/ConfigurationForm.h"
+
+namespace corvane {
+
+namespace {
+
+std::string DateText(const DeviceConfig& c) {
+  char s[64];
+  std::snprintf(s, sizeof s, "%02d/%02d/%04d", c.month, c.day, c.year);
+  return s;
+}
+
+std::string TimeText(const DeviceConfig& c) {
+  char s[64];
+  std::snprintf(s, sizeof s, "%02d:%02d:%02d", c.hour, c.minute, c.second);
+  return s;
+}
+
+// A named field as text (a field the card does not report: none).
+std::optional<std::string> Named(const std::string& name, const DeviceConfig& c) {
+  if (name == "date") return DateText(c);
+  if (name == "time") return TimeText(c);
+  const ConfigField* field = FindConfigField(name);
+  if (!field || !HasField(c, *field)) return std::nullopt;
+  return FieldValueText(c, *field);
+}
+
+bool IsNumberField(const std::string& name) {
+  const ConfigField* field = FindConfigField(name);
+  return field && !IsTextField(*field);
+}
+
+}  // namespace
+
+std::vector<FieldDifference> DifferingFields(const std::vector<std::string>& names, const DeviceConfig& card,
+                                             const DeviceConfig& wanted) {
+  std::vector<FieldDifference> out;
+  for (const std::string& name : names) {
+    const auto now = Named(name, card), want = Named(name, wanted);
+    if (now == want) continue;
+    const std::string none = "(not reported by the card)";
+    out.push_back({name, now.value_or(none), want.value_or(none), now && want && IsNumberField(name)});
+  }
+  return out;
+}
+
+std::string DifferencesText(const std::vector<FieldDifference>& d) {
+  std::string out;
+  for (const FieldDifference& x : d)
+    out += (out.empty() ? "" : ", ") + x.field + "=" + Printable(x.card) + " (wanted " + Printable(x.wanted) + ")";
+  return out;
+}
+
+CardResult ConfigurationFailure(const ConfigurationOutcome& o) {
+  CardResult r;
+  using R = ConfigurationOutcome;
+  switch (o.result) {
+    case R::NotSent: r.outcome = UnsentOutcome(o.unsent); break;
+    case R::Refused:
+      r.outcome = CardOutcome::Refused;
+      r.code = o.code;
+      r.codeText = std::string(1, o.code);
+      break;
+    case R::Unsendable:
+      r.outcome = CardOutcome::NotReached;
+      r.notes.push_back("not changed: the values would not go out as one request");
+      break;
+    default: r.outcome = CardOutcome::NoResponse; break;
+  }
+  return r;
+}
+
+// ---- One card's configuration, read ----------------------------------------
+
+ConfigReader::ConfigReader(FleetNetwork& network)
+    : network_(network),
+      operation_(network.exchanges, network.endpoint, *this, *this, ErrorReplies::EndTheExchange) {}
+
+ConfigReader::~ConfigReader() { *alive_ = false; }
+
+void ConfigReader::Start(const CardAccess& card, Done done) {
+  done_ = std::move(done);
+  operation_.Start(FixedCard(card));
+}
+
+void ConfigReader::Abandon() {
+  done_ = nullptr;
+  operation_.Abandon();
+}
+
+void ConfigReader::Finish(std::optional<DeviceConfig> read, CardResult failure) {
+  if (auto done = std::move(done_)) {
+    done_ = nullptr;
+    done(std::move(read), std::move(failure));
+  }
+}
+
+void ConfigReader::ConfigurationRead() {
+  network_.loop.Post([this, alive = alive_] {
+    if (*alive) operation_.Edit();
+  });
+}
+
+void ConfigReader::ConfigurationAnswered(const std::string&) {}
+
+void ConfigReader::Ended(const ConfigurationOutcome& o) {
+  if (o.result == ConfigurationOutcome::Cancelled) return;  // the record was handed out already
+  Finish(std::nullopt, ConfigurationFailure(o));
+}
+
+ConfigurationEdit ConfigReader::EditConfiguration(const DeviceConfig& read) {
+  Finish(read, {});
+  return {};
+}
+
+// ---- The job's turn ------------------------------------------------------------
+
+class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Host, private IConfigurationEditor {
+ public:
+  CardTurn(ConfigJob& job, const FleetCard& card, IFleetJob::Ended ended)
+      : job_(job),
+        card_(card),
+        ended_(std::move(ended)),
+        operation_(job.network_.exchanges, job.network_.endpoint, *this, *this, ErrorReplies::EndTheExchange) {}
+  ~CardTurn() override { *alive_ = false; }
+
+  void Start() override {
+    std::string error;
+    const auto access = AccessOf(card_, job_.work_.password, error);
+    if (!access) {
+      result_.notes.push_back(error);
+      return End(CardOutcome::NotReached);
+    }
+    access_ = *access;
+    if (job_.work_.mode != ConfigWork::Mode::Reset) return Read();
+    // Whether the card offers Reset to Default depends on its version and model.
+    AskIdentity(job_.questions_, ToHostOrder(card_.address), alive_,
+                [this](const std::optional<CardIdentity>& id, SendError unsent) {
+                  if (!id && Unreachable(unsent)) return End(UnsentOutcome(unsent));
+                  result_.identity = id;
+                  Read();
+                });
+  }
+  void Stop() override {
+    stopping_ = true;
+    // Reads and checks end within their waits; a change not yet sent is not sent.
+    if (Changes() && !writing_) End(CardOutcome::NotReached);
+  }
+  void Cut() override { Stop(); }
+
+ private:
+  bool Changes() const { return job_.work_.mode == ConfigWork::Mode::Write || job_.work_.mode == ConfigWork::Mode::Reset; }
+  void Read() { operation_.Start(FixedCard(access_)); }
+
+  void End(CardOutcome outcome) {
+    result_.outcome = outcome;
+    End(std::move(result_));
+  }
+  void End(CardResult r) {
+    if (done_) return;
+    done_ = true;
+    operation_.Abandon();
+    ended_(std::move(r));
+  }
+  void NotFor(const std::string& why) {
+    result_.notes.push_back("not changed: " + why);
+    End(CardOutcome::NotReached);
+  }
+
+  // ConfigurationOperation::Host
+  void ConfigurationWaiting(bool) override {}
+  void ConfigurationRead() override {
+    job_.network_.loop.Post([this, alive = alive_] {
+      if (*alive && !done_) operation_.Edit();
+    });
+  }
+  void ConfigurationAnswered(const std::string& word) override {
+    result_.answer = word;
+    End(CardOutcome::Refused);
+  }
+  void Ended(const ConfigurationOutcome& o) override {
+    using R = ConfigurationOutcome;
+    switch (o.result) {
+      case R::Cancelled: return;  // the editor has ended the turn already
+      case R::Written:
+        // Read back what the card holds now.
+        readingBack_ = true;
+        job_.network_.loop.Post([this, alive = alive_] {
+          if (*alive && !done_) Read();
+        });
+        return;
+      case R::ResetSent: return End(CardOutcome::Done);
+      default: {
+        CardResult failure = ConfigurationFailure(o);
+        failure.notes.insert(failure.notes.begin(), result_.notes.begin(), result_.notes.end());
+        failure.backup = result_.backup;
+        failure.config = result_.config;
+        return End(std::move(failure));
+      }
+    }
+  }
+
+  static std::string RefusalText(const Refusal& r) {
+    std::string text = r.text;
+    for (char& c : text)
+      if (c == '\n') c = ' ';
+    return r.title.empty() ? text : r.title + ": " + text;
+  }
+
+  ConfigurationEdit EditConfiguration(const DeviceConfig& read) override {
+    const ConfigWork& w = job_.work_;
+    if (readingBack_) {
+      result_.differences = DifferingFields(w.fields, read, wanted_);
+      End(result_.differences.empty() ? CardOutcome::Verified : CardOutcome::ReadBackDiffers);
+      return {};
+    }
+    result_.config = read;
+    if (w.mode == ConfigWork::Mode::Read) {
+      End(CardOutcome::Read);
+      return {};
+    }
+    if (stopping_ && Changes()) {
+      End(CardOutcome::NotReached);
+      return {};
+    }
+    if (w.mode == ConfigWork::Mode::Reset) {
+      const std::string version = result_.identity ? result_.identity->version : std::string();
+      const std::string model = result_.identity ? result_.identity->model : std::string();
+      if (!OffersFor(read, version, model).resetToDefault) {
+        NotFor(version.empty() ? "the card did not tell its firmware version (no answer to Discover), so it "
+                                 "cannot be told whether the card can reset"
+                               : "the card offers no Reset to Default (firmware " + Printable(version) +
+                                     "; it needs 1.12 or later)");
+        return {};
+      }
+      if (!BackUp(read)) return {};
+      writing_ = true;
+      return {ConfigurationEdit::Reset, read};
+    }
+    const Checked<DeviceConfig> wanted = w.want(read);
+    if (const auto* refusal = std::get_if<Refusal>(&wanted)) {
+      if (w.mode == ConfigWork::Mode::Check) {
+        result_.notes.push_back("not checked: " + RefusalText(*refusal));
+        End(CardOutcome::NotReached);
+      } else {
+        NotFor(RefusalText(*refusal));
+      }
+      return {};
+    }
+    wanted_ = std::get<DeviceConfig>(wanted);
+    result_.differences = DifferingFields(w.fields, read, wanted_);
+    if (w.mode == ConfigWork::Mode::Check) {
+      End(result_.differences.empty() ? CardOutcome::Matches : CardOutcome::Differs);
+      return {};
+    }
+    if (result_.differences.empty()) {
+      End(CardOutcome::Unchanged);
+      return {};
+    }
+    if (const auto refusal = CheckSendable(access_, wanted_)) {
+      NotFor(RefusalText(*refusal));
+      return {};
+    }
+    if (!BackUp(read)) return {};
+    writing_ = true;
+    return {ConfigurationEdit::Write, wanted_};
+  }
+
+  // Saves the card's configuration as read; false (the turn ended) when it
+  // could not be saved: nothing is changed then.
+  bool BackUp(const DeviceConfig& read) {
+    if (!job_.work_.backups) return true;
+    std::string error;
+    const auto path = job_.work_.backups->Save(FormatIPv4(card_.address), read, error);
+    if (!path) {
+      NotFor("its configuration could not be backed up, so nothing was changed: " + error);
+      return false;
+    }
+    result_.backup = *path;
+    result_.notes.push_back("configuration saved in " + Printable(*path));
+    return true;
+  }
+
+  ConfigJob& job_;
+  FleetCard card_;
+  IFleetJob::Ended ended_;
+  ConfigurationOperation operation_;
+  CardAccess access_;
+  CardResult result_;
+  DeviceConfig wanted_;
+  bool readingBack_ = false, writing_ = false, stopping_ = false, done_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+ConfigJob::ConfigJob(FleetNetwork& network, ConfigWork work)
+    : network_(network), work_(std::move(work)), questions_(network.exchanges, network.endpoint) {}
+
+ConfigJob::~ConfigJob() = default;
+
+std::unique_ptr<ICardTurn> ConfigJob::Turn(std::size_t, const FleetCard& card, Ended ended) {
+  return std::make_unique<CardTurn>(*this, card, std::move(ended));
+}
+
+}  // namespace corvane

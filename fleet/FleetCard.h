@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A card of a fleet as it was named: by an argument (ACCOUNT@ADDRESS), a
+// device file's line, or an earlier run's report.
+#include <optional>
+#include <string>
+
+#include "wire/Address.h"
+#include "wire/Framing.h"
+
+namespace corvane {
+
+struct FleetCard {
+  IPv4Bytes address{};
+  std::string account;        // wire bytes; empty: the batch account fills it
+  std::string hostName, mac;  // wire bytes; the MAC goes into requests as a discovered row's does
+  // The device file and line that named the card; none for an argument.
+  std::string file = {};
+  int line = 0;
+  // The address as a hand-added row holds it: "%03d.%03d.%03d.%03d".
+  std::string RowText() const { return FormatIPv4Padded(address); }
+};
+
+// What a request for the card carries: its address as a hand-added row
+// shows it, its MAC when a device file gave one, its account and password,
+// as the Add button's row would give them. Nothing, with the reason, for a
+// password longer than a row keeps.
+std::optional<CardAccess> AccessOf(const FleetCard& card, const std::string& password, std::string& error);
+
+}  // namespace corvane

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fleet/FleetRun.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace corvane {
+
+int ErrorNumber(const CardResult& r) {
+  const std::string& t = r.codeText;
+  if (!t.empty() && t.size() <= 9 && t.find_first_not_of("0123456789") == std::string::npos) return std::stoi(t);
+  const char c = t.empty() ? r.code : t[0];
+  return c >= '0' && c <= '9' ? c - '0' : static_cast<unsigned char>(c);
+}
+
+FleetRun::FleetRun(FleetNetwork& network, IFleetJob& job, std::vector<FleetCard> cards, FleetRules rules)
+    : network_(network),
+      job_(job),
+      cards_(std::move(cards)),
+      results_(cards_.size()),
+      ended_(cards_.size(), false),
+      turns_(cards_.size()),
+      scheduler_(network.loop, cards_.size(), rules, [this](std::size_t i) { Begin(i); }) {
+  scheduler_.onOver = [this] {
+    if (over_) return;
+    over_ = true;
+    job_.Finish();
+    // Every card gets its one end: those never begun, not reached, in order.
+    for (std::size_t i = 0; i < cards_.size(); ++i)
+      if (!ended_[i]) {
+        ended_[i] = true;
+        if (onCardEnded) onCardEnded(i);
+      }
+    if (onOver) onOver();
+  };
+}
+
+FleetRun::~FleetRun() { *alive_ = false; }
+
+void FleetRun::Start() {
+  if (started_) return;
+  started_ = true;
+  job_.Begin();
+  scheduler_.Start();
+}
+
+void FleetRun::Stop() {
+  if (stopping_ || over_) return;
+  stopping_ = true;
+  scheduler_.StopNew(FleetStop::Asked);
+  for (std::size_t i = 0; i < turns_.size(); ++i)
+    if (turns_[i] && !ended_[i]) turns_[i]->Stop();
+}
+
+void FleetRun::Cut() {
+  Stop();
+  if (cutting_ || over_) return;
+  cutting_ = true;
+  for (std::size_t i = 0; i < turns_.size(); ++i)
+    if (turns_[i] && !ended_[i]) turns_[i]->Cut();
+}
+
+std::size_t FleetRun::EndedCount() const {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < ended_.size(); ++i) n += ended_[i] && scheduler_.Began(i);
+  return n;
+}
+
+void FleetRun::Begin(std::size_t i) {
+  results_[i].start = network_.wallNow();
+  turns_[i] = job_.Turn(i, cards_[i], [this, i, alive = alive_](CardResult result) {
+    if (*alive) End(i, std::move(result));
+  });
+  turns_[i]->Start();
+}
+
+void FleetRun::End(std::size_t i, CardResult result) {
+  if (ended_[i]) return;
+  ended_[i] = true;
+  result.start = results_[i].start;
+  result.end = network_.wallNow();
+  results_[i] = std::move(result);
+  const CardResult& r = results_[i];
+  if (report_) {
+    std::string why;
+    if (!report_->Update(i, ReportOf(i), why) && reportError_.empty()) reportError_ = why;
+  }
+  // The account or the password was refused: the next card would be asked
+  // with the same, and accounts may lock.
+  if (r.outcome == CardOutcome::Refused && r.code == '2') scheduler_.StopNew(FleetStop::AccountRefused);
+  scheduler_.StopNew(r.stopsNew);
+  // The turn goes once its own handler is over.
+  network_.loop.Post([this, i, alive = alive_] {
+    if (*alive) turns_[i].reset();
+  });
+  if (onCardEnded) onCardEnded(i);
+  scheduler_.Ended(i, ClassOf(r.outcome));
+}
+
+CardReport FleetRun::ReportOf(std::size_t i) const {
+  const CardResult& r = results_[i];
+  CardReport c;
+  c.address = cards_[i].address;
+  c.account = cards_[i].account;
+  c.outcome = r.outcome;
+  c.version = r.version;
+  if (r.outcome == CardOutcome::Refused) c.error = ErrorNumber(r);
+  c.file = job_.ReportedFile();
+  c.checksum = job_.ReportedChecksum();
+  if (r.outcome != CardOutcome::NotReached || scheduler_.Began(i)) {
+    c.start = r.start;
+    c.end = r.end;
+  }
+  c.block = r.block;
+  return c;
+}
+
+std::string FleetRun::Summary(double seconds) const {
+  // Skips and refusals counted together, each kind in the vocabulary's order.
+  std::map<CardOutcome, int> counts;
+  for (const CardResult& r : results_) {
+    CardOutcome o = r.outcome;
+    if (ClassOf(o) == OutcomeClass::Skipped) o = CardOutcome::SkippedOtherProduct;
+    ++counts[o];
+  }
+  char time[32];
+  if (seconds < 10) std::snprintf(time, sizeof time, "%.1f s", seconds);
+  else std::snprintf(time, sizeof time, "%.0f s", std::round(seconds));
+  std::string out = std::to_string(cards_.size()) + (cards_.size() == 1 ? " card in " : " cards in ") + time + ":";
+  bool first = true;
+  for (const auto& [o, n] : counts) {
+    const std::string word = ClassOf(o) == OutcomeClass::Skipped ? "skipped" : OutcomeWord(o);
+    out += (first ? " " : ", ") + std::to_string(n) + " " + word;
+    first = false;
+  }
+  return out;
+}
+
+}  // namespace corvane

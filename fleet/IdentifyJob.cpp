@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fleet/IdentifyJob.h"
+
+namespace corvane {
+
+namespace {
+// Seconds a card has to answer each of the two Discovers.
+constexpr int kIdentityTicks = 1;
+}  // namespace
+
+void AskIdentity(IdentityQuestions& questions, std::uint32_t ip, std::shared_ptr<bool> alive,
+                 std::function<void(const std::optional<CardIdentity>&, SendError)> done) {
+  const auto unsent = [alive, done](SendError why) {
+    if (*alive) done(std::nullopt, why);
+  };
+  const auto again = [&questions, ip, alive, done, unsent] {
+    questions.Ask(
+        ip, kIdentityTicks,
+        [alive, done](const std::optional<CardIdentity>& id) {
+          if (*alive) done(id, SendError::None);
+        },
+        unsent);
+  };
+  questions.Ask(
+      ip, kIdentityTicks,
+      [alive, done, again](const std::optional<CardIdentity>& id) {
+        if (!*alive) return;
+        if (id) done(id, SendError::None);
+        else again();
+      },
+      unsent);
+}
+
+namespace {
+
+class IdentifyTurn : public ICardTurn {
+ public:
+  IdentifyTurn(IdentityQuestions& questions, const FleetCard& card, IFleetJob::Ended ended)
+      : questions_(questions), ip_(ToHostOrder(card.address)), ended_(std::move(ended)) {}
+  ~IdentifyTurn() override { *alive_ = false; }
+  void Start() override {
+    AskIdentity(questions_, ip_, alive_, [this](const std::optional<CardIdentity>& id, SendError unsent) {
+      CardResult r;
+      r.identity = id;
+      r.outcome = id ? CardOutcome::Answered : UnsentOutcome(unsent);
+      End(std::move(r));
+    });
+  }
+  // A question is no change: it is let be answered.
+  void Stop() override {}
+  void Cut() override { End(CardResult{}); }
+
+ private:
+  void End(CardResult r) {
+    if (!*alive_) return;
+    *alive_ = false;
+    ended_(std::move(r));
+  }
+  IdentityQuestions& questions_;
+  std::uint32_t ip_;
+  IFleetJob::Ended ended_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace
+
+IdentifyJob::IdentifyJob(FleetNetwork& network)
+    : network_(network), questions_(network.exchanges, network.endpoint) {}
+
+IdentifyJob::~IdentifyJob() = default;
+
+std::unique_ptr<ICardTurn> IdentifyJob::Turn(std::size_t, const FleetCard& card, Ended ended) {
+  return std::make_unique<IdentifyTurn>(questions_, card, std::move(ended));
+}
+
+}  // namespace corvane
