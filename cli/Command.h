@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/ExitStatus.h"
@@ -33,6 +34,8 @@ struct Positional {
   // Words the bash completion offers for it; one that ends in "=" (the
   // FIELD= of FIELD=VALUE) is completed without a space after it.
   std::vector<std::string> words = {};
+  // For such a "FIELD=" word, the words its VALUE takes ("timeMode=": sntp, manual).
+  std::vector<std::pair<std::string, std::vector<std::string>>> values = {};
 };
 
 // What the base parsed: options by name, then the positional arguments.

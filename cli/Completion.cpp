@@ -51,6 +51,8 @@ void ArgumentLines(const std::string& path, const std::vector<Positional>& posit
     if (!p.words.empty())
       out += Line({"argument-words", path, p.name, std::to_string(std::max(first, 0)),
                    p.max < 0 || first < 0 ? "any" : std::to_string(first + p.max - 1), Words(p.words)});
+    for (const auto& [field, values] : p.values)
+      if (!values.empty()) out += Line({"argument-values", path, p.name, field, Words(values)});
     first = p.max < 0 || first < 0 ? -1 : first + p.max;
   }
 }

@@ -21,6 +21,8 @@ namespace corvane::cli {
 //                                                       the places, from 0, of the
 //                                                       arguments it takes, LAST "any"
 //                                                       when open-ended)
+//   argument-values PATH NAME FIELD= WORDS             (after one of its FIELD= words,
+//                                                       the words its VALUE takes)
 //   environment    PATH NAME HELP                      (a variable the program reads)
 // WORDS are separated by spaces. Line breaks and tabs inside texts become
 // spaces. programOptions are the options the program itself takes before

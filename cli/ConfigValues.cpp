@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/Command.h"
 #include "cli/Output.h"
 
 namespace corvane::cli {
@@ -68,6 +69,95 @@ std::optional<long> WholeNumber(const std::string& s, long low, long high) {
   return v;
 }
 
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+bool AllDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+// The words a typo was meant to be, case apart: "timeserver1" and
+// "TIMESERVER1" both find timeServer1.
+std::vector<std::string> NearestAnyCase(const std::string& typed, const std::vector<std::string>& known) {
+  std::vector<std::string> lower;
+  for (const std::string& k : known) lower.push_back(Lower(k));
+  std::vector<std::string> out;
+  for (const std::string& w : NearestWords(Lower(typed), lower))
+    for (std::size_t i = 0; i < known.size(); ++i)
+      if (lower[i] == w && std::find(out.begin(), out.end(), known[i]) == out.end()) out.push_back(known[i]);
+  return out;
+}
+
+// "; did you mean X or Y?", a word that holds a blank in quotes; or "".
+std::string Suggestion(const std::string& typed, const std::vector<std::string>& known) {
+  const auto words = NearestAnyCase(typed, known);
+  if (words.empty()) return {};
+  std::string out = "; did you mean ";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    out += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") +
+           (w.find(' ') == std::string::npos ? w : "\"" + w + "\"");
+  }
+  return out + "?";
+}
+
+struct NamedNumber {
+  const char* word;
+  long number;
+};
+
+// A value given by one of its names, in any case.
+std::optional<long> ByName(const std::string& text, const std::vector<NamedNumber>& names) {
+  for (const NamedNumber& n : names)
+    if (Lower(text) == n.word) return n.number;
+  return std::nullopt;
+}
+
+// The user classes by the names userLimits takes, from bit 0 upward.
+const std::vector<std::string> kClassNames = {"admin", "manager", "readonly"};
+const std::vector<std::string> kLimitNames = {"lan", "any"};  // In The LAN (0), Allow Any (1)
+
+constexpr const char* kUserLimitsTakes =
+    "takes admin, manager and readonly, each :any (Allow Any) or :lan (In The LAN), as in "
+    "admin:any,manager:lan,readonly:lan (a class left out keeps its setting), or the sum of 1 (administrator), "
+    "4 (device manager) and 16 (read-only user) for the classes allowed from anywhere";
+
+// userLimits by its number, which names every class, or by CLASS:LIMIT items.
+bool UserLimitsValue(const std::string& text, Assignment& a, std::string& why) {
+  a.number = 0;
+  a.classes = 0;
+  if (AllDigits(text)) {
+    // Each class's choice at the low bit of its pair.
+    const auto v = WholeNumber(text, 0, 21);
+    a.number = v.value_or(0);
+    a.classes = 7;
+    why = kUserLimitsTakes;
+    return v && (*v & ~21L) == 0;
+  }
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    const std::string item = text.substr(start, end - start);
+    const std::size_t colon = item.find(':');
+    const std::string who = item.substr(0, colon), limit = colon == std::string::npos ? "" : item.substr(colon + 1);
+    const auto k = std::find(kClassNames.begin(), kClassNames.end(), Lower(who)) - kClassNames.begin();
+    const auto allowed = std::find(kLimitNames.begin(), kLimitNames.end(), Lower(limit)) - kLimitNames.begin();
+    if (k == long(kClassNames.size()) || allowed == long(kLimitNames.size())) {
+      why = kUserLimitsTakes;
+      why += k == long(kClassNames.size()) ? Suggestion(who, kClassNames) : Suggestion(limit, kLimitNames);
+      return false;
+    }
+    if ((a.classes >> k) & 1) {
+      why = "names " + kClassNames[std::size_t(k)] + " twice; it " + kUserLimitsTakes;
+      return false;
+    }
+    a.classes |= 1 << k;
+    a.number |= long(allowed) << (2 * k);
+    if (end == text.size()) return true;
+    start = end + 1;
+  }
+}
+
 // Checks one value as far as it can be without the card; the reason when not.
 bool CheckValue(Assignment& a, Assignments& out, std::string& why) {
   const std::string& text = a.value;
@@ -84,24 +174,26 @@ bool CheckValue(Assignment& a, Assignments& out, std::string& why) {
       return ParseDottedQuad(text).has_value();
     case FieldKind::Flag:
     case FieldKind::TimeMode: {
-      const auto v = WholeNumber(text, 0, 1);
-      a.number = v.value_or(0);
-      why = "is 0 or 1";
-      return v && text.size() == 1;
+      const bool flag = a.field->kind == FieldKind::Flag;
+      const std::vector<NamedNumber> names =
+          flag ? std::vector<NamedNumber>{{"enabled", 1}, {"disabled", 0}, {"1", 1}, {"0", 0}}
+               : std::vector<NamedNumber>{{"sntp", 0}, {"manual", 1}, {"0", 0}, {"1", 1}};
+      if (const auto v = ByName(text, names)) {
+        a.number = *v;
+        return true;
+      }
+      why = flag ? "takes enabled or disabled (or 1 or 0)" : "takes sntp or manual (or 0 or 1)";
+      why += Suggestion(text, flag ? std::vector<std::string>{"enabled", "disabled"}
+                                   : std::vector<std::string>{"sntp", "manual"});
+      return false;
     }
     case FieldKind::TimeZone: {
-      const auto v = WholeNumber(text, 0, kTimeZoneCount - 1);
+      const auto v = FindTimeZone(text, TimeZoneTexts(), why);
       a.number = v.value_or(0);
-      why = "is the index of a time zone, 0 to 27 (13 is \"GMT Dublin,Lisbon,London\")";
-      return v && text[0] != '+' && text[0] != '-';
+      return v.has_value();
     }
-    case FieldKind::UserLimits: {
-      // Each user class is "In The LAN" (0) or "Allow Any" (1), at bits 0, 2 and 4.
-      const auto v = WholeNumber(text, 0, 21);
-      a.number = v.value_or(0);
-      why = "is a sum of 1 (administrator), 4 (device manager) and 16 (read-only user)";
-      return v && (*v & ~21L) == 0 && text[0] != '+';
-    }
+    case FieldKind::UserLimits:
+      return UserLimitsValue(text, a, why);
     case FieldKind::Year:
     case FieldKind::Month:
     case FieldKind::Day:
@@ -136,6 +228,92 @@ bool CheckValue(Assignment& a, Assignments& out, std::string& why) {
 
 }  // namespace
 
+std::optional<int> OffsetMinutes(const std::string& t) {
+  if (t.size() < 3 || Lower(t.substr(0, 3)) != "gmt") return std::nullopt;
+  if (t.size() == 3) return 0;
+  if (t[3] != '+' && t[3] != '-') return std::nullopt;
+  std::size_t i = 4;
+  int hours = 0;
+  while (i < t.size() && i < 6 && t[i] >= '0' && t[i] <= '9') hours = hours * 10 + (t[i++] - '0');
+  if (i == 4) return std::nullopt;
+  int minutes = 0;
+  if (i < t.size()) {
+    if (t.size() != i + 3 || t[i] != ':' || !AllDigits(t.substr(i + 1))) return std::nullopt;
+    minutes = std::stoi(t.substr(i + 1));
+    if (minutes > 59) return std::nullopt;
+  }
+  const int east = hours * 60 + minutes;
+  return t[3] == '-' ? -east : east;
+}
+
+std::string ZoneOffset(const std::string& zone) { return zone.substr(0, zone.find(' ')); }
+
+std::vector<std::string> TimeZoneTexts() { return {kTimeZones.begin(), kTimeZones.end()}; }
+
+std::optional<int> FindTimeZone(const std::string& value, const std::vector<std::string>& zones, std::string& why) {
+  const int count = int(zones.size());
+  const std::string takes = "takes a zone of the list that \"corvane-cli config zones\" prints: its index, 0 to " +
+                            std::to_string(count - 1) +
+                            ", its text as the list shows it, or its offset (GMT, GMT+01, GMT+1, GMT-03:30)";
+  if (AllDigits(value)) {
+    if (value.size() <= 9 && std::stol(value) < count) return int(std::stol(value));
+    why = takes;
+    return std::nullopt;
+  }
+  for (int i = 0; i < count; ++i)
+    if (zones[std::size_t(i)] == value) return i;
+  for (int i = 0; i < count; ++i)
+    if (Lower(zones[std::size_t(i)]) == Lower(value)) return i;
+  if (const auto minutes = OffsetMinutes(value)) {
+    std::vector<int> at;
+    for (int i = 0; i < count; ++i)
+      if (OffsetMinutes(ZoneOffset(zones[std::size_t(i)])) == minutes) at.push_back(i);
+    if (at.size() == 1) return at[0];
+    if (at.empty()) {
+      why = takes + "; no zone of the list is at " + value;
+      return std::nullopt;
+    }
+    why = "takes one zone, and " + std::to_string(at.size()) + " zones of the list are at " + value + ":";
+    for (std::size_t k = 0; k < at.size(); ++k)
+      why += (k ? ", " : " ") + std::to_string(at[k]) + " \"" + zones[std::size_t(at[k])] + "\"";
+    why += "; give its index or its text";
+    return std::nullopt;
+  }
+  why = takes + Suggestion(value, zones);
+  return std::nullopt;
+}
+
+const char* const kValueNamesHelp =
+    "Values by name, in any case: the flags dhcpClient, webEnabled,\n"
+    "telnetEnabled and dhcpv6Client enabled or disabled (or 1 or 0); timeMode sntp\n"
+    "or manual (or 0 or 1); timeZone a zone of the list that \"config zones\" prints,\n"
+    "by its index, its text (\"GMT Dublin,Lisbon,London\") or its offset when one\n"
+    "zone has it (GMT, GMT+01, GMT+1, GMT-03:30); userLimits admin, manager and\n"
+    "readonly, each :any (Allow Any) or :lan (In The LAN), as in\n"
+    "admin:any,manager:lan,readonly:lan (a class left out keeps its setting), or\n"
+    "the sum of 1, 4 and 16 for the classes allowed from anywhere. JSON, reports and\n"
+    "backups keep the numbers.";
+
+std::vector<std::pair<std::string, std::vector<std::string>>> SettingValueWords() {
+  std::vector<std::string> zones, limits;
+  for (const char* zone : kTimeZones) zones.push_back(ZoneOffset(zone));
+  for (int n = 0; n < 8; ++n) {
+    std::string words;
+    for (int k = 0; k < kUserClasses; ++k)
+      words += (k ? "," : "") + kClassNames[std::size_t(k)] + ":" + kLimitNames[std::size_t((n >> (2 - k)) & 1)];
+    limits.push_back(words);
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> out;
+  for (const ConfigField& f : kConfigFields) {
+    const std::string word = std::string(f.name) + "=";
+    if (f.kind == FieldKind::Flag) out.push_back({word, {"enabled", "disabled"}});
+    else if (f.kind == FieldKind::TimeMode) out.push_back({word, {"sntp", "manual"}});
+    else if (f.kind == FieldKind::TimeZone) out.push_back({word, zones});
+    else if (f.kind == FieldKind::UserLimits) out.push_back({word, limits});
+  }
+  return out;
+}
+
 bool Assignments::Names(const std::string& name) const {
   return std::any_of(list.begin(), list.end(), [&](const Assignment& a) { return a.name == name; });
 }
@@ -165,7 +343,14 @@ std::optional<Assignments> ParseAssignments(const std::vector<std::string>& args
     const std::string name = arg.substr(0, eq);
     const ConfigField* field = eq == std::string::npos ? nullptr : FindConfigField(name);
     if (eq == std::string::npos || (!field && name != kDate && name != kTime)) {
-      error = eq == std::string::npos ? arg + " is not FIELD=VALUE" : "unknown field " + name + " (see --help for the names)";
+      if (eq == std::string::npos) {
+        error = arg + " is not FIELD=VALUE";
+      } else {
+        std::vector<std::string> known = SettingWords();
+        for (std::string& w : known) w.pop_back();
+        const std::string hint = Suggestion(name, known);
+        error = "unknown field " + name + (hint.empty() ? "" : ":" + hint.substr(1)) + " (see --help for the names)";
+      }
       return std::nullopt;
     }
     if (out.Names(name)) {
@@ -258,6 +443,7 @@ bool ApplyToForm(const Assignments& values, const DeviceConfig& record, const Fo
         break;
       case FieldKind::UserLimits:
         for (int k = 0; k < kUserClasses; ++k) {
+          if (!((a.classes >> k) & 1)) continue;  // left as the card has it
           const bool shown = k < 2 || offers.readOnlyUser;
           if (!Choose(form.userLimits[std::size_t(k)], (a.number >> (2 * k)) & 1, offers.userLimits && shown))
             return refused(a.name);

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "operations/ConfigurationForm.h"
@@ -19,7 +20,8 @@ struct Assignment {
   const ConfigField* field = nullptr;  // none for date and time
   std::string name;
   std::string value;  // as the field takes it (8-bit)
-  long number = 0;
+  long number = 0;    // flags, timeMode, timeZone and userLimits: the record's number
+  int classes = 7;    // userLimits: the user classes it names, bit k for class k
 };
 
 struct Assignments {
@@ -32,6 +34,26 @@ struct Assignments {
 std::string SettingNames();
 // The same as "FIELD=" words, for the completion.
 std::vector<std::string> SettingWords();
+// For each "FIELD=" whose values have names, the words the completion
+// offers after it.
+std::vector<std::pair<std::string, std::vector<std::string>>> SettingValueWords();
+// How values are written where they have names, for the help.
+extern const char* const kValueNamesHelp;
+
+// A time zone is written by its offset from GMT as the list writes it:
+// "GMT", then a sign, the hours and, when not whole, ":" and the minutes
+// ("GMT", "GMT+01", "GMT+1", "GMT-03:30"; GMT in any case). Its minutes
+// east of GMT, or nothing for a text that is no offset.
+std::optional<int> OffsetMinutes(const std::string& text);
+// The offset a zone of the list begins with ("GMT-03:30" of
+// "GMT-03:30 Newfoundland").
+std::string ZoneOffset(const std::string& zone);
+// The zones of the Configuration dialog's list, in its order.
+std::vector<std::string> TimeZoneTexts();
+// The index of the zone of `zones` that a timeZone value names: its index,
+// its text (in any case), or its offset when exactly one zone has it;
+// nothing, with what the field takes, otherwise.
+std::optional<int> FindTimeZone(const std::string& value, const std::vector<std::string>& zones, std::string& why);
 
 // The arguments, each FIELD=VALUE; nothing, with the reason, for one that
 // is refused whatever the card.

@@ -14,7 +14,7 @@ _corvane_cli() {
   # The table: commands by path, options that take a value (with its name)
   # and the words of those that take a fixed set, flags, the first
   # argument's name, and words for arguments with the places they take.
-  local -A commands=() values=() optwords=() flags=() argument=()
+  local -A commands=() values=() optwords=() flags=() argument=() fieldwords=()
   local -a argwords=()
   local root="" kind path name value rest
   while IFS=$'\t' read -r kind path name value rest; do
@@ -25,6 +25,7 @@ _corvane_cli() {
       flag) flags["$path $name"]=1 ;;
       argument) [[ -n ${argument[$path]-} ]] || argument[$path]=$name ;;
       argument-words) argwords+=("$path"$'\t'"$value"$'\t'"$rest") ;;  # path, first, last, words
+      argument-values) fieldwords["$path $value"]=$rest ;;                # by path and FIELD=
     esac
   done <<<"$data"
   [[ -n $root ]] || return 0
@@ -94,13 +95,18 @@ _corvane_cli() {
       [[ $cmd == "$root" ]] && candidates+=(help)
     fi
     [[ ${argument[$cmd]-} == *FILE* ]] && files=1
-    # Words for the argument at this place; none once "FIELD=" is typed.
-    local entry at first last list
-    [[ $cur == *=* ]] || for entry in "${argwords[@]}"; do
+    # Words for the argument at this place; once "FIELD=" is typed, the
+    # words its value takes, whole ("timeMode=sntp": trimmed below).
+    local entry at first last list field=${cur%%=*}= w
+    for entry in "${argwords[@]}"; do
       IFS=$'\t' read -r at first last list <<<"$entry"
       [[ $at == "$cmd" ]] && ((positionals >= first)) || continue
       [[ $last == any ]] || ((positionals <= last)) || continue
-      candidates+=($list)
+      if [[ $cur != *=* ]]; then
+        candidates+=($list)
+      elif [[ " $list " == *" $field "* ]]; then
+        for w in ${fieldwords["$cmd $field"]-}; do candidates+=("$field$w"); done
+      fi
     done
   fi
   # An option's fixed set of values.
@@ -113,6 +119,13 @@ _corvane_cli() {
     candidates+=($(compgen -f -- "$cur"))
   fi
   COMPREPLY=($(compgen -W "${candidates[*]}" -- "$cur"))
+  # A whole FIELD=VALUE candidate loses what bash keeps of the word: all up
+  # to its last word-break character ("=" and ":" as a rule).
+  if [[ $cur == *=* && -z $option ]]; then
+    local kept=$cur
+    while [[ -n $kept && $COMP_WORDBREAKS != *"${kept: -1}"* ]]; do kept=${kept%?}; done
+    [[ -z $kept ]] || COMPREPLY=("${COMPREPLY[@]#"$kept"}")
+  fi
   # FIELD= is followed by its value, not by a space.
   [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
   return 0

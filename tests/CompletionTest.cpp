@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command table as data: a group's subcommands appear under their full
 // path, texts stay on one line, and no field is empty (the bash completion
-// splits on tabs, which would merge empty fields).
+// splits on tabs, which would merge empty fields; a FIELD= whose value has
+// no words gets no line).
 #include <gtest/gtest.h>
 
 #include "cli/Completion.h"
@@ -32,7 +33,8 @@ TEST(CompletionData, ListsGroupsSubcommandsOptionsAndArguments) {
                                        std::vector<Positional>{{"DEVICE", "the card", 1, 1}}));
   sub.push_back(std::make_unique<Leaf>(
       "set", std::vector<Option>{{"--json", "", ""}, {"--level", "LEVEL", "how safe", {"noauth", "auth", "priv"}}},
-      std::vector<Positional>{{"DEVICE", "the card", 1, 1}, {"FIELD=VALUE", "a field", 1, -1, {"hostName=", "timeMode="}}}));
+      std::vector<Positional>{{"DEVICE", "the card", 1, 1}, {"FIELD=VALUE", "a field", 1, -1, {"hostName=", "timeMode="},
+                               {{"timeMode=", {"sntp", "manual"}}, {"hostName=", {}}}}}));
   CommandTable table;
   table.push_back(std::make_unique<Group>(std::move(sub)));
   table.push_back(std::make_unique<Leaf>("info", std::vector<Option>{}, std::vector<Positional>{{"FILE", "files", 0, -1}}));
@@ -51,6 +53,7 @@ TEST(CompletionData, ListsGroupsSubcommandsOptionsAndArguments) {
             "argument\tprog config set\tDEVICE\tthe card\n"
             "argument\tprog config set\tFIELD=VALUE\ta field\n"
             "argument-words\tprog config set\tFIELD=VALUE\t1\tany\thostName= timeMode=\n"
+            "argument-values\tprog config set\tFIELD=VALUE\ttimeMode=\tsntp manual\n"
             "flag\tprog config set\t--json\t-\n"
             "option\tprog config set\t--level\tLEVEL\thow safe\n"
             "option-words\tprog config set\t--level\tnoauth auth priv\n"

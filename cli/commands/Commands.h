@@ -9,6 +9,7 @@ namespace corvane::cli {
 
 std::unique_ptr<Command> DiscoverCommand();
 std::unique_ptr<Command> ConfigCommand();
+std::unique_ptr<Command> ConfigZonesCommand();  // of the config group
 std::unique_ptr<Command> FirmwareInfoCommand();
 std::unique_ptr<Command> IdentifyCommand();
 std::unique_ptr<Command> Snmpv3Command();

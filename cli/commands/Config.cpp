@@ -215,10 +215,8 @@ class ConfigSet : public Command {
                             "writes the card with every other field as it was read; a card that holds\n"
                             "the values already is not written. FIELD is one of the names that\n"
                             "\"get --json\" prints (not hasUserLimits or hasIPv6), or date (MM/DD/YYYY)\n"
-                            "or time (hh:mm:ss). Flags are 1 (enabled) or 0; timeMode 0 is SNTP, 1\n"
-                            "manual; timeZone is the index in the window's time zone list; userLimits\n"
-                            "adds 1, 4 and 16 for the classes allowed from anywhere; the IPv6 fields are\n"
-                            "taken only with dhcpv6Client=0.\n"
+                            "or time (hh:mm:ss); values by name as below. The IPv6 fields are taken\n"
+                            "only with dhcpv6Client=0.\n"
                             "The configuration as read is saved first under $XDG_STATE_HOME/corvane/backups\n"
                             "(see \"config restore\"); when it cannot be saved, nothing is changed.\n") +
                     kPasswordHelp + "\n\n" + kFleetHelp +
@@ -228,11 +226,11 @@ class ConfigSet : public Command {
                     "ipv6Address are set one card at a time. Exit status 0 when every card ended\n"
                     "unchanged or verified, 1 otherwise, 2 for values refused before anything was\n"
                     "sent.\n\n" + kFailureWordsHelp + "\n\nFIELD:" +
-                    SettingNames()) {
+                    SettingNames() + "\n\n" + kValueNamesHelp) {
     options_ = {kDryRun, SecretFileOption(PasswordFor("the card")), {"--json", "", "each card's result as JSON (address, result, differences,\nbackup), read back also for one card"}};
     for (Option& o : FleetOptions(kWriteLimits)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1},
-                    {"FIELD=VALUE", "a setting and its new value", 1, -1, SettingWords()}};
+                    {"FIELD=VALUE", "a setting and its new value", 1, -1, SettingWords(), SettingValueWords()}};
   }
 
  protected:
@@ -291,12 +289,13 @@ class ConfigCheck : public Command {
                             "| refused (Error N). Exit status 0 when every card matches, 1 when one differs\n"
                             "or did not answer, 2 for refused arguments. One DEVICE uses its own password\n"
                             "($CORVANE_PASSWORD, --password-file).\n") +
-                    kFleetHelp + "\n\n" + kFailureWordsHelp + "\n\nFIELD:" + SettingNames()) {
+                    kFleetHelp + "\n\n" + kFailureWordsHelp + "\n\nFIELD:" + SettingNames() + "\n\n" +
+                    kValueNamesHelp) {
     options_ = {{"--json", "", "the results as JSON, with each card's differences"},
                 SecretFileOption(PasswordFor("the card"))};
     for (Option& o : FleetOptions(kReadLimits)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1},
-                    {"FIELD=VALUE", "a setting and the value wanted", 1, -1, SettingWords()}};
+                    {"FIELD=VALUE", "a setting and the value wanted", 1, -1, SettingWords(), SettingValueWords()}};
   }
 
  protected:
@@ -479,6 +478,7 @@ class Config : public CommandGroup {
                        t.push_back(std::make_unique<ConfigCheck>());
                        t.push_back(std::make_unique<ConfigReset>());
                        t.push_back(std::make_unique<ConfigRestore>());
+                       t.push_back(ConfigZonesCommand());
                        return t;
                      }()) {}
 };

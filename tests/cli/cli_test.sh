@@ -270,10 +270,13 @@ hostName=seventeen-chars-x|hostName is longer than 16 characters
 timeServer1=$(printf 's%.0s' $(seq 52))|timeServer1 is longer than 51 characters
 systemContact=caf€|outside Latin-1
 ipAddress=198.18.0|ipAddress is not an IPv4 address
-dhcpClient=2|dhcpClient is 0 or 1
-timeMode=01|timeMode is 0 or 1
-timeZone=28|timeZone is the index of a time zone
-userLimits=2|userLimits is a sum of 1
+dhcpClient=2|dhcpClient takes enabled or disabled \(or 1 or 0\)
+timeMode=01|timeMode takes sntp or manual \(or 0 or 1\)
+timeZone=28|timeZone takes a zone of the list
+timeZone=GMT+13|no zone of the list is at GMT\+13
+userLimits=2|userLimits takes admin, manager and readonly
+userLimits=admin:any,admin:lan|userLimits names admin twice
+timeserver1=ntp|unknown field timeserver1: did you mean timeServer1\?
 ipv6PrefixLength=6x|takes digits only
 ipv6PrefixLength=256|is a prefix length, 0 to 128
 month=May|month is not a whole number
@@ -301,16 +304,37 @@ EOF_CASES
   # A dry run checks the values, needs no password and prints it masked.
   expect "config set dry run" $Done "password \*{8}" -- \
     env -u CORVANE_PASSWORD unshare -n "$cli" config set --dry-run 198.18.0.10 hostName=a </dev/null
-  expect "config set dry run bad value" $BadArguments "dhcpClient is 0 or 1" -- \
+  expect "config set dry run bad value" $BadArguments "dhcpClient takes enabled or disabled" -- \
     isolated "$cli" config set --dry-run 198.18.0.10 dhcpClient=2
+  expect "config check bad value" $BadArguments "^corvane-cli config check: timeZone=GMT\+1 Paris: timeZone takes" -- \
+    isolated "$cli" config check 198.18.0.10 "timeZone=GMT+1 Paris"
+  expect "config set values by name" $Done "^    timeZone=GMT Dublin,Lisbon,London$" -- \
+    isolated "$cli" config set --dry-run 198.18.0.10 "timeZone=GMT Dublin,Lisbon,London" timeMode=manual \
+    dhcpClient=disabled userLimits=admin:any,manager:lan,readonly:lan
   expect "config reset dry run needs no --yes" $Done "Reset \(every setting" -- \
     isolated "$cli" config reset --dry-run 198.18.0.10
   expect "snmpv3 dry run short password" $BadArguments "should >=8 bytes" -- \
     snmp CORVANE_AUTH_PASSWORD=1234567 "$cli" snmpv3 set-user --dry-run 198.18.0.10 --index 1 --name a --level auth
   expect "config help lists the names" $Done "ipv6PrefixLength" -- "$cli" config set --help
+  expect "config help tells the value names" $Done "timeMode sntp" -- "$cli" config check --help
 else
   echo "SKIP: the discover checks need a network namespace of their own (unshare -n)"
 fi
+
+# config zones: the window's list, needing no card and no network.
+expect "config zones" $Done "^13 +GMT +GMT Dublin,Lisbon,London$" -- "$cli" config zones
+expect "config zones header" $Done "^Index +Offset +Time Zone$" -- "$cli" config zones
+expect "config zones half hours" $Done "^9 +GMT-03:30 +GMT-03:30 Newfoundland$" -- "$cli" config zones
+expect "config zones rows" $Done "^29$" -- sh -c '"$1" config zones | wc -l' _ "$cli"
+expect "config zones json" $Done "^ok$" -- sh -c '"$1" config zones --json | python3 -c "
+import json, sys
+z = json.load(sys.stdin)
+assert len(z) == 28 and list(z[0]) == [\"index\", \"offset\", \"offsetMinutes\", \"text\"], z[0]
+assert [e[\"index\"] for e in z] == list(range(28))
+assert z[9] == {\"index\": 9, \"offset\": \"GMT-03:30\", \"offsetMinutes\": -210, \"text\": \"GMT-03:30 Newfoundland\"}, z[9]
+assert z[13][\"offset\"] == \"GMT\" and z[13][\"offsetMinutes\"] == 0 and z[27][\"offsetMinutes\"] == 720
+print(\"ok\")"' _ "$cli"
+expect "config zones takes no argument" $BadArguments "unexpected argument" -- "$cli" config zones 13
 
 # The simulator's sample image is a correct upgrade file of its product and version.
 expect "sample image written" 0 "^$work/sample\.bin: Product: QUIVA UPS 3000, Ver: 2\.1\.0, 65536 bytes$" -- \

@@ -76,6 +76,19 @@ run("set", "admin@198.18.0.10", "webPort=0", want=BAD, err="The value of HTTP Po
 run("set", "admin@198.18.0.10", "date=02/29/2012", "day=3", want=BAD, err="not both")
 check(len(events("setConfigure", "198.18.0.10")) == 1, "a refused set wrote the card")
 
+# Values by name, as the window shows them; a user class left out keeps its
+# bits (the administrator's 3).
+run("set", "admin@198.18.0.10", "timeZone=GMT+01", "timeMode=sntp", "telnetEnabled=enabled", "userLimits=manager:any",
+    want=DONE, err="Update successful.")
+named = json.loads(run("get", "--json", "admin@198.18.0.10", want=DONE).stdout)
+check((named["timeZone"], named["timeMode"], named["telnetEnabled"], named["userLimits"]) == (14, 0, 1, 7),
+      f"set by name: {named}")
+r = run("check", "admin@198.18.0.10", "timeZone=GMT+01 Amsterdam,Berlin,Paris", "timeMode=SNTP",
+        "userLimits=admin:any,manager:any,readonly:lan", want=DONE)
+check(r.stdout == "198.18.0.10 matches\n", f"check by name: {r.stdout!r}")
+run("set", "admin@198.18.0.10", "timeZone=GMT+13", want=BAD, err="no zone of the list is at GMT+13")
+check(len(events("setConfigure", "198.18.0.10")) == 2, "a refused value by name wrote the card")
+
 # IPv6 values are taken only with DHCPv6 off: with it on they would be
 # dropped while the card answers "OK". Nothing is written then.
 run("set", "admin@198.18.0.16", "ipv6Address=2001:db8::10", "ipv6PrefixLength=48", want=BAD,

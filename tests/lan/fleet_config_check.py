@@ -67,7 +67,7 @@ r = checks.run("config", "check", *site, *want, "--json", want=FAILED)
 drift = {c["address"]: c.get("differences") for c in json.loads(r.stdout)}
 check(drift["198.18.0.11"] == [{"field": "timeZone", "card": "5", "wanted": "13"}] and drift["198.18.0.12"] == [],
       f"check --json: {drift}")
-checks.run("config", "check", *site, "timeZone=28", want=BAD, err="timeZone is the index of a time zone")
+checks.run("config", "check", *site, "timeZone=28", want=BAD, err="timeZone takes a zone of the list")
 checks.run("config", "check", *site, "webPort=0", want=BAD, err="The value of HTTP Port is out of the limitation!")
 check(not writes(before), "check wrote a card")
 

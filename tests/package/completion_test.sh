@@ -23,7 +23,10 @@ flag|corvane-cli config get|--json|as JSON
 command|corvane-cli config set|corvane-cli config set [OPTIONS] DEVICE FIELD=VALUE...|write|text
 argument|corvane-cli config set|DEVICE|the card
 argument|corvane-cli config set|FIELD=VALUE|a field
-argument-words|corvane-cli config set|FIELD=VALUE|1|any|hostName= timeMode= timeZone=
+argument-words|corvane-cli config set|FIELD=VALUE|1|any|hostName= timeMode= timeZone= userLimits=
+argument-values|corvane-cli config set|FIELD=VALUE|timeMode=|sntp manual
+argument-values|corvane-cli config set|FIELD=VALUE|timeZone=|GMT-03:30 GMT-03 GMT GMT+01
+argument-values|corvane-cli config set|FIELD=VALUE|userLimits=|admin:any,manager:lan admin:lan,manager:lan
 option|corvane-cli config set|--timeout|SECONDS|wait
 option|corvane-cli config set|--level|LEVEL|how safe
 option-words|corvane-cli config set|--level|noauth auth priv
@@ -37,10 +40,11 @@ mkdir "$work/files"
 touch "$work/files/nmc.bin" "$work/files/notes.txt" "$work/files/--odd.bin"
 
 # complete PROGRAM LINE: the sorted candidates for the end of LINE, with
-# PROGRAM as the command word.
+# PROGRAM as the command word; $BREAKS, when set, as COMP_WORDBREAKS.
 complete_line() {
   bash -c '
     source "$1"
+    [ -z "${BREAKS+set}" ] || COMP_WORDBREAKS=$BREAKS
     COMP_LINE=$2 COMP_POINT=${#2}
     read -ra COMP_WORDS <<<"$2"
     COMP_WORDS[0]=$3
@@ -84,6 +88,10 @@ expect "$cli" "corvane-cli firmware-info -- --o" "--odd.bin"
 expect "$cli" "corvane-cli firmware-info --" "--help --json"
 expect "$cli" "corvane-cli help d" "discover"
 expect "$cli" "corvane-cli help discover " ""
+expect "$cli" "corvane-cli config z" "zones"
+expect "$cli" "corvane-cli config set 198.18.0.10 timeMode=" "manual sntp"
+expect "$cli" "corvane-cli config check 198.18.0.10 dhcpClient=e" "enabled"
+expect "$cli" "corvane-cli config set 198.18.0.10 timeZone=GMT+05" "GMT+05 GMT+05:30"
 
 fake=$work/fake-cli
 expect "$fake" "corvane-cli " "config firmware-info help"
@@ -106,6 +114,20 @@ expect "$fake" "corvane-cli config set --level priv " ""
 expect "$fake" "corvane-cli config set 198.18.0.10 time" "timeMode= timeZone="
 expect "$fake" "corvane-cli config set --level auth 198.18.0.10 hostName=x t" "timeMode= timeZone="
 expect "$fake" "corvane-cli config set 198.18.0.10 hostName=" ""
+# The words a FIELD='s value takes, as bash replaces them: after the last
+# "=" or ":" of the word when those break words, else the whole word.
+expect "$fake" "corvane-cli config set 198.18.0.10 timeMode=" "manual sntp"
+expect "$fake" "corvane-cli config set 198.18.0.10 timeMode=m" "manual"
+expect "$fake" "corvane-cli config set 198.18.0.10 timeZone=GMT-03" "GMT-03 GMT-03:30"
+expect "$fake" "corvane-cli config set 198.18.0.10 timeZone=GMT-03:" "30"
+expect "$fake" "corvane-cli config set 198.18.0.10 userLimits=admin:any,m" "any,manager:lan"
+expect "$fake" "corvane-cli config set 198.18.0.10 timeZone=GMT+01 timeMode=s" "sntp"
+BREAKS=$' \t\n' expect "$fake" "corvane-cli config set 198.18.0.10 timeZone=GMT-03:" "timeZone=GMT-03:30"
+BREAKS=$' \t\n' expect "$fake" "corvane-cli config set 198.18.0.10 timeMode=" "timeMode=manual timeMode=sntp"
+BREAKS=$' \t\n=' expect "$fake" "corvane-cli config set 198.18.0.10 userLimits=a" \
+  "admin:any,manager:lan admin:lan,manager:lan"
+expect "$fake" "corvane-cli config set 198.18.0.10 hostName=x" ""
+expect "$fake" "corvane-cli config set timeMode=" ""             # DEVICE's place: no field yet
 expect "$fake" "corvane-cli config set h" ""
 expect "$fake" "corvane-cli config get 198.18.0.10 g" ""    # no subcommand after an argument
 
