@@ -528,4 +528,39 @@ std::string Listing(const DeviceConfig& c, const FormOffers& offers) {
   return out;
 }
 
+std::optional<std::string> PerCardField(const Assignments& values) {
+  for (const char* name : {"ipAddress", "hostName", "ipv6Address"})
+    if (values.Names(name))
+      return std::string(name) + " is a card's own: one value for several cards would give them all the same; "
+                                 "set it for one card at a time";
+  return std::nullopt;
+}
+
+std::optional<Refusal> CheckValuesAlone(const Assignments& values) {
+  // A card of every block, with DHCPv6 off so that the IPv6 texts are judged.
+  DeviceConfig any;
+  any.hasUserLimits = any.hasIPv6 = true;
+  any.dhcpv6Client = 0;
+  any.webPort = any.telnetPort = 80;
+  ConfigurationForm form = FormOf(any);
+  std::string error;
+  if (!ApplyToForm(values, any, OffersFor(any, {}, {}), form, error)) return std::nullopt;  // judged per card
+  const Checked<DeviceConfig> taken = TakeForm(any, form);
+  if (const auto* refusal = std::get_if<Refusal>(&taken)) return *refusal;
+  return std::nullopt;
+}
+
+Checked<DeviceConfig> WantedRecord(const Assignments& values, const DeviceConfig& read) {
+  ConfigurationForm form = FormOf(read);
+  std::string error;
+  if (!ApplyToForm(values, read, OffersFor(read, {}, {}), form, error)) return Refusal{error, {}, NoticeIcon::None, {}};
+  return TakeForm(read, form);
+}
+
+std::vector<std::string> NamedFields(const Assignments& values) {
+  std::vector<std::string> names;
+  for (const Assignment& a : values.list) names.push_back(a.name);
+  return names;
+}
+
 }  // namespace corvane::cli

@@ -64,6 +64,18 @@ std::optional<Assignments> ParseAssignments(const std::vector<std::string>& args
 bool ApplyToForm(const Assignments& values, const DeviceConfig& record, const FormOffers& offers,
                  ConfigurationForm& form, std::string& error);
 
+// The fields that must differ from card to card, refused for several cards;
+// the message, or nothing.
+std::optional<std::string> PerCardField(const Assignments& values);
+// The values judged by the Configuration dialog's checks as far as they do
+// not depend on the card (a port, a date, an IPv6 text): the refusal, or nothing.
+std::optional<Refusal> CheckValuesAlone(const Assignments& values);
+// The record the dialog's OK would take with the values put in, judged
+// against the card as read.
+Checked<DeviceConfig> WantedRecord(const Assignments& values, const DeviceConfig& read);
+// The names of the fields the values name, for comparing cards with them.
+std::vector<std::string> NamedFields(const Assignments& values);
+
 // What "config get" prints: the dialog's entries under its own labels.
 std::string Listing(const DeviceConfig& record, const FormOffers& offers);
 

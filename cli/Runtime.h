@@ -2,25 +2,24 @@
 #pragma once
 // What every command that talks to cards runs on: one event loop, one
 // protocol endpoint, the exchanges (timed in milliseconds, any number at
-// once), and, for the transfers, the TFTP server and the transfer engine.
-// Replies go to whoever waits for them: a Discover reply to the discovery
-// (anyone may answer it) and to the exchanges, an Upgrade or Error reply of
-// a running transfer card to the engine, every other reply to the exchanges.
+// once), where the cards' replies and fetches go, and, for the transfers,
+// the TFTP server. The fleet layer's jobs run on it as they run on the
+// window's.
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "fleet/FleetRun.h"
+#include "operations/CardTraffic.h"
 #include "operations/Exchanges.h"
 #include "operations/ProtocolEndpoint.h"
-#include "operations/TransferEngine.h"
 #include "platform/PosixEventLoop.h"
 #include "tftp/TftpSocket.h"
 
 namespace corvane::cli {
 
-class Runtime : public IReplySink, public ITftpHost, public ITransferPort {
+class Runtime : private ITftpHost, private IReplySink {
  public:
   Runtime();
   ~Runtime() override;
@@ -30,40 +29,34 @@ class Runtime : public IReplySink, public ITftpHost, public ITransferPort {
   // On a system-chosen port of bindIp (host order; 0: any address).
   bool OpenEndpoint(std::uint32_t bindIp = 0);
   // The TFTP server: on the inherited socket when there is one, else on `port`.
-  bool OpenTftp(std::optional<int> inheritedFd, std::uint16_t port);
+  enum class TftpOpen { Ok, InUse, NotPermitted, Failed };
+  TftpOpen OpenTftp(std::optional<int> inheritedFd, std::uint16_t port);
 
   PosixEventLoop& Loop() { return loop_; }
   ProtocolEndpoint& Endpoint() { return endpoint_; }
   Exchanges& Waits() { return exchanges_; }
   TftpSocket& Tftp() { return tftp_; }
+  CardTraffic& Traffic() { return traffic_; }
+  FleetNetwork& Network() { return network_; }
 
   // Runs the loop until `done` says so; it is asked after every tick (every
   // `tickMs`) and whenever something arrived. Each tick ends the waits that
-  // ran out and moves the transfer on.
+  // ran out and gives the TFTP server its retransmission tick.
   void RunUntil(const std::function<bool()>& done, int tickMs = 20);
 
-  // Discover replies, besides those the exchanges wait for.
-  std::function<void(FieldReader&, std::uint32_t)> onDiscover;
-  // The transfer whose cards' replies and fetches count; its port is this.
-  TransferEngine* transfer = nullptr;
-
-  // IReplySink
+ private:
+  // IReplySink: to the traffic, then the wait is looked at.
   void OnReply(ReplyCommand command, std::string_view fields, std::uint32_t sender) override;
   // ITftpHost
   void OnTftpEffect(const TftpEffect& effect) override;
   std::optional<std::string> ServedPath(std::uint32_t ip, std::string_view name) override;
-  // ITransferPort
-  SendError Send(const TransferCard& card, const std::string& encoded) override;
-  void Authorize(std::uint32_t ip, const std::string& name) override;
-  void Revoke(std::uint32_t ip) override;
 
- private:
   PosixEventLoop loop_;
   Exchanges exchanges_;
+  CardTraffic traffic_;
   ProtocolEndpoint endpoint_;
   TftpSocket tftp_;
-  void Dispatch(ReplyCommand command, std::string_view fields, std::uint32_t sender);
-
+  FleetNetwork network_;
   std::int64_t lastRetransmit_ = 0;
   std::function<void()> arrived_;
 };

@@ -9,7 +9,7 @@
 #include "cli/Completion.h"
 #include "cli/Credentials.h"
 #include "cli/StopSignals.h"
-#include "cli/TransferRun.h"
+#include "cli/Transfer.h"
 #include "cli/commands/Commands.h"
 #include "platform/InheritedSocket.h"
 

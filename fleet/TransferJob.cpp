@@ -47,7 +47,7 @@ CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& 
     case VersionOrder::Older:
       return {};
     case VersionOrder::Same:
-      if (rule.reinstall) return {"already runs version " + Shown(card->version) + "; installed again", {}};
+      if (rule.reinstall) return {"already runs version " + Shown(card->version), {}};
       return {"already runs version " + Shown(card->version) + "; left out (--reinstall sends it)",
               CardOutcome::SkippedAlreadyAtVersion};
     case VersionOrder::Newer:

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A batch report as any bytes, read as JSON and as CSV: whatever is read is
+// A fleet report as any bytes, read as JSON and as CSV: whatever is read is
 // written again and read back as the same report.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "cli/Report.h"
+#include "fleet/Report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace corvane::cli;
+  using namespace corvane;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (ReportFormat format : {ReportFormat::Json, ReportFormat::Csv}) {
     std::string error;

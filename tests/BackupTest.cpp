@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/Backup.h"
+#include "fleet/BackupStore.h"
 
-namespace corvane::cli {
+namespace corvane {
 namespace {
 
 class BackupFiles : public ::testing::Test {
@@ -234,4 +234,4 @@ TEST(BackupContentTest, DeepNestingIsRefusedBeforeItIsParsed) {
 }
 
 }  // namespace
-}  // namespace corvane::cli
+}  // namespace corvane

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "cli/Report.h"
+#include "fleet/Report.h"
 #include "devices/DeviceFile.h"
 #include "platform/Files.h"
 
@@ -67,11 +67,11 @@ bool AsUser(const std::function<bool()>& write) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-cli::CardReport OneCard() {
-  cli::CardReport c;
+CardReport OneCard() {
+  CardReport c;
   c.address = {198, 18, 0, 10};
   c.account = "admin";
-  c.outcome = cli::CardOutcome::Done;
+  c.outcome = CardOutcome::Done;
   return c;
 }
 
@@ -83,17 +83,17 @@ TEST(Files, ABareNameIsWrittenInTheCurrentDirectory) {
   const std::string start = CurrentDirectory();
   ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
   fs::create_directory(dir.File("sub"));
-  const std::vector<cli::CardReport> cards = {OneCard()};
+  const std::vector<CardReport> cards = {OneCard()};
   const std::vector<DeviceFileEntry> entries = {{{198, 18, 0, 10}, "admin", "ups-1", "", 0}};
   const struct {
     const char* name;
     std::function<bool(const std::string&)> write;
     std::string want;
   } writers[] = {
-      {"run.json", [&](const std::string& p) { std::string e; return cli::WriteReport(p, cards, e); },
-       cli::FormatReport(cards, cli::ReportFormat::Json)},
-      {"run.csv", [&](const std::string& p) { std::string e; return cli::WriteReport(p, cards, e); },
-       cli::FormatReport(cards, cli::ReportFormat::Csv)},
+      {"run.json", [&](const std::string& p) { std::string e; return WriteReport(p, cards, e); },
+       FormatReport(cards, ReportFormat::Json)},
+      {"run.csv", [&](const std::string& p) { std::string e; return WriteReport(p, cards, e); },
+       FormatReport(cards, ReportFormat::Csv)},
       {"site.csv", [&](const std::string& p) { std::string e; return WriteDeviceFile(p, entries, e); },
        FormatDeviceFile(entries)},
       {"Corvane.ini", [](const std::string& p) { return SaveFileSafely(p, "a\r\n"); }, "a\r\n"},
@@ -240,7 +240,7 @@ TEST(Files, InADirectoryOthersMayChangeNothingPlantedIsFollowed) {
   ::chmod(dir.c_str(), 01777);
   ASSERT_EQ(::symlink(top.File("victim").c_str(), (dir + "/run.json").c_str()), 0);
   std::string error;
-  EXPECT_FALSE(cli::WriteReport(dir + "/run.json", {OneCard()}, error));
+  EXPECT_FALSE(WriteReport(dir + "/run.json", {OneCard()}, error));
   EXPECT_EQ(error, dir + "/run.json: cannot be written (a link in a directory that others may change is not followed)");
   EXPECT_FALSE(fs::exists(top.File("victim")));
 }

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "cli/Preflight.h"
+#include "cli/Transfer.h"
+#include "fleet/TransferJob.h"
+#include "fleet/VersionOrder.h"
 
 #include <cstdio>
 #include <fstream>
 
 namespace corvane::cli {
 namespace {
+
+using corvane::CheckCard;
 
 const char* Name(VersionOrder o) {
   switch (o) {
@@ -74,7 +78,7 @@ TEST(Preflight, EachCardAgainstTheImage) {
   const ImageFacts image{"QUIVA NMC", "1.7"};
   const std::optional<CardIdentity> none;
   const std::optional<CardOutcome> kept;
-  const MatchRule product{true, false}, older{false, true}, both{true, true};
+  const MatchRule product{true, false}, older{false, true}, both{true, true}, again{false, false, true};
   struct Case {
     const char* what;
     ImageFacts image;
@@ -85,8 +89,10 @@ TEST(Preflight, EachCardAgainstTheImage) {
   } cases[] = {
       {"older card", image, CardIdentity{"1.5", "QUIVA NMC"}, nullptr, kept, {}},
       {"model with spaces at its end", image, CardIdentity{"1.6", "QUIVA NMC  "}, nullptr, kept, {}},
-      {"same version", image, CardIdentity{"1.7", "QUIVA NMC"}, "already runs version 1.7", kept, {}},
-      {"same version, zeros", image, CardIdentity{"01.07", "QUIVA NMC"}, "already runs version 01.07", kept, {}},
+      {"same version", image, CardIdentity{"1.7", "QUIVA NMC"},
+       "already runs version 1.7; left out (--reinstall sends it)", CardOutcome::SkippedAlreadyAtVersion, again},
+      {"same version, zeros", image, CardIdentity{"01.07", "QUIVA NMC"},
+       "already runs version 01.07; left out (--reinstall sends it)", CardOutcome::SkippedAlreadyAtVersion, again},
       {"image older than the card", image, CardIdentity{"1.12", "QUIVA NMC"},
        "runs version 1.12, later than the image's 1.7; left out (--allow-older sends it)",
        CardOutcome::SkippedNewerVersion, older},
@@ -109,7 +115,7 @@ TEST(Preflight, EachCardAgainstTheImage) {
       {"v2.05 against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"v2.05", "QUIVA NMC"}, nullptr, kept, {}},
       {"2.10 against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"2.10", "QUIVA NMC"}, nullptr, kept, {}},
       {"V2.10A against v2.10a", ImageFacts{"QUIVA NMC", "v2.10a"}, CardIdentity{"V2.10A", "QUIVA NMC"},
-       "already runs version V2.10A", kept, {}},
+       "already runs version V2.10A; left out (--reinstall sends it)", CardOutcome::SkippedAlreadyAtVersion, again},
       {"ver2.0 against v2.10", ImageFacts{"QUIVA NMC", "v2.10"}, CardIdentity{"ver2.0", "QUIVA NMC"},
        "runs version ver2.0, which cannot be ordered against the image's v2.10; left out (--allow-older sends it)",
        CardOutcome::SkippedUnorderedVersion, older},
@@ -144,14 +150,13 @@ TEST(Preflight, EachCardAgainstTheImage) {
     EXPECT_EQ(allowed.warning.value_or("(none)"), warning.substr(0, warning.find("; left out"))) << c.what;
     if (c.keptWith.allowOtherProduct && c.keptWith.allowOlder) continue;
     // The other permission alone does not let it through.
-    EXPECT_TRUE(CheckCard(c.image, c.card, {!c.keptWith.allowOtherProduct, !c.keptWith.allowOlder}).leftOut) << c.what;
+    EXPECT_TRUE(CheckCard(c.image, c.card, {!c.keptWith.allowOtherProduct, !c.keptWith.allowOlder, !c.keptWith.reinstall})
+                    .leftOut)
+        << c.what;
   }
 }
 
 TEST(Preflight, AnUnreadableImageIsSaidOnceAndRefusedUnlessForced) {
-  EXPECT_FALSE(ImageWarning({"QUIVA NMC", "1.7"}, "fw.bin"));
-  EXPECT_EQ(ImageWarning({"QUIVA NMC", ""}, "fw.bin").value_or(""),
-            "fw.bin: cannot read the image's product and version; the cards are not checked against it");
   const std::string dir = ::testing::TempDir();
   struct Case {
     const char* name;
@@ -160,6 +165,7 @@ TEST(Preflight, AnUnreadableImageIsSaidOnceAndRefusedUnlessForced) {
     bool refused;
   } cases[] = {
       {"junk.bin", "123456789", true, true},
+      {"image.img", "123456789", true, true},  // not read at all without ".bin"
       {"empty.bin", "", true, true},
       // The file checks name a file that cannot be opened, with their own message.
       {"none.bin", "", false, false},
@@ -170,9 +176,12 @@ TEST(Preflight, AnUnreadableImageIsSaidOnceAndRefusedUnlessForced) {
     if (c.exists) std::ofstream(path, std::ios::binary) << c.bytes;
     const auto refusal = ImageRefusal(path, false);
     EXPECT_EQ(bool(refusal), c.refused) << c.name;
-    if (refusal) {
-      EXPECT_EQ(*refusal, path + ": not a correct upgrade file (its product and version cannot be read); nothing sent "
-                                 "(--force sends it anyway)");
+    if (refusal && std::string(c.name).find(".bin") != std::string::npos) {
+      EXPECT_EQ(*refusal, "\"" + path + "\": not a correct upgrade file (its product and version cannot be read); "
+                          "nothing sent (--force sends it anyway)");
+    } else if (refusal) {
+      EXPECT_EQ(*refusal, "\"" + path + "\": the name does not contain \".bin\", so it is not read as a firmware "
+                          "image; nothing sent (--force sends it anyway)");
     }
     EXPECT_FALSE(ImageRefusal(path, true)) << c.name;
   }

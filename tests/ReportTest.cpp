@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
-#include "cli/Report.h"
+#include "fleet/Report.h"
 
-namespace corvane::cli {
+namespace corvane {
 namespace {
 
 ReportClock::time_point At(std::int64_t ms) { return ReportClock::time_point(std::chrono::milliseconds(ms)); }
@@ -19,17 +19,16 @@ constexpr std::int64_t k20240501 = 1714566896789;  // 2024-05-01T12:34:56.789Z
 std::vector<CardReport> EveryOutcome() {
   const std::string file = "/fw/QUIVA NMC, v2 caf\xe9.bin";
   std::vector<CardReport> cards;
-  const CardOutcome all[] = {CardOutcome::Done,          CardOutcome::NoResponse, CardOutcome::Refused,
-                             CardOutcome::Interrupted,   CardOutcome::NotReached, CardOutcome::Verified,
-                             CardOutcome::BackUnchanged, CardOutcome::NotBack,    CardOutcome::NetworkUnreachable,
-                             CardOutcome::NoRoute,       CardOutcome::NotPermitted};
   std::uint8_t host = 10;
-  for (CardOutcome o : all) {
+  for (int k = 0; k <= int(CardOutcome::NotReached); ++k) {
+    const CardOutcome o = CardOutcome(k);
     CardReport c;
     c.address = {198, 18, 0, host++};
     c.account = host % 2 ? "=ops" : "adm,in\xe9";
     c.outcome = o;
     c.error = o == CardOutcome::Refused ? 2 : 0;
+    if (o == CardOutcome::SkippedAlreadyAtVersion) c.version = "2.05, rev \"b\"";
+    if (o == CardOutcome::Stalled) c.block = 37;
     c.file = file;
     c.checksum = host % 3 ? std::optional<std::int32_t>(-873187034) : std::nullopt;
     if (o != CardOutcome::NotReached) {
@@ -53,6 +52,7 @@ void ExpectSame(const std::vector<CardReport>& got, const std::vector<CardReport
     EXPECT_EQ(got[i].checksum, want[i].checksum);
     EXPECT_EQ(got[i].start, want[i].start);
     EXPECT_EQ(got[i].end, want[i].end);
+    EXPECT_EQ(got[i].version, want[i].version);
   }
 }
 
@@ -64,48 +64,48 @@ TEST(Report, BothFormatsGiveEveryCardBack) {
     const auto back = ParseReport(FormatReport(cards, f), f, error);
     ASSERT_TRUE(back) << error;
     ExpectSame(*back, cards);
+    for (std::size_t i = 0; i < cards.size(); ++i)
+      EXPECT_EQ((*back)[i].block, f == ReportFormat::Json ? cards[i].block : std::nullopt) << i;
   }
   // What people and scripts read.
-  const std::string csv = FormatReport({cards[2], cards[4]}, ReportFormat::Csv);
+  const CardReport& refused = cards[std::size_t(CardOutcome::Refused)];
+  const CardReport& left = cards[std::size_t(CardOutcome::NotReached)];
+  const std::string csv = FormatReport({refused, left}, ReportFormat::Csv);
   EXPECT_EQ(csv,
             "address,account,outcome,error,file,checksum,start,end\r\n"
-            "198.18.0.12,'=ops,refused,2,\"/fw/QUIVA NMC, v2 caf\xc3\xa9.bin\",-873187034,"
-            "2024-05-01T12:35:09.789Z,2024-05-01T12:35:14.000Z\r\n"
-            "198.18.0.14,'=ops,not reached,,\"/fw/QUIVA NMC, v2 caf\xc3\xa9.bin\",,,\r\n");
-  const auto json = nlohmann::json::parse(FormatReport({cards[2], cards[4]}, ReportFormat::Json));
+            "198.18.0.22,'=ops,refused,2,\"/fw/QUIVA NMC, v2 caf\xc3\xa9.bin\",-873187034,"
+            "2024-05-01T12:35:19.789Z,2024-05-01T12:35:24.000Z\r\n"
+            "198.18.0.38,'=ops,not reached,,\"/fw/QUIVA NMC, v2 caf\xc3\xa9.bin\",,,\r\n");
+  // A word that holds a comma is quoted: the report's own reader takes it back.
+  EXPECT_NE(FormatReport({cards[std::size_t(CardOutcome::ReadBackDiffers)]}, ReportFormat::Csv)
+                .find(",\"written, read back differs\","),
+            std::string::npos);
+  const auto json = nlohmann::json::parse(FormatReport({refused, left}, ReportFormat::Json));
   EXPECT_EQ(json[0]["outcome"], "refused");
   EXPECT_EQ(json[0]["error"], 2);
   EXPECT_EQ(json[0]["checksum"], -873187034);
-  EXPECT_EQ(json[0]["start"], "2024-05-01T12:35:09.789Z");
+  EXPECT_EQ(json[0]["start"], "2024-05-01T12:35:19.789Z");
   EXPECT_TRUE(json[1]["error"].is_null());
   EXPECT_TRUE(json[1]["start"].is_null());
-  EXPECT_EQ(OutcomeText(cards[2]), "refused (Error 2: account or password)");
-  EXPECT_EQ(OutcomeText(cards[6]), "back but version unchanged");
-  EXPECT_EQ(OutcomeText(cards[9]), "no route to host");
 }
 
-TEST(Report, RetryTakesBackEveryCardThatDidNotEndDone) {
-  const std::pair<CardOutcome, bool> cases[] = {
-      {CardOutcome::Done, false},      {CardOutcome::NoResponse, true}, {CardOutcome::Refused, true},
-      {CardOutcome::Interrupted, true}, {CardOutcome::NotReached, true}, {CardOutcome::Verified, false},
-      {CardOutcome::BackUnchanged, true}, {CardOutcome::NotBack, true}, {CardOutcome::NetworkUnreachable, true},
-      {CardOutcome::NoRoute, true},       {CardOutcome::NotPermitted, true},
-  };
+TEST(Report, RetryTakesBackEveryCardThatDidNotEndWell) {
   auto cards = EveryOutcome();
   std::vector<std::string> want;
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    ASSERT_EQ(cards[i].outcome, cases[i].first);
-    EXPECT_EQ(EndedDone(cases[i].first), !cases[i].second) << OutcomeWord(cases[i].first);
-    if (cases[i].second) want.push_back(cards[i].account + "@" + FormatIPv4(cards[i].address));
+  for (const CardReport& c : cards) {
+    // Successes and skips stay; failures and the cards never reached go again.
+    const OutcomeClass kind = ClassOf(c.outcome);
+    EXPECT_EQ(EndedWell(c.outcome), kind == OutcomeClass::Success || kind == OutcomeClass::Skipped) << c.Word();
+    if (!EndedWell(c.outcome)) want.push_back(c.account + "@" + FormatIPv4(c.address));
   }
   test::TempDir dir;
   for (const std::string name : {"r.json", "r.CSV"}) {
     std::string error;
     ASSERT_TRUE(WriteReport(dir.File(name), cards, error)) << error;
-    const auto retry = RetryDevices(dir.File(name), error);
+    const auto retry = RetryCards(dir.File(name), error);
     ASSERT_TRUE(retry) << error;
     std::vector<std::string> got;
-    for (const DeviceArg& d : *retry) got.push_back(d.account + "@" + FormatIPv4(d.address));
+    for (const FleetCard& d : *retry) got.push_back(d.account + "@" + FormatIPv4(d.address));
     EXPECT_EQ(got, want) << name;
   }
 }
@@ -193,4 +193,4 @@ TEST(Report, DeepNestingIsRefusedBeforeItIsParsed) {
 }
 
 }  // namespace
-}  // namespace corvane::cli
+}  // namespace corvane

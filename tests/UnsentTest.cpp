@@ -8,8 +8,8 @@
 #include <deque>
 
 #include "cli/Outcomes.h"
-#include "cli/Report.h"
-#include "cli/TransferRun.h"
+#include "cli/FleetRunner.h"
+#include "fleet/ConfigJob.h"
 #include "operations/CardIdentity.h"
 #include "operations/ConfigurationOperation.h"
 #include "operations/SnmpOperation.h"
@@ -85,8 +85,8 @@ TEST(Unsent, EachReasonIsToldAtOnceInItsOwnWords) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(SendErrorOf(c.error), c.why);
     EXPECT_EQ(Unreachable(c.why), c.word != nullptr);
-    const std::string said = std::string("the request could not be sent to the card") + (c.word ? ": " : "") +
-                             (c.word ? c.word : "");
+    // The card's line: its reason's word, or no response for another failure.
+    const std::string said = c.word ? c.word : "no response";
 
     Net configure;
     configure.says = {c.why};
@@ -97,7 +97,7 @@ TEST(Unsent, EachReasonIsToldAtOnceInItsOwnWords) {
     EXPECT_EQ(configure.configuration->result, ConfigurationOutcome::NotSent);
     EXPECT_EQ(configure.configuration->unsent, c.why);
     EXPECT_EQ(configure.exchanges.Count(), 0u) << "nothing is waited for";
-    EXPECT_EQ(Tell(*configure.configuration).own, said);
+    EXPECT_EQ(CardWord(ConfigurationFailure(*configure.configuration)), said);
 
     Net snmp;
     snmp.says = {c.why};
@@ -105,11 +105,7 @@ TEST(Unsent, EachReasonIsToldAtOnceInItsOwnWords) {
     EXPECT_FALSE(usm.Start(FixedCard(kAccess)));
     ASSERT_TRUE(snmp.usm);
     EXPECT_EQ(snmp.usm->unsent, c.why);
-    EXPECT_EQ(Tell(*snmp.usm).own, said);
-
-    if (c.word) {
-      EXPECT_STREQ(OutcomeWord(UnsentOutcome(c.why)), c.word);
-    }
+    EXPECT_EQ(OutcomeWord(UnsentOutcome(snmp.usm->unsent)), said);
   }
 }
 
@@ -207,11 +203,12 @@ TEST(Refused, TheCodesWhoseMeaningIsKnownAreExplained) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(RefusedText(c.code), c.explained);
     EXPECT_EQ(RefusedText(c.code, false), c.bare);
-    // The transfers' line, and a report's card read back.
+    // A card's line.
     CardResult result;
-    result.End(CardOutcome::Refused, c.code);
-    EXPECT_EQ(ResultText(result), c.explained);
-    EXPECT_EQ(OutcomeText(result.card), c.explained);
+    result.outcome = CardOutcome::Refused;
+    result.code = c.code;
+    EXPECT_EQ(CardWord(result), c.explained);
+    EXPECT_EQ(CardWordPlain(result), c.bare);
   }
 }
 

@@ -1,99 +1,125 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// config get|set|reset|restore: a card's configuration through the core's
-// configuration operation, its editor answered from the arguments with the
-// Configuration dialog's own checks.
+// config get|set|check|reset|restore|zones: cards' configuration through the
+// fleet layer's configuration job, the values taken from the arguments with
+// the Configuration dialog's own checks. One card is a fleet of one.
 #include <cstdlib>
 #include <map>
 
-#include "cli/Backup.h"
-#include "cli/ConfigRead.h"
 #include "cli/ConfigValues.h"
-#include "cli/Credentials.h"
-#include "cli/DeviceArgs.h"
-#include "cli/Fleet.h"
-#include "cli/FleetConfig.h"
-#include "cli/Identify.h"
+#include "cli/FleetArgs.h"
+#include "cli/FleetRunner.h"
+#include "cli/Outcomes.h"
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
+#include "fleet/BackupStore.h"
+#include "fleet/ConfigJob.h"
 #include "platform/Files.h"
 
 namespace corvane::cli {
 namespace {
 
-SecretSource PasswordFor(const std::string& device) {
-  return {"password", "CORVANE_PASSWORD", "--password-file", "Password for " + device + ": "};
-}
-
-// What every subcommand starts with: the card and its password.
-struct Card {
-  DeviceArg device;
-  CardAccess access;
-};
-
-std::optional<Card> ReadCard(const Arguments& args, std::string& error, std::optional<std::string> text = {}) {
-  const auto device = ParseDevice(text.value_or(args.Positionals().at(0)), error);
-  if (!device) return std::nullopt;
-  const std::string who = (device->account.empty() ? "" : device->account + "@") + FormatIPv4(device->address);
-  auto password = ObtainSecret(PasswordFor(who), args, error);
-  if (!password) return std::nullopt;
-  const auto access = AccessOf(*device, *password, error);
-  if (!access) return std::nullopt;
-  return Card{*device, *access};
-}
-
 const Positional kDevice = {"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of the card"};
+const Positional kDevices = {"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1};
 const char* kPasswordHelp =
-    "The password comes from $CORVANE_PASSWORD, --password-file FILE, or a prompt\n"
-    "when standard input is a terminal.";
-
-// Runs the operation for the card on a runtime of its own.
-ExitStatus RunSession(const Card& card, Streams io, const std::string& invocation,
-                      const std::function<ConfigurationEdit(ConfigSession&, const DeviceConfig&)>& edit,
-                      const std::function<void(Runtime&)>& before = {}) {
-  Runtime runtime;
-  if (!runtime.OpenEndpoint()) {
-    io.err << invocation << ": cannot open the protocol endpoint\n";
-    return ExitStatus::Failed;
-  }
-  if (before) before(runtime);
-  ConfigSession session(runtime, io, invocation);
-  return session.Run(card.access, [&](const DeviceConfig& read) { return edit(session, read); });
-}
-
+    "One DEVICE is served with its own password: $CORVANE_PASSWORD, --password-file\n"
+    "FILE, or a prompt when standard input is a terminal.";
+const char* kFleetHelp =
+    "Several DEVICEs, or --devices FILE, are worked on at once (--parallel), each\n"
+    "with its own account (ACCOUNT@, the file's; --batch-account fills the cards\n"
+    "that name none) and one password for all: $CORVANE_BATCH_PASSWORD,\n"
+    "--batch-password-file FILE, or a prompt.";
 const FleetLimits kReadLimits{10, 32, false};
 const FleetLimits kWriteLimits{1, 10, true};
-const char* kFleetHelp =
-    "Several DEVICEs, or --devices FILE, are read at once (--parallel), each with its\n"
-    "account (ACCOUNT@, the file's, else --batch-account) and one password for all:\n"
-    "$CORVANE_BATCH_PASSWORD, --batch-password-file FILE, or a prompt.";
 
-// The cards and the password of the many-card form; refused with the reason.
-std::optional<FleetRequest> Fleet(const Arguments& args, const std::vector<std::string>& devices,
-                                  const FleetLimits& limits, std::string& error) {
-  auto fleet = ReadFleet(args, devices, limits, true, error);
-  if (fleet && fleet->devices.empty() && !args.Has("--retry-from")) {
+BackupStore Backups() { return BackupStore(BackupDirectory([](const char* name) { return std::getenv(name); })); }
+
+const Option kDryRun = {"--dry-run", "",
+                        "print what would be sent to each card and send nothing\n(the cards are not even read)"};
+
+// The cards of the command, refused with the reason; an empty list for a
+// retry with nothing left (said, exit 0).
+std::optional<FleetArgs> Cards(const Arguments& args, const std::vector<std::string>& devices,
+                               const FleetLimits& limits, bool password, std::string& error) {
+  auto fleet = ReadFleetArgs(args, devices, limits, password, error);
+  if (fleet && fleet->cards.empty() && !args.Has("--retry-from")) {
     error = "needs DEVICE or --devices FILE";
     return std::nullopt;
   }
   return fleet;
 }
 
-// The cards of a fleet form, or the one DEVICE as a fleet of one (with its
-// own account and password).
-std::optional<FleetRequest> FleetOrCard(const Arguments& args, const std::vector<std::string>& devices,
-                                        const FleetLimits& limits, std::string& error) {
-  if (IsFleet(args, devices.size())) return Fleet(args, devices, limits, error);
-  if (devices.empty()) {
-    error = "needs DEVICE or --devices FILE";
+// A retry whose report holds nothing to retry.
+std::optional<ExitStatus> NothingToRetry(const FleetArgs& fleet, const Arguments& args, Streams io,
+                                         const std::string& invocation) {
+  if (!fleet.cards.empty()) return std::nullopt;
+  io.err << invocation << ": every card of " << args.Value("--retry-from").value_or("the report")
+         << " ended well; nothing to retry\n";
+  return ExitStatus::Done;
+}
+
+// Runs the job over the cards on a runtime of its own, the report created first.
+ExitStatus RunConfigJob(ConfigWork work, const FleetArgs& fleet, const FleetOutput& output, Streams io,
+               const std::string& invocation, std::vector<CardResult>& results) {
+  Runtime runtime;
+  if (!runtime.OpenEndpoint()) {
+    io.err << invocation << ": cannot open the protocol endpoint\n";
+    return ExitStatus::Failed;
+  }
+  work.password = fleet.password;
+  ConfigJob job(runtime.Network(), std::move(work));
+  std::optional<ReportFile> report;
+  std::string error;
+  if (!CreateReport(fleet, job, report, error)) {
+    io.err << invocation << ": " << error << "; nothing was sent\n";
+    return ExitStatus::BadArguments;
+  }
+  return RunFleetJob(runtime, job, fleet, report ? &*report : nullptr, output, io, invocation, results);
+}
+
+// A dry run: each card's changes under that card.
+void DryRun(const FleetArgs& fleet, const std::string& first, const std::vector<std::string>& then, Streams io) {
+  io.out << "Dry run: nothing is sent.\n";
+  for (const FleetCard& c : fleet.cards) {
+    io.out << FormatIPv4(c.address) << ", account \"" << Printable(c.account) << "\", password ********:\n  "
+           << first << "\n";
+    for (const std::string& line : then) io.out << "  " << line << "\n";
+  }
+}
+
+nlohmann::ordered_json DifferencesJson(const std::vector<FieldDifference>& d) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const FieldDifference& x : d) {
+    const auto value = [&](const std::string& text) {
+      if (x.number) return nlohmann::ordered_json(std::stoll(text));
+      return nlohmann::ordered_json(Latin1ToUtf8(text));
+    };
+    out.push_back({{"field", x.field}, {"card", value(x.card)}, {"wanted", value(x.wanted)}});
+  }
+  return out;
+}
+
+// The values, judged as far as they can be without the card; a refusal is
+// said the dialog's way and sends nothing.
+std::optional<Assignments> Values(const std::vector<std::string>& given, Streams io, const std::string& invocation,
+                                  std::optional<ExitStatus>& refused) {
+  std::string error;
+  if (given.empty()) {
+    io.err << invocation << ": needs FIELD=VALUE\n";
+    refused = ExitStatus::BadArguments;
     return std::nullopt;
   }
-  const auto card = ReadCard(args, error, devices[0]);
-  if (!card) return std::nullopt;
-  FleetRequest one;
-  one.devices = {card->device};
-  one.password = card->access.password;
-  one.dryRun = args.Has("--dry-run");
-  return one;
+  auto values = ParseAssignments(given, error);
+  if (!values) {
+    io.err << invocation << ": " << error << "\n";
+    refused = ExitStatus::BadArguments;
+    return std::nullopt;
+  }
+  if (const auto refusal = CheckValuesAlone(*values)) {
+    io.err << RefusalLine(*refusal) << "\n" << invocation << ": the values were refused; nothing was sent\n";
+    refused = ExitStatus::BadArguments;
+    return std::nullopt;
+  }
+  return values;
 }
 
 class ConfigGet : public Command {
@@ -104,132 +130,95 @@ class ConfigGet : public Command {
                             "window, or as JSON with the field names that \"set\" takes. ") +
                     kPasswordHelp + "\n\n" + kFleetHelp +
                     "\nThen one row per card: its address, read | no response | refused (Error N),\n"
-                    "and the fields; --json an array of {address, status, config}, --csv a line per\n"
-                    "card. Exit status 0 when every card was read, 1 otherwise.\n\n" + kFailureWordsHelp) {
+                    "and the fields; --json an array of {address, outcome, status, config}, --csv\n"
+                    "a line per card. Exit status 0 when every card was read, 1 otherwise.\n\n" +
+                    CardWordsHelp()) {
     options_ = {{"--json", "", "print the configuration as JSON"},
-                {"--csv", "", "several cards: print a CSV line per card"},
-                SecretFileOption(PasswordFor("the card"))};
+                {"--csv", "", "several cards: print a CSV line per card"}};
     for (Option& o : FleetOptions(kReadLimits)) options_.push_back(std::move(o));
-    positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1}};
+    positionals_ = {kDevices};
   }
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
     std::string error;
-    const bool json = args.Has("--json");
-    if (json && args.Has("--csv")) return Fail(io, ExitStatus::BadArguments, "--json or --csv, not both");
-    if (IsFleet(args, args.Positionals().size())) {
-      const auto fleet = Fleet(args, args.Positionals(), kReadLimits, error);
-      if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
-      return FleetGet(*fleet, json, args.Has("--csv"), io, invocation_);
+    const bool json = args.Has("--json"), csv = args.Has("--csv");
+    if (json && csv) return Fail(io, ExitStatus::BadArguments, "--json or --csv, not both");
+    const auto fleet = Cards(args, args.Positionals(), kReadLimits, true, error);
+    if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
+    if (fleet->single && csv) return Fail(io, ExitStatus::BadArguments, "--csv is for several cards; one card: --json");
+    std::vector<CardResult> results;
+    // The table, or the one card's configuration, once every card ended.
+    const FleetOutput quiet{[](const FleetCard&, const CardResult&) { return std::optional<std::string>(); }};
+    const ExitStatus status = RunConfigJob(ConfigWork{}, *fleet, quiet, io, invocation_, results);
+    if (results.size() != fleet->cards.size()) return status;
+    if (fleet->single) {
+      const CardResult& r = results.front();
+      if (r.config) io.out << (json ? ConfigurationJsonText(*r.config) : Listing(*r.config, OffersFor(*r.config, {}, {})));
+      else io.err << invocation_ << ": " << FormatIPv4(fleet->cards.front().address) << " " << CardWord(r) << "\n";
+      return status;
     }
-    if (args.Positionals().empty()) return Fail(io, ExitStatus::BadArguments, "needs DEVICE or --devices FILE");
-    if (args.Has("--csv")) return Fail(io, ExitStatus::BadArguments, "--csv is for several cards; one card: --json");
-    const auto card = ReadCard(args, error);
-    if (!card) return Fail(io, ExitStatus::BadArguments, error);
-    std::string printed;
-    const ExitStatus status = RunSession(*card, io, invocation_, [&](ConfigSession&, const DeviceConfig& c) {
-      printed = json ? ConfigurationJsonText(c) : Listing(c, OffersFor(c, {}, {}));
-      return ConfigurationEdit{};
-    });
-    io.out << printed;
+    if (json) {
+      auto all = nlohmann::ordered_json::array();
+      for (std::size_t i = 0; i < results.size(); ++i) {
+        nlohmann::ordered_json card = CardJson(fleet->cards[i], results[i]);
+        card["status"] = CardWordPlain(results[i]);
+        card["config"] = results[i].config ? nlohmann::ordered_json::parse(ConfigurationJsonText(*results[i].config))
+                                           : nlohmann::ordered_json(nullptr);
+        all.push_back(card);
+      }
+      io.out << DumpJson(all, 2) << "\n";
+      return status;
+    }
+    std::vector<std::string> headers = {"Address", "Status"};
+    for (const ConfigField& f : kConfigFields) headers.push_back(f.name);
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const CardResult& r = results[i];
+      std::vector<std::string> row = {FormatIPv4(fleet->cards[i].address), csv ? CardWordPlain(r) : CardWord(r)};
+      for (const ConfigField& field : kConfigFields)
+        row.push_back(r.config && HasField(*r.config, field) ? FieldValueText(*r.config, field) : std::string());
+      rows.push_back(row);
+    }
+    if (!csv) {
+      io.out << Table(headers, rows);
+      return status;
+    }
+    std::string line;
+    for (const auto& h : headers) line += (line.empty() ? "" : ",") + CsvField(h);
+    io.out << line << "\n";
+    for (const auto& row : rows) {
+      line.clear();
+      for (std::size_t c = 0; c < row.size(); ++c) line += (c ? "," : "") + CsvField(row[c]);
+      io.out << line << "\n";
+    }
     return status;
   }
 };
-
-// ---- Backup before change and dry runs ------------------------------------
-
-// Saves the configuration as read before anything is written; false (what
-// is said in the session's refusal) stops the change.
-bool BackUp(ConfigSession& session, const DeviceArg& device, const DeviceConfig& c, Streams io) {
-  std::string error;
-  const auto path = BackupConfiguration(FormatIPv4(device.address), c, error);
-  if (!path) {
-    session.refused = Said{{}, "the configuration could not be backed up, so nothing was changed: " + error,
-                           ExitStatus::Failed};
-    return false;
-  }
-  io.err << "Configuration as read saved to " << *path << "\n";
-  return true;
-}
-
-const Option kDryRun = {"--dry-run", "",
-                        "print what would be sent to the card and send nothing (the card is not\n"
-                        "even read, so its own checks and the backup are left out)"};
-
-// A dry run sends nothing, not even the Configure that reads the card, so it
-// tells the change requested, not the card's answer to it.
-void DryRunHeader(Streams io, const DeviceArg& d, const std::string& then, bool identify = false) {
-  io.out << "Dry run: nothing is sent.\n"
-         << "Would send to " << FormatIPv4(d.address) << ", account \"" << Printable(d.account)
-         << "\", password ********:\n"
-         << (identify ? "  Discover (the card's version and model, asked of it alone)\n" : "")
-         << "  Configure (read the configuration), saved as a backup under "
-         << BackupDirectory([](const char* name) { return std::getenv(name); }) << "\n"
-         << "  " << then << "\n";
-}
-
-std::optional<DeviceArg> DeviceOnly(const Arguments& args, std::string& error) {
-  return ParseDevice(args.Positionals().at(0), error);
-}
-
-// The values into the dialog's form of the record as read and its checks at
-// OK, after the backup: the record to write, or nothing (the session says why).
-ConfigurationEdit Write(ConfigSession& session, const Assignments& values, const Card& card, const DeviceConfig& c,
-                        Streams io) {
-  if (!BackUp(session, card.device, c, io)) return {};
-  const auto refuse = [&](const std::string& window, const std::string& own) {
-    session.refused = Said{window, own, ExitStatus::BadArguments};
-    return ConfigurationEdit{};
-  };
-  ConfigurationForm form = FormOf(c);
-  std::string error;
-  if (!ApplyToForm(values, c, OffersFor(c, {}, {}), form, error)) return refuse({}, error);
-  const Checked<DeviceConfig> taken = TakeForm(c, form);
-  if (const auto* refusal = std::get_if<Refusal>(&taken))
-    return refuse(RefusalLine(*refusal), "the values were refused; nothing was sent");
-  const DeviceConfig& record = std::get<DeviceConfig>(taken);
-  if (HoldsAlready(values, c, record)) {
-    session.refused = Said{"The card already holds these values; nothing was written.", {}, ExitStatus::Done};
-    return {};
-  }
-  if (const auto refusal = CheckSendable(card.access, record))
-    return refuse(RefusalLine(*refusal), "the values were refused; nothing was sent");
-  return {ConfigurationEdit::Write, record};
-}
-
-// The card-independent refusals of values, said the dialog's way.
-std::optional<ExitStatus> RefuseValues(const Assignments& values, Streams io, const std::string& invocation) {
-  const auto refusal = CheckValuesAlone(values);
-  if (!refusal) return std::nullopt;
-  io.err << RefusalLine(*refusal) << "\n" << invocation << ": the values were refused; nothing was sent\n";
-  return ExitStatus::BadArguments;
-}
 
 class ConfigSet : public Command {
  public:
   ConfigSet()
       : Command("set", "change settings of a card, or of many",
-                std::string("Reads the card's configuration, changes each FIELD to VALUE, checks every\n"
-                            "field's rule (a value refused is named with the reason, nothing is sent), and\n"
-                            "writes the card with every other field as it was read; a card that holds\n"
-                            "the values already is not written. FIELD is one of the names that\n"
-                            "\"get --json\" prints (not hasUserLimits or hasIPv6), or date (MM/DD/YYYY)\n"
-                            "or time (hh:mm:ss); values by name as below. The IPv6 fields are taken\n"
-                            "only with dhcpv6Client=0.\n"
-                            "The configuration as read is saved first under $XDG_STATE_HOME/corvane/backups\n"
-                            "(see \"config restore\"); when it cannot be saved, nothing is changed.\n") +
+                std::string("Checks every FIELD=VALUE by its field's rule first (a value refused is named\n"
+                            "with the reason, and nothing at all is sent). Then each card is read, backed\n"
+                            "up when a write follows (under $XDG_STATE_HOME/corvane/backups, see \"config\n"
+                            "restore\"; when it cannot be saved, nothing is changed), written with every\n"
+                            "other field as it was read, but only when a named field differs, and read\n"
+                            "back. FIELD is one of the names that \"get --json\" prints (not hasUserLimits\n"
+                            "or hasIPv6), or date (MM/DD/YYYY) or time (hh:mm:ss); values by name as below.\n"
+                            "The IPv6 fields are taken only from a card whose DHCPv6 client is off.\n") +
                     kPasswordHelp + "\n\n" + kFleetHelp +
-                    "\nEach card is read, backed up, written only when a named field differs, and\n"
-                    "read back: ADDRESS unchanged | verified | written, read back differs: FIELD=...\n"
-                    "| no response | refused (Error N) | not reached. ipAddress, hostName and\n"
-                    "ipv6Address are set one card at a time. Exit status 0 when every card ended\n"
-                    "unchanged or verified, 1 otherwise, 2 for values refused before anything was\n"
-                    "sent.\n\n" + kFailureWordsHelp + "\n\nFIELD:" +
-                    SettingNames() + "\n\n" + kValueNamesHelp) {
-    options_ = {kDryRun, SecretFileOption(PasswordFor("the card")), {"--json", "", "each card's result as JSON (address, result, differences,\nbackup), read back also for one card"}};
+                    "\nOne line per card as it ends: ADDRESS unchanged | verified | written, read back\n"
+                    "differs: FIELD=... | no response | refused (Error N) | not reached (stderr says\n"
+                    "why the values were not for it). ipAddress, hostName and ipv6Address are set one\n"
+                    "card at a time. Exit status 0 when every card ended unchanged or verified, 1\n"
+                    "otherwise, 2 for values refused before anything was sent.\n\n" +
+                    CardWordsHelp() + "\n\nFIELD:" + SettingNames() + "\n\n" + kValueNamesHelp) {
+    options_ = {kDryRun,
+                {"--json", "", "each card's result as JSON (address, outcome, result,\ndifferences, backup)"}};
     for (Option& o : FleetOptions(kWriteLimits)) options_.push_back(std::move(o));
-    positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1},
+    positionals_ = {kDevices,
                     {"FIELD=VALUE", "a setting and its new value", 1, -1, SettingWords(), SettingValueWords()}};
   }
 
@@ -238,44 +227,49 @@ class ConfigSet : public Command {
     std::string error;
     std::vector<std::string> devices, given;
     SplitDevices(args.Positionals(), devices, given);
-    if (given.empty()) return Fail(io, ExitStatus::BadArguments, "needs FIELD=VALUE");
-    const auto values = ParseAssignments(given, error);
-    if (!values) return Fail(io, ExitStatus::BadArguments, error);
-    // --json: one card too goes the many-card way, read back, with its result and backup.
-    if (IsFleet(args, devices.size()) || args.Has("--json")) {
-      if (const auto refused = RefuseValues(*values, io, invocation_)) return *refused;
-      const auto fleet = FleetOrCard(args, devices, kWriteLimits, error);
-      if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
-      if (fleet->devices.empty()) {
-        io.err << invocation_ << ": every card of " << *args.Value("--retry-from") << " ended well; nothing to retry\n";
-        return ExitStatus::Done;
-      }
-      if (fleet->devices.size() > 1)
-        if (const auto why = PerCardField(*values)) return Fail(io, ExitStatus::BadArguments, *why);
-      if (fleet->dryRun) {
-        io.out << "Dry run: nothing is sent.\n";
-        for (const DeviceArg& d : fleet->devices)
-          io.out << "Would send to " << FormatIPv4(d.address) << ", account \"" << Printable(d.account)
-                 << "\", password ********: Configure (read the configuration), saved as a backup; then,\n"
-                 << "  where a field differs, SetConfigure with everything as read but:\n";
-        for (const std::string& g : given) io.out << "    " << Printable(g) << "\n";
-        return ExitStatus::Done;
-      }
-      return FleetSet(*fleet, *values, args.Has("--json"), io, invocation_);
-    }
-    if (devices.empty()) return Fail(io, ExitStatus::BadArguments, "needs DEVICE or --devices FILE");
-    if (args.Has("--dry-run")) {
-      const auto device = ParseDevice(devices[0], error);
-      if (!device) return Fail(io, ExitStatus::BadArguments, error);
-      DryRunHeader(io, *device, "SetConfigure with everything as read but:");
-      for (const std::string& g : given) io.out << "    " << Printable(g) << "\n";
+    std::optional<ExitStatus> refused;
+    const auto values = Values(given, io, invocation_, refused);
+    if (!values) return *refused;
+    const auto fleet = Cards(args, devices, kWriteLimits, true, error);
+    if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
+    if (const auto none = NothingToRetry(*fleet, args, io, invocation_)) return *none;
+    if (fleet->cards.size() > 1)
+      if (const auto why = PerCardField(*values)) return Fail(io, ExitStatus::BadArguments, *why);
+    if (fleet->dryRun) {
+      std::vector<std::string> then = {"where a field differs: backed up, then SetConfigure with everything as read "
+                                       "but:"};
+      for (const std::string& g : given) then.push_back("  " + Printable(g));
+      DryRun(*fleet, "Configure (read the configuration)", then, io);
       return ExitStatus::Done;
     }
-    const auto card = ReadCard(args, error, devices[0]);
-    if (!card) return Fail(io, ExitStatus::BadArguments, error);
-    return RunSession(*card, io, invocation_, [&](ConfigSession& session, const DeviceConfig& c) {
-      return Write(session, *values, *card, c, io);
-    });
+    const BackupStore backups = Backups();
+    ConfigWork work;
+    work.mode = ConfigWork::Mode::Write;
+    work.want = [&values](const DeviceConfig& read) { return WantedRecord(*values, read); };
+    work.fields = NamedFields(*values);
+    work.backups = &backups;
+    const bool json = fleet->json;
+    const FleetOutput output{[json](const FleetCard&, const CardResult& r) -> std::optional<std::string> {
+      if (json) return std::nullopt;
+      std::string word = CardWord(r);
+      if (r.outcome == CardOutcome::ReadBackDiffers) word += ": " + DifferencesText(r.differences);
+      return word;
+    }};
+    std::vector<CardResult> results;
+    const ExitStatus status = RunConfigJob(std::move(work), *fleet, output, io, invocation_, results);
+    if (json && results.size() == fleet->cards.size()) {
+      auto all = nlohmann::ordered_json::array();
+      for (std::size_t i = 0; i < results.size(); ++i) {
+        const CardResult& r = results[i];
+        nlohmann::ordered_json card = CardJson(fleet->cards[i], r);
+        card["result"] = CardWordPlain(r);
+        if (r.outcome == CardOutcome::ReadBackDiffers) card["differences"] = DifferencesJson(r.differences);
+        card["backup"] = r.backup.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.backup);
+        all.push_back(card);
+      }
+      io.out << DumpJson(all, 2) << "\n";
+    }
+    return status;
   }
 };
 
@@ -287,14 +281,12 @@ class ConfigCheck : public Command {
                             "as \"config set\" would take them. Nothing is written. One line per card:\n"
                             "ADDRESS matches | differs: FIELD=card value (wanted VALUE), ... | no response\n"
                             "| refused (Error N). Exit status 0 when every card matches, 1 when one differs\n"
-                            "or did not answer, 2 for refused arguments. One DEVICE uses its own password\n"
-                            "($CORVANE_PASSWORD, --password-file).\n") +
-                    kFleetHelp + "\n\n" + kFailureWordsHelp + "\n\nFIELD:" + SettingNames() + "\n\n" +
-                    kValueNamesHelp) {
-    options_ = {{"--json", "", "the results as JSON, with each card's differences"},
-                SecretFileOption(PasswordFor("the card"))};
+                            "or did not answer, 2 for refused arguments. ") +
+                    kPasswordHelp + "\n\n" + kFleetHelp + "\n\n" + CardWordsHelp() + "\n\nFIELD:" + SettingNames() +
+                    "\n\n" + kValueNamesHelp) {
+    options_ = {{"--json", "", "the results as JSON, with each card's differences"}};
     for (Option& o : FleetOptions(kReadLimits)) options_.push_back(std::move(o));
-    positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1},
+    positionals_ = {kDevices,
                     {"FIELD=VALUE", "a setting and the value wanted", 1, -1, SettingWords(), SettingValueWords()}};
   }
 
@@ -303,27 +295,56 @@ class ConfigCheck : public Command {
     std::string error;
     std::vector<std::string> devices, given;
     SplitDevices(args.Positionals(), devices, given);
-    if (given.empty()) return Fail(io, ExitStatus::BadArguments, "needs FIELD=VALUE");
-    const auto values = ParseAssignments(given, error);
-    if (!values) return Fail(io, ExitStatus::BadArguments, error);
-    if (const auto refused = RefuseValues(*values, io, invocation_)) return *refused;
-    const auto fleet = FleetOrCard(args, devices, kReadLimits, error);
+    std::optional<ExitStatus> refused;
+    const auto values = Values(given, io, invocation_, refused);
+    if (!values) return *refused;
+    const auto fleet = Cards(args, devices, kReadLimits, true, error);
     if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
-    return FleetCheck(*fleet, *values, args.Has("--json"), io, invocation_);
+    ConfigWork work;
+    work.mode = ConfigWork::Mode::Check;
+    work.want = [&values](const DeviceConfig& read) { return WantedRecord(*values, read); };
+    work.fields = NamedFields(*values);
+    const bool json = fleet->json;
+    const FleetOutput output{[json](const FleetCard&, const CardResult& r) -> std::optional<std::string> {
+      if (json) return std::nullopt;
+      std::string word = CardWord(r);
+      if (r.outcome == CardOutcome::Differs) word += ": " + DifferencesText(r.differences);
+      return word;
+    }};
+    std::vector<CardResult> results;
+    const ExitStatus status = RunConfigJob(std::move(work), *fleet, output, io, invocation_, results);
+    if (json && results.size() == fleet->cards.size()) {
+      auto all = nlohmann::ordered_json::array();
+      for (std::size_t i = 0; i < results.size(); ++i) {
+        const CardResult& r = results[i];
+        nlohmann::ordered_json card = CardJson(fleet->cards[i], r);
+        card["status"] = CardWordPlain(r);
+        if (r.outcome == CardOutcome::Matches || r.outcome == CardOutcome::Differs)
+          card["differences"] = DifferencesJson(r.differences);
+        all.push_back(card);
+      }
+      io.out << DumpJson(all, 2) << "\n";
+    }
+    return status;
   }
 };
+
+// The one card of reset and restore, as a fleet of one.
+std::optional<FleetArgs> OneCard(const Arguments& args, bool password, std::string& error) {
+  return ReadFleetArgs(args, {args.Positionals().at(0)}, kWriteLimits, password, error);
+}
 
 class ConfigReset : public Command {
  public:
   ConfigReset()
       : Command("reset", "return a card to its factory settings",
-                std::string("Reads the card's configuration and sends Reset: the card returns to its factory\n"
-                            "settings. As the Configuration dialog's Reset to Default, this is offered for\n"
-                            "firmware 1.12 or later and for a Projector: the card is first asked for its\n"
-                            "version and model with a Discover sent to it alone. The configuration as read\n"
-                            "is saved first, as \"config set\" does.\n") +
+                std::string("Sends Reset: the card returns to its factory settings. As the Configuration\n"
+                            "dialog's Reset to Default, this is offered for firmware 1.12 or later and for\n"
+                            "a Projector: the card is first asked for its version and model with a\n"
+                            "Discover sent to it alone. The card is then read, and its configuration\n"
+                            "saved, as \"config set\" does, before the Reset goes out.\n") +
                     kPasswordHelp) {
-    options_ = {{"--yes", "", "confirm the reset (required)"}, kDryRun, SecretFileOption(PasswordFor("the card"))};
+    options_ = {{"--yes", "", "confirm the reset (required)"}, kDryRun, SecretFileOption(CardPassword({}))};
     positionals_ = {kDevice};
   }
 
@@ -332,37 +353,24 @@ class ConfigReset : public Command {
     if (!args.Has("--yes") && !args.Has("--dry-run"))
       return Fail(io, ExitStatus::BadArguments, "every setting of the card returns to its default: confirm with --yes");
     std::string error;
-    if (args.Has("--dry-run")) {
-      const auto device = DeviceOnly(args, error);
-      if (!device) return Fail(io, ExitStatus::BadArguments, error);
-      DryRunHeader(io, *device, "Reset (every setting returns to its factory value)", true);
+    const auto fleet = OneCard(args, true, error);
+    if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
+    if (fleet->dryRun) {
+      DryRun(*fleet, "Discover (the card's version and model, asked of it alone)",
+             {"Configure (read the configuration), saved as a backup under " + Backups().Directory(),
+              "Reset (every setting returns to its factory value)"},
+             io);
       return ExitStatus::Done;
     }
-    const auto card = ReadCard(args, error);
-    if (!card) return Fail(io, ExitStatus::BadArguments, error);
-    std::optional<CardIdentity> identity;
-    const auto ask = [&](Runtime& runtime) {
-      const std::uint32_t ip = ToHostOrder(card->device.address);
-      const auto answers = AskIdentities(runtime, {ip});
-      if (answers.count(ip)) identity = answers.at(ip);
-    };
-    return RunSession(
-        *card, io, invocation_,
-        [&](ConfigSession& session, const DeviceConfig& c) -> ConfigurationEdit {
-          const std::string version = identity ? identity->version : std::string();
-          if (!OffersFor(c, version, identity ? identity->model : std::string()).resetToDefault) {
-            session.refused = Said{{},
-                                   version.empty() ? "the card did not tell its firmware version (no answer to "
-                                                     "Discover), so it cannot be told whether the card can reset"
-                                                   : "the card offers no Reset to Default (firmware " +
-                                                         Printable(version) + "; it needs 1.12 or later)",
-                                   ExitStatus::BadArguments};
-            return {};
-          }
-          if (!BackUp(session, card->device, c, io)) return {};
-          return {ConfigurationEdit::Reset, c};
-        },
-        ask);
+    const BackupStore backups = Backups();
+    ConfigWork work;
+    work.mode = ConfigWork::Mode::Reset;
+    work.backups = &backups;
+    std::vector<CardResult> results;
+    const ExitStatus status = RunConfigJob(std::move(work), *fleet, {}, io, invocation_, results);
+    if (!results.empty() && results.front().outcome == CardOutcome::Done)
+      io.err << "Information: Please wait while the SNMP card is resetting.\n";
+    return status;
   }
 };
 
@@ -376,6 +384,37 @@ std::string ShapeText(bool userLimits, bool ipv6) {
   return std::string(userLimits ? "with" : "without") + " user limits and " + (ipv6 ? "with" : "without") + " IPv6";
 }
 
+// The record a backup gives the card as read: each field of the backup that
+// differs, set as the card itself reported it, then judged by the dialog's
+// checks as they would show; or why the backup is not for this card.
+Checked<DeviceConfig> Restored(const BackupContent& backup, const std::string& path, const DeviceConfig& c) {
+  const auto refuse = [](const std::string& why) { return Refusal{why, {}, NoticeIcon::None, {}}; };
+  if (backup.hasUserLimits != c.hasUserLimits || backup.hasIPv6 != c.hasIPv6)
+    return refuse(Printable(path) + " was saved from a card " + ShapeText(backup.hasUserLimits, backup.hasIPv6) +
+                  "; this card is " + ShapeText(c.hasUserLimits, c.hasIPv6));
+  // Fields the card already holds are left as they are: a value the dialog
+  // shows but cannot take (a zone outside its list, a user limit of 3)
+  // then still goes back unchanged.
+  const BackupContent read = BackupOf(c);
+  const std::map<std::string, std::string> now(read.fields.begin(), read.fields.end());
+  DeviceConfig record = c;
+  std::vector<std::string> changed;
+  for (const auto& [name, value] : backup.fields) {
+    if (!OfShape(name, c) || now.at(name) == value) continue;
+    const ConfigField& field = *FindConfigField(name);
+    const auto bytes = Utf8ToLatin1(value);
+    if (!bytes || !SetFieldFromText(record, field, *bytes))
+      return refuse(Printable(path) + ": " + name + " holds no value the card takes");
+    changed.push_back(name);
+  }
+  if (record.dhcpv6Client != 0)
+    for (const std::string& name : changed)
+      if (name.rfind("ipv6", 0) == 0)
+        return refuse(name + " is not taken while the card's DHCPv6 client is on (dhcpv6Client is 1 in " +
+                      Printable(path) + ")");
+  return TakeForm(record, FormOf(record));
+}
+
 class ConfigRestore : public Command {
  public:
   ConfigRestore()
@@ -384,9 +423,9 @@ class ConfigRestore : public Command {
                             "back to a card: each field of FILE that differs from what the card reports\n"
                             "is changed as FIELD=VALUE is with \"config set\", with the same checks. A file\n"
                             "taken from a card of another shape (user limits, IPv6) is refused. The\n"
-                            "configuration as read is saved first.\n") +
+                            "configuration as read is saved first, and the card read back.\n") +
                     kPasswordHelp) {
-    options_ = {kDryRun, SecretFileOption(PasswordFor("the card"))};
+    options_ = {kDryRun, SecretFileOption(CardPassword({}))};
     positionals_ = {kDevice, {"FILE", "a saved configuration (JSON)"}};
   }
 
@@ -395,72 +434,34 @@ class ConfigRestore : public Command {
     std::string error;
     const std::string path = args.Positionals().at(1);
     const auto text = ReadRegularFile(path, 1 << 16);
-    if (!text) return Fail(io, ExitStatus::BadArguments, "cannot read " + path);
+    if (!text) return Fail(io, ExitStatus::BadArguments, "cannot read " + QuotedExcerpt(path));
     const auto backup = ReadBackup(*text, error);
-    if (!backup) return Fail(io, ExitStatus::BadArguments, path + " " + error);
-    if (args.Has("--dry-run")) {
-      const auto device = DeviceOnly(args, error);
-      if (!device) return Fail(io, ExitStatus::BadArguments, error);
-      DryRunHeader(io, *device,
-                   "SetConfigure with the fields below that differ from the card's, if the card is " +
-                       ShapeText(backup->hasUserLimits, backup->hasIPv6) + ":");
-      for (const auto& [name, value] : backup->fields) io.out << "    " << name << "=" << Printable(value) << "\n";
+    if (!backup) return Fail(io, ExitStatus::BadArguments, QuotedExcerpt(path) + " " + error);
+    const auto fleet = OneCard(args, true, error);
+    if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
+    if (fleet->dryRun) {
+      std::vector<std::string> then = {"SetConfigure with the fields below that differ from the card's, if the "
+                                       "card is " +
+                                       ShapeText(backup->hasUserLimits, backup->hasIPv6) + ":"};
+      for (const auto& [name, value] : backup->fields) then.push_back("  " + name + "=" + Printable(value));
+      DryRun(*fleet, "Configure (read the configuration)", then, io);
       return ExitStatus::Done;
     }
-    const auto card = ReadCard(args, error);
-    if (!card) return Fail(io, ExitStatus::BadArguments, error);
-    bool same = false;
-    const ExitStatus status =
-        RunSession(*card, io, invocation_, [&](ConfigSession& session, const DeviceConfig& c) -> ConfigurationEdit {
-          if (backup->hasUserLimits != c.hasUserLimits || backup->hasIPv6 != c.hasIPv6) {
-            session.refused = Said{{},
-                                   path + " was saved from a card " +
-                                       ShapeText(backup->hasUserLimits, backup->hasIPv6) + "; this card is " +
-                                       ShapeText(c.hasUserLimits, c.hasIPv6) + ". Nothing was sent.",
-                                   ExitStatus::BadArguments};
-            return {};
-          }
-          // Fields the card already holds are left as they are: a value the
-          // dialog shows but cannot take (a zone outside its list, a user
-          // limit of 3) then still goes back unchanged. The others are set
-          // as the card itself reported them, then judged by the dialog's
-          // checks as they would show.
-          const BackupContent read = BackupOf(c);
-          const std::map<std::string, std::string> now(read.fields.begin(), read.fields.end());
-          DeviceConfig record = c;
-          std::vector<std::string> changed;
-          for (const auto& [name, value] : backup->fields) {
-            if (!OfShape(name, c) || now.at(name) == value) continue;
-            const ConfigField& field = *FindConfigField(name);
-            const auto bytes = Utf8ToLatin1(value);
-            if (!bytes || !SetFieldFromText(record, field, *bytes)) {
-              session.refused = Said{{}, path + ": " + name + " holds no value the card takes", ExitStatus::BadArguments};
-              return {};
-            }
-            changed.push_back(name);
-          }
-          if (changed.empty()) {
-            same = true;
-            return {};
-          }
-          const auto refuse = [&](const std::string& window, const std::string& own) {
-            session.refused = Said{window, own, ExitStatus::BadArguments};
-            return ConfigurationEdit{};
-          };
-          if (record.dhcpv6Client != 0)
-            for (const std::string& name : changed)
-              if (name.rfind("ipv6", 0) == 0)
-                return refuse({}, name + " is not taken while the card's DHCPv6 client is on (dhcpv6Client is 1 in " +
-                                      path + "); nothing was sent");
-          const Checked<DeviceConfig> taken = TakeForm(record, FormOf(record));
-          if (const auto* refusal = std::get_if<Refusal>(&taken))
-            return refuse(RefusalLine(*refusal), "the values were refused; nothing was sent");
-          if (const auto refusal = CheckSendable(card->access, record))
-            return refuse(RefusalLine(*refusal), "the values were refused; nothing was sent");
-          if (!BackUp(session, card->device, c, io)) return {};
-          return {ConfigurationEdit::Write, std::get<DeviceConfig>(taken)};
-        });
-    if (same) io.err << "The card already holds this configuration; nothing was written.\n";
+    const BackupStore backups = Backups();
+    ConfigWork work;
+    work.mode = ConfigWork::Mode::Write;
+    work.want = [&](const DeviceConfig& read) { return Restored(*backup, path, read); };
+    for (const auto& [name, value] : backup->fields) work.fields.push_back(name);
+    work.backups = &backups;
+    std::vector<CardResult> results;
+    const FleetOutput output{[](const FleetCard&, const CardResult& r) -> std::optional<std::string> {
+      std::string word = CardWord(r);
+      if (r.outcome == CardOutcome::ReadBackDiffers) word += ": " + DifferencesText(r.differences);
+      return word;
+    }};
+    const ExitStatus status = RunConfigJob(std::move(work), *fleet, output, io, invocation_, results);
+    if (!results.empty() && results.front().outcome == CardOutcome::Unchanged)
+      io.err << "The card already holds this configuration; nothing was written.\n";
     return status;
   }
 };

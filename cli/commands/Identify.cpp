@@ -5,10 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/DeviceFile.h"
-#include "cli/Identify.h"
-#include "cli/Outcomes.h"
+#include "cli/FleetArgs.h"
+#include "cli/FleetRunner.h"
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
+#include "fleet/IdentifyJob.h"
 
 namespace corvane::cli {
 namespace {
@@ -18,46 +19,47 @@ class Identify : public Command {
   Identify()
       : Command("identify", "ask named cards their version, model, MAC address and host name",
                 "Asks each card with a Discover sent to it alone (asked once more after a\n"
-                "second of silence) and prints what it answers: one row per card, or --json\n"
-                "an array of {address, status, version, model, mac, hostName}; status is\n"
-                "answered, no response, or (at once, when the system would not send to the\n"
-                "card) network unreachable | no route to host | sending not permitted. No\n"
-                "account or password is needed. Exit status 0 when every card answered, 1\n"
-                "otherwise.") {
-    options_ = {{"--json", "", "print the answers as JSON"}, DeviceFileOption()};
+                "second of silence), up to --parallel at once, and prints what it answers: one\n"
+                "row per card, or --json an array of {address, outcome, status, version, model,\n"
+                "mac, hostName}; status is answered, no response, or (at once, when the system\n"
+                "would not send to the card) network unreachable | no route to host | sending\n"
+                "not permitted. No account or password is needed. Exit status 0 when every\n"
+                "card answered, 1 otherwise.") {
+    options_ = {{"--json", "", "print the answers as JSON"}, DeviceFileOption(),
+                {"--parallel", "N", "ask up to N cards at once, 1 to 256 (default 256)"}};
     positionals_ = {{"DEVICE", "a card: ADDRESS (an ACCOUNT@ is ignored)", 0, -1}};
   }
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
     std::string error;
-    const auto devices = GatherDevices(args, args.Positionals(), error);
-    if (!devices) return Fail(io, ExitStatus::BadArguments, error);
+    const auto fleet = ReadFleetArgs(args, args.Positionals(), {256, 256, false}, false, error);
+    if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
     Runtime runtime;
     if (!runtime.OpenEndpoint()) return Fail(io, ExitStatus::Failed, "cannot open the protocol endpoint");
-    std::vector<std::uint32_t> cards;
-    for (const DeviceArg& d : *devices) cards.push_back(ToHostOrder(d.address));
-    std::map<std::uint32_t, SendError> unsent;
-    const auto answers = AskIdentities(runtime, cards, &unsent);
-    ExitStatus status = ExitStatus::Done;
+    IdentifyJob job(runtime.Network());
+    const FleetOutput quiet{[](const FleetCard&, const CardResult&) { return std::optional<std::string>(); }};
+    std::vector<CardResult> results;
+    const ExitStatus status = RunFleetJob(runtime, job, *fleet, nullptr, quiet, io, invocation_, results);
     auto all = nlohmann::ordered_json::array();
     std::vector<std::vector<std::string>> rows;
-    for (const DeviceArg& d : *devices) {
-      const auto it = answers.find(ToHostOrder(d.address));
-      const std::string address = FormatIPv4(d.address);
-      if (it == answers.end()) {
-        status = ExitStatus::Failed;
-        const auto why = unsent.find(ToHostOrder(d.address));
-        const std::string word = why == unsent.end() ? "no response" : OutcomeWord(UnsentOutcome(why->second));
-        all.push_back({{"address", address}, {"status", word}});
-        rows.push_back({address, word});
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const CardResult& r = results[i];
+      const std::string address = FormatIPv4(fleet->cards[i].address);
+      nlohmann::ordered_json card = CardJson(fleet->cards[i], r);
+      card["status"] = CardWord(r);
+      if (!r.identity) {
+        all.push_back(card);
+        rows.push_back({address, CardWord(r)});
         continue;
       }
-      const CardIdentity& id = it->second;
-      all.push_back({{"address", address}, {"status", "answered"}, {"version", Latin1ToUtf8(id.version)},
-                     {"model", Latin1ToUtf8(id.model)}, {"mac", Latin1ToUtf8(id.mac)},
-                     {"hostName", Latin1ToUtf8(id.hostName)}});
-      rows.push_back({address, "answered", id.version, id.model, id.mac, id.hostName});
+      const CardIdentity& id = *r.identity;
+      card["version"] = Latin1ToUtf8(id.version);
+      card["model"] = Latin1ToUtf8(id.model);
+      card["mac"] = Latin1ToUtf8(id.mac);
+      card["hostName"] = Latin1ToUtf8(id.hostName);
+      all.push_back(card);
+      rows.push_back({address, CardWord(r), id.version, id.model, id.mac, id.hostName});
     }
     if (args.Has("--json")) io.out << DumpJson(all, 2) << "\n";
     else io.out << Table({"Address", "Status", "Version", "Model/Product", "Mac Address", "Host Name"}, rows);

@@ -96,10 +96,11 @@ if unshare -n true 2>/dev/null; then
   expect "upgrade needs --firmware" $BadArguments "--firmware FILE is required" -- up 198.18.0.10
   expect "upgrade needs a DEVICE" $BadArguments "needs DEVICE" -- up --firmware "$work/fw.bin"
   expect "upgrade bad DEVICE" $BadArguments "198.18.0 is not an IPv4 address" -- up --firmware "$work/fw.bin" 198.18.0
-  expect "upgrade batch account for one card" $BadArguments "for two or more DEVICEs" -- \
-    up --firmware "$work/fw.bin" --batch-account admin 198.18.0.10
-  expect "upgrade ACCOUNT@ in a batch" $BadArguments "198.18.0.11: two or more cards" -- \
-    up --firmware "$work/fw.bin" 198.18.0.10 admin@198.18.0.11
+  # Each card is served with its own account; --batch-account fills the cards that name none.
+  expect "upgrade batch account for one card" $Done '^198\.18\.0\.10 account "admin" password' -- \
+    up --dry-run --force --firmware "$work/fw.bin" --batch-account admin 198.18.0.10
+  expect "upgrade ACCOUNT@ in a batch" $Done '^198\.18\.0\.11 account "admin" password' -- \
+    up --dry-run --force --firmware "$work/fw.bin" --batch-account root 198.18.0.10 admin@198.18.0.11
   expect "upgrade same card twice" $BadArguments "198.18.0.10 is named twice" -- \
     up --firmware "$work/fw.bin" 198.18.0.10 198.018.0.10
   # Device files, reports and retries: refused before anything is sent.
@@ -117,11 +118,11 @@ report named .txt|$BadArguments|a report is named .json or .csv|--report $work/r
 retry with a DEVICE|$BadArguments|--retry-from takes its cards from the report|--retry-from $work/alldone.json 198.18.0.10
 retry from no report|$BadArguments|none.json: cannot be read|--retry-from $work/none.json
 retry, all done|$Done|nothing to retry|--retry-from $work/alldone.json
-retry of one card, as a batch|$Done|198.18.0.13 account "root" password|--dry-run --batch-account root --retry-from $work/onefailed.json
+retry of one card, as a batch|$Done|198.18.0.13 account "admin" password|--dry-run --batch-account root --retry-from $work/onefailed.json
 retry into its own report|$BadArguments|is the report --retry-from reads|--retry-from $work/onefailed.json --report $work/onefailed.json
-device file, two accounts|$BadArguments|mixed.csv: its cards have different accounts.*line 2.*line 3|--devices $work/mixed.csv
+device file, two accounts|$Done|198.18.0.11 account "guest" password|--dry-run --devices $work/mixed.csv
 device file, bad line|$BadArguments|broken.csv.*line 3|--devices $work/broken.csv
-device file, two accounts overridden|$Done|--batch-account "root" overrides the accounts of .*mixed.csv|--dry-run --batch-account root --devices $work/mixed.csv
+device file, two accounts and a batch account|$Done|198.18.0.10 account "admin" password|--dry-run --batch-account root --devices $work/mixed.csv
 device file and a DEVICE twice|$BadArguments|198.18.0.10 is named twice|--devices $work/mixed.csv 198.18.0.10
 eleven at once|$BadArguments|--parallel 11 is not a number from 1 to 10|--parallel 11 198.18.0.10 198.18.0.11
 no canary|$BadArguments|--first 0 is not a number|--first 0 198.18.0.10 198.18.0.11
@@ -149,7 +150,7 @@ EOF2
   # A dry run asks for no password and shows none.
   expect "upgrade dry run" $Done '^198\.18\.0\.11 account "admin" password \*{8}$' -- \
     env -u CORVANE_BATCH_PASSWORD bash -c "unshare -n '$cli' upgrade --dry-run --force --firmware '$work/fw.bin' --batch-account admin 198.18.0.10 198.18.0.11 </dev/null"
-  expect "upgrade bad port" $BadArguments "--tftp-port 0 is not a port number" -- \
+  expect "upgrade bad port" $BadArguments "--tftp-port 0 is not a number from 1 to 65535" -- \
     isolated "$cli" upgrade --tftp-port 0 --force --firmware "$work/fw.bin" 198.18.0.10
   expect "upgrade missing file" $BadArguments "Can't open the file\." -- up --firmware "$work/none.bin" 198.18.0.10
   expect "upgrade batch name rule" $BadArguments "Illegal file name!" -- \
@@ -157,7 +158,7 @@ EOF2
   expect "upgrade no batch password" $BadArguments "no batch password: set CORVANE_BATCH_PASSWORD" -- \
     env -u CORVANE_BATCH_PASSWORD bash -c "unshare -n '$cli' upgrade --force --firmware '$work/fw.bin' 198.18.0.10 198.18.0.11 </dev/null"
   # Port 69 held by another program: a clear message, nothing sent.
-  expect "upgrade without port 69" $Failed "cannot bind UDP port 69" -- isolated python3 -c "
+  expect "upgrade without port 69" $BadArguments "UDP port 69 is in use" -- isolated python3 -c "
 import socket, subprocess, sys
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 try:
@@ -181,7 +182,7 @@ sys.exit(subprocess.call(sys.argv[1:]))" "$cli" upgrade --force --firmware "$wor
   expect "snmpv3 get needs DEVICE" $BadArguments "needs DEVICE" -- snmp "$cli" snmpv3 get
   expect "snmpv3 bad device" $BadArguments "is not an IPv4 address" -- snmp "$cli" snmpv3 get admin@198.18.0
   for bad in 0 9 1x; do
-    expect "snmpv3 index $bad" $BadArguments "--index $bad is not 1 to 8" -- \
+    expect "snmpv3 index $bad" $BadArguments "--index $bad is not a number from 1 to 8" -- \
       snmp "$cli" snmpv3 set-user 198.18.0.10 --index "$bad" --name a --level noauth
   done
   expect "snmpv3 long name" $BadArguments "longer than 8 characters" -- \

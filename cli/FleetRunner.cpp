@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/FleetRunner.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "cli/Outcomes.h"
+#include "cli/Output.h"
+#include "cli/StopSignals.h"
+
+namespace corvane::cli {
+
+namespace {
+// The progress line is looked at this often, and redrawn only when it changed.
+constexpr int kProgressMs = 100;
+}  // namespace
+
+std::string CardWord(const CardResult& r) {
+  if (r.outcome == CardOutcome::Refused) {
+    if (r.code) return RefusedText(r.code);
+    if (!r.answer.empty()) return "refused (answered \"" + Printable(r.answer) + "\")";
+  }
+  return Printable(OutcomeWord(r.outcome, r.version));
+}
+
+std::string CardWordPlain(const CardResult& r) {
+  if (r.outcome == CardOutcome::Refused && r.code) return RefusedText(r.code, false);
+  return CardWord(r);
+}
+
+nlohmann::ordered_json CardJson(const FleetCard& card, const CardResult& r) {
+  nlohmann::ordered_json j = {{"address", FormatIPv4(card.address)},
+                              {"outcome", Latin1ToUtf8(OutcomeWord(r.outcome, r.version))}};
+  if (r.outcome == CardOutcome::Refused && r.code) j["error"] = ErrorNumber(r);
+  if (r.block) j["block"] = *r.block;
+  return j;
+}
+
+bool CreateReport(const FleetArgs& args, const IFleetJob& job, std::optional<ReportFile>& report, std::string& error) {
+  if (!args.report) return true;
+  std::vector<CardReport> cards;
+  for (const FleetCard& c : args.cards) {
+    CardReport r;
+    r.address = c.address;
+    r.account = c.account;
+    r.file = job.ReportedFile();
+    r.checksum = job.ReportedChecksum();
+    cards.push_back(r);
+  }
+  report = ReportFile::Create(*args.report, std::move(cards), error);
+  return report.has_value();
+}
+
+ExitStatus RunFleetJob(Runtime& runtime, IFleetJob& job, const FleetArgs& args, ReportFile* report,
+                       const FleetOutput& output, Streams io, const std::string& invocation,
+                       std::vector<CardResult>& results) {
+  const auto began = std::chrono::steady_clock::now();
+  const StopSignals signals;
+  FleetRun run(runtime.Network(), job, args.cards, args.rules);
+  run.KeepReport(report);
+  const bool showProgress = ::isatty(STDERR_FILENO) == 1;
+  std::string shown;  // the progress line on the terminal now
+  const auto clearProgress = [&] {
+    if (!shown.empty()) io.err << "\r\033[K" << std::flush;
+    shown.clear();
+  };
+  run.onCardEnded = [&](std::size_t i) {
+    const CardResult& r = run.Results()[i];
+    const FleetCard& card = run.Cards()[i];
+    clearProgress();
+    for (const std::string& note : r.notes) io.err << FormatIPv4(card.address) << ": " << note << "\n";
+    const auto line = output.line ? output.line(card, r) : std::optional<std::string>(CardWord(r));
+    if (line) io.out << FormatIPv4(card.address) << " " << *line << "\n";
+    io.out << std::flush;
+    io.err << std::flush;
+  };
+  bool toldStop = false;
+  const auto progress = runtime.Loop().StartTimer(kProgressMs, [&] {
+    if (!showProgress || run.Over()) return;
+    const IFleetJob::Activity a = run.Activity();
+    char line[200];
+    int n = std::snprintf(line, sizeof line, "%zu of %zu cards ended", run.EndedCount(), run.Cards().size());
+    if (a.fetching || a.waiting)
+      n += std::snprintf(line + n, sizeof line - std::size_t(n), ", %d fetching, %d waited for", a.fetching, a.waiting);
+    if (a.watching) std::snprintf(line + n, sizeof line - std::size_t(n), ", %d watched", a.watching);
+    if (line == shown) return;
+    shown = line;
+    io.err << "\r\033[K" << shown << std::flush;
+  });
+  run.Start();
+  runtime.RunUntil([&] {
+    if (StopRequested() && !run.Stopping() && !run.Over()) {
+      run.Stop();
+      clearProgress();
+      if (!toldStop) {
+        toldStop = true;
+        io.err << invocation << ": stopping: no new card is " << output.verb;
+        if (!CutRequested() && run.Running() > 0) io.err << "; the cards under way go on (Ctrl-C again cuts them)";
+        io.err << "\n" << std::flush;
+      }
+    }
+    if (CutRequested() && !run.Cutting() && !run.Over()) run.Cut();
+    return run.Over();
+  });
+  runtime.Loop().StopTimer(progress);
+  clearProgress();
+  results = run.Results();
+
+  bool left = false;
+  for (const CardResult& r : results) left = left || r.outcome == CardOutcome::NotReached;
+  if (left && run.Stopped() != FleetStop::None && run.Stopped() != FleetStop::Asked)
+    io.err << invocation << ": no new card was " << output.verb << " after " << FleetStopText(run.Stopped()) << "\n";
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  io.err << invocation << ": " << run.Summary(seconds) << "\n";
+
+  ExitStatus status = ExitStatus::Done;
+  for (const CardResult& r : results)
+    if (!EndedWell(r.outcome)) status = ExitStatus::Failed;
+  if (!run.ReportError().empty()) {
+    io.err << invocation << ": " << run.ReportError() << "\n";
+    status = ExitStatus::Failed;
+  }
+  return status;
+}
+
+}  // namespace corvane::cli
