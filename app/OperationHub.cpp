@@ -73,6 +73,10 @@ struct OperationHub::TransferRun {
   bool batch = false;
   std::unique_ptr<ITransferCards> cards;
   std::unique_ptr<TransferEngine> engine;
+  CardTraffic* traffic = nullptr;  // where its cards' replies reach it
+  ~TransferRun() {
+    if (traffic && engine) traffic->Remove(*engine);
+  }
 };
 
 OperationHub::OperationHub(CDialog& window, IOperationWindow& host, DeviceList& devices, ProtocolEndpoint& endpoint,
@@ -90,6 +94,15 @@ OperationHub::OperationHub(CDialog& window, IOperationWindow& host, DeviceList& 
       // above the open Configuration dialog.
       usmDlg_(window.Windows(), &window, usmTable_) {
   configurationDlg_.onSnmp = [this] { StartUsm(); };
+  traffic_.Add(exchanges_);
+  // Anyone may answer a Discover.
+  traffic_.onDiscover = [this](FieldReader& fields, std::uint32_t) { discovery_.OnDiscoverReply(fields); };
+  traffic_.onUpgradeAccepted = [this](TransferEngine&, std::uint32_t) {
+    controller_.On(ControllerEvent::UpgradeAccepted);
+  };
+  // Only a card with a request outstanding may tell of an error; the
+  // controller judges it.
+  traffic_.onError = [this](FieldReader& fields, std::uint32_t) { controller_.OnErrorReply(fields); };
 }
 
 OperationHub::~OperationHub() {
@@ -224,35 +237,7 @@ void OperationHub::RowUnanswered(TransferBatch) {
 // ---- Replies -----------------------------------------------------------------
 
 void OperationHub::OnReply(ReplyCommand command, std::string_view fields, std::uint32_t sender) {
-  FieldReader reader(fields);
-  switch (command) {
-    case ReplyCommand::Discover:
-      // Anyone may answer a Discover.
-      discovery_.OnDiscoverReply(reader);
-      return;
-    case ReplyCommand::Upgrade: {
-      TransferRun* run = Current();
-      std::string_view word;
-      if (!run || !run->engine->Running(sender) || !reader.Next(word) || word != "OK") return;
-      run->engine->OnOk(sender, ticks_);
-      controller_.On(ControllerEvent::UpgradeAccepted);
-      return;
-    }
-    case ReplyCommand::Error: {
-      // Only a card with a request outstanding may tell of an error.
-      TransferRun* run = RunOf(sender);
-      if (!run && !exchanges_.Expects(sender)) return;
-      FieldReader peek = reader;
-      std::string_view code;
-      if (run && peek.Next(code) && !code.empty()) run->engine->OnError(sender, code[0], ticks_);
-      exchanges_.Deliver(command, fields, sender);
-      controller_.OnErrorReply(reader);
-      return;
-    }
-    default:
-      exchanges_.Deliver(command, fields, sender);
-      return;
-  }
+  traffic_.OnReply(command, fields, sender);
 }
 
 // ---- Transfers ---------------------------------------------------------------
@@ -279,6 +264,8 @@ void OperationHub::StartRun(std::unique_ptr<TransferRun> run, ControllerEvent ar
   if (TransferRun* previous = Current()) previous->engine->Release();
   TransferRun& r = *run;
   runs_.push_back(std::move(run));
+  r.traffic = &traffic_;
+  traffic_.Add(*r.engine, [this] { return ticks_; });
   r.engine->onEvent = [this, &r](std::size_t, const TransferEvent& e) { OnTransferEvent(r, e); };
   Prune();
   controller_.On(armed);

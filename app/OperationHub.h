@@ -13,6 +13,7 @@
 #include "devices/DeviceList.h"
 #include "dialogs/ConfigurationDlg.h"
 #include "dialogs/SNMPv3Dlg.h"
+#include "operations/CardTraffic.h"
 #include "operations/ConfigurationOperation.h"
 #include "operations/DiscoveryOperation.h"
 #include "operations/Exchanges.h"
@@ -152,6 +153,8 @@ class OperationHub : public IReplySink,
   // The window's exchanges count the controller's ticks.
   std::int64_t ticks_ = 0;
   Exchanges exchanges_{[this] { return ticks_; }, 1};
+  // Replies go where the command line's go, by the same rules.
+  CardTraffic traffic_;
   DiscoveryOperation discovery_;
   std::optional<CapturedCard> configurationCard_;
   ConfigurationOperation configuration_;

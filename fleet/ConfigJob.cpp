@@ -72,6 +72,7 @@ CardResult ConfigurationFailure(const ConfigurationOutcome& o) {
       r.outcome = CardOutcome::NotReached;
       r.notes.push_back("not changed: the values would not go out as one request");
       break;
+    case R::NoReply: r.outcome = o.unreadable ? CardOutcome::UnreadableReply : CardOutcome::NoResponse; break;
     default: r.outcome = CardOutcome::NoResponse; break;
   }
   return r;
@@ -190,14 +191,26 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
     switch (o.result) {
       case R::Cancelled: return;  // the editor has ended the turn already
       case R::Written:
-        // Read back what the card holds now.
+        // Read back what the card holds now: at its new address when the
+        // write gave it one, as the card then answers from there.
         readingBack_ = true;
+        if (ToHostOrder(wanted_.ipAddress) != 0 && wanted_.ipAddress != card_.address) {
+          access_.address = FormatIPv4Padded(wanted_.ipAddress);
+          moved_ = true;
+        }
         job_.network_.loop.Post([this, alive = alive_] {
           if (*alive && !done_) Read();
         });
         return;
       case R::ResetSent: return End(CardOutcome::Done);
       default: {
+        // A card that takes its new address only when it restarts is not
+        // heard there yet: its write was answered "OK".
+        if (readingBack_ && moved_ && o.result == R::NoReply) {
+          result_.notes.push_back("written; not read back: no answer at its new address " +
+                                  FormatIPv4(wanted_.ipAddress) + " yet (it may take it when it restarts)");
+          return End(CardOutcome::Written);
+        }
         CardResult failure = ConfigurationFailure(o);
         failure.notes.insert(failure.notes.begin(), result_.notes.begin(), result_.notes.end());
         failure.backup = result_.backup;
@@ -295,7 +308,7 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
   CardAccess access_;
   CardResult result_;
   DeviceConfig wanted_;
-  bool readingBack_ = false, writing_ = false, stopping_ = false, done_ = false;
+  bool readingBack_ = false, writing_ = false, stopping_ = false, done_ = false, moved_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -180,14 +180,22 @@ class TransferJob::CardTurn : public ICardTurn {
     reader_->Start(*access, [this](std::optional<DeviceConfig> read, CardResult failure) {
       if (stage_ != Stage::Before) return;
       if (!read) {
-        failure.notes.insert(failure.notes.begin(), "not commanded: its configuration could not be read first");
+        // A refusal is the card's answer to the account (an "Error" 2 stops
+        // the run); any other failure leaves the card not reached.
+        const std::string word = OutcomeWord(failure.outcome);
+        if (failure.outcome != CardOutcome::Refused) {
+          failure.outcome = CardOutcome::NotReached;
+          failure.notes.insert(failure.notes.begin(),
+                               word + ": its configuration could not be read, so it is not told to fetch the file");
+        }
         result_ = std::move(failure);
         return End(result_.outcome);
       }
       std::string error;
       const auto path = job_.work_.backups->Save(FormatIPv4(card_.address), *read, error);
       if (!path) {
-        result_.notes.push_back("not commanded: its configuration could not be backed up: " + error);
+        result_.notes.push_back("its configuration could not be backed up, so it is not told to fetch the file: " +
+                                error);
         return End(CardOutcome::NotReached);
       }
       result_.backup = *path;

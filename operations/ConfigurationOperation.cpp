@@ -36,8 +36,11 @@ bool ConfigurationOperation::Start(CardSource card) {
       [this](ReplyCommand command, FieldReader& fields, std::uint32_t) { return OnConfigure(command, fields); },
       [this] {
         exchange_.reset();
-        End({ConfigurationOutcome::NoReply});
+        ConfigurationOutcome o{ConfigurationOutcome::NoReply};
+        o.unreadable = unreadable_;
+        End(o);
       });
+  unreadable_ = false;
   host_.ConfigurationWaiting(false);
   return true;
 }
@@ -59,7 +62,10 @@ bool ConfigurationOperation::OnConfigure(ReplyCommand command, FieldReader& fiel
     return true;
   }
   DeviceConfig read = record_;
-  if (!ReadConfigureReply(fields, read)) return false;  // dropped whole; the wait goes on
+  if (!ReadConfigureReply(fields, read)) {  // dropped whole; the wait goes on
+    unreadable_ = true;
+    return false;
+  }
   record_ = std::move(read);
   exchange_.reset();
   host_.ConfigurationRead();

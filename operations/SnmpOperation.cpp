@@ -38,8 +38,11 @@ bool SnmpOperation::Start(CardSource card) {
       [this](ReplyCommand command, FieldReader& fields, std::uint32_t) { return OnReply(command, fields); },
       [this] {
         exchange_.reset();
-        End({UsmOutcome::NoReply});
+        UsmOutcome o{UsmOutcome::NoReply};
+        o.unreadable = unreadable_;
+        End(o);
       });
+  unreadable_ = false;
   host_.UsmWaiting(false);
   return true;
 }
@@ -56,7 +59,10 @@ bool SnmpOperation::OnReply(ReplyCommand command, FieldReader& fields) {
   }
   if (reading_) {
     UsmTable read = table_;
-    if (!ParseUsmReply(fields, read)) return false;  // dropped whole; the wait goes on
+    if (!ParseUsmReply(fields, read)) {  // dropped whole; the wait goes on
+      unreadable_ = true;
+      return false;
+    }
     table_ = std::move(read);
     exchange_.reset();
     reading_ = false;

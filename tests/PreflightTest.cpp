@@ -177,10 +177,10 @@ TEST(Preflight, AnUnreadableImageIsSaidOnceAndRefusedUnlessForced) {
     const auto refusal = ImageRefusal(path, false);
     EXPECT_EQ(bool(refusal), c.refused) << c.name;
     if (refusal && std::string(c.name).find(".bin") != std::string::npos) {
-      EXPECT_EQ(*refusal, "\"" + path + "\": not a correct upgrade file (its product and version cannot be read); "
+      EXPECT_EQ(*refusal, path + ": not a correct upgrade file (its product and version cannot be read); "
                           "nothing sent (--force sends it anyway)");
     } else if (refusal) {
-      EXPECT_EQ(*refusal, "\"" + path + "\": the name does not contain \".bin\", so it is not read as a firmware "
+      EXPECT_EQ(*refusal, path + ": the name does not contain \".bin\", so it is not read as a firmware "
                           "image; nothing sent (--force sends it anyway)");
     }
     EXPECT_FALSE(ImageRefusal(path, true)) << c.name;

@@ -33,8 +33,10 @@ expected = {"systemContact": "facilities", "hostName": "ups-lab", "systemLocatio
 check(before == expected, f"get --json: {before}")
 check(list(before) == list(expected), f"get --json keys in another order: {list(before)}")
 
-run("set", "admin@198.18.0.10", "hostName=ups-lab-2", "timeZone=9", "webPort=8081", want=DONE,
-    err="Update successful.")
+r = run("set", "admin@198.18.0.10", "hostName=ups-lab-2", "timeZone=9", "webPort=8081", want=DONE)
+# One card is a fleet of one: its line, read back, and where its backup went.
+check(r.stdout == "198.18.0.10 verified\n", f"set's line: {r.stdout!r}")
+check("198.18.0.10: configuration saved in " in r.stderr and "1 card in " in r.stderr, f"set's stderr: {r.stderr!r}")
 after = json.loads(run("get", "--json", "admin@198.18.0.10", want=DONE).stdout)
 changed = {k for k in before if before[k] != after.get(k)}
 # A field not named is never changed: the administrator's user limit 3 (both
@@ -66,7 +68,9 @@ check(not old["hasUserLimits"] and not old["hasIPv6"] and old["timeZone"] == 30,
 run("set", "admin@198.18.0.11", "systemLocation=hall", want=DONE)
 w = events("setConfigure", "198.18.0.11")
 check(len(w) == 1 and w[0]["count"] == 22 and w[0]["fields"]["timeZone"] == "30", f"22-field SetConfigure: {w}")
-run("set", "admin@198.18.0.11", "userLimits=1", want=BAD, err="disabled")
+# A value the card does not take: read, not written, and nothing backed up.
+r = run("set", "admin@198.18.0.11", "userLimits=1", want=FAILED, err="disabled")
+check(r.stdout == "198.18.0.11 not reached\n" and "saved in" not in r.stderr, f"set not for the card: {r.stdout!r} {r.stderr!r}")
 listing = run("get", "admin@198.18.0.11", want=DONE).stdout
 check("(not reported by the card)" in listing and "(none: the card reports 30)" in listing, listing)
 
@@ -79,7 +83,7 @@ check(len(events("setConfigure", "198.18.0.10")) == 1, "a refused set wrote the 
 # Values by name, as the window shows them; a user class left out keeps its
 # bits (the administrator's 3).
 run("set", "admin@198.18.0.10", "timeZone=GMT+01", "timeMode=sntp", "telnetEnabled=enabled", "userLimits=manager:any",
-    want=DONE, err="Update successful.")
+    want=DONE, err="configuration saved in")
 named = json.loads(run("get", "--json", "admin@198.18.0.10", want=DONE).stdout)
 check((named["timeZone"], named["timeMode"], named["telnetEnabled"], named["userLimits"]) == (14, 0, 1, 7),
       f"set by name: {named}")
@@ -91,7 +95,7 @@ check(len(events("setConfigure", "198.18.0.10")) == 2, "a refused value by name 
 
 # IPv6 values are taken only with DHCPv6 off: with it on they would be
 # dropped while the card answers "OK". Nothing is written then.
-run("set", "admin@198.18.0.16", "ipv6Address=2001:db8::10", "ipv6PrefixLength=48", want=BAD,
+run("set", "admin@198.18.0.16", "ipv6Address=2001:db8::10", "ipv6PrefixLength=48", want=FAILED,
     err="set dhcpv6Client=0 too")
 check(not events("setConfigure", "198.18.0.16"), "IPv6 values were written with DHCPv6 on")
 run("set", "admin@198.18.0.16", "dhcpv6Client=0", "ipv6Address=2001:db8::10", "ipv6PrefixLength=48", want=DONE)
@@ -99,18 +103,20 @@ six = json.loads(run("get", "--json", "admin@198.18.0.16", want=DONE).stdout)
 check((six["dhcpv6Client"], six["ipv6Address"], six["ipv6PrefixLength"]) == (0, "2001:db8::10", 48), f"IPv6: {six}")
 
 # A card that takes its new address at once answers from it.
-run("set", "admin@198.18.0.12", "ipAddress=198.18.0.52", want=DONE, err="Update successful.")
+r = run("set", "admin@198.18.0.12", "ipAddress=198.18.0.52", want=DONE)
+check(r.stdout == "198.18.0.12 verified\n", f"the mover, read back at its new address: {r.stdout!r}")
 check(events("moved", "198.18.0.12") and events("setConfigure", "198.18.0.12")[0]["count"] == 23,
       "the mover did not move or was sent another field count")
 
 # Failures: another word, silence, a refused account.
-run("set", "admin@198.18.0.13", "hostName=x", want=FAILED, err='answered "Busy"')
-run("get", "admin@198.18.0.14", want=FAILED, err="did not answer")
-run("get", "admin@198.18.0.15", want=FAILED, err="Account or Password mismatched.")
+r = run("set", "admin@198.18.0.13", "hostName=x", want=FAILED)
+check(r.stdout == '198.18.0.13 refused (answered "Busy")\n', f"another word: {r.stdout!r}")
+run("get", "admin@198.18.0.14", want=FAILED, err="198.18.0.14 no response")
+run("get", "admin@198.18.0.15", want=FAILED, err="refused (Error 2: account or password)")
 
 # Reset to Default: only with --yes, only where the card offers it.
 run("reset", "admin@198.18.0.10", want=BAD, err="--yes")
-run("reset", "admin@198.18.0.11", "--yes", want=BAD, err="offers no Reset to Default")
+run("reset", "admin@198.18.0.11", "--yes", want=FAILED, err="offers no Reset to Default")
 run("reset", "admin@198.18.0.10", "--yes", want=DONE, err="Please wait while the SNMP card is resetting.")
 check(len(events("reset", "198.18.0.10")) == 1 and not events("reset", "198.18.0.11"), "reset requests")
 again = json.loads(run("get", "--json", "admin@198.18.0.10", want=DONE).stdout)
