@@ -110,7 +110,7 @@ ExitStatus RunFleetJob(Runtime& runtime, IFleetJob& job, const FleetArgs& args, 
 
   bool left = false;
   for (const CardResult& r : results) left = left || r.outcome == CardOutcome::NotReached;
-  if (left && run.Stopped() != FleetStop::None && run.Stopped() != FleetStop::Asked)
+  if (left && run.Stopped() != FleetStop::None)
     io.err << invocation << ": no new card was " << output.verb << " after " << FleetStopText(run.Stopped()) << "\n";
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   io.err << invocation << ": " << run.Summary(seconds) << "\n";

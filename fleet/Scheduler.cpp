@@ -10,8 +10,9 @@ std::string FleetStopText(FleetStop stop) {
     case FleetStop::CanaryFailed: return "a card of the first ones (--first) failed";
     case FleetStop::TooManyFailures: return "--max-failures was reached";
     case FleetStop::AccountRefused:
-      return "a card refused the account or password (Error 2): the other cards would refuse it too";
-    case FleetStop::Stalled: return "a card stopped fetching the file";
+      return "a card refused the batch password or its account (Error 2): the other cards would be asked with the "
+             "same";
+    case FleetStop::Stalled: return "a card's fetch stalled (one card after the other, a batch goes no further)";
     case FleetStop::Asked: return "it was asked to stop";
     case FleetStop::None: break;
   }

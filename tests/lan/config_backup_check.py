@@ -50,7 +50,7 @@ check(backups() == [], "a dry run wrote a backup")
 # set: the configuration as read is saved first, then written.
 before = run("config", "get", "--json", "admin@198.18.0.20", want=DONE).stdout
 run("config", "set", "admin@198.18.0.20", "hostName=ups-hall-2", "webPort=8081", "timeZone=9", want=DONE,
-    err="Update successful.")
+    err="198.18.0.20: configuration saved in")
 saved = backups()
 check(len(saved) == 1 and re.fullmatch(r"198\.18\.0\.20_\d{8}T\d{6}Z\.json", os.path.basename(saved[0] if saved else "")),
       f"backups after set: {saved}")
@@ -61,7 +61,8 @@ if saved:
         check(stat.S_IMODE(os.stat(d).st_mode) == 0o700, f"{d} is not 0700")
 
     # restore: the card's configuration becomes the backup's, field for field.
-    run("config", "restore", "admin@198.18.0.20", saved[0], want=DONE, err="Update successful.")
+    r = run("config", "restore", "admin@198.18.0.20", saved[0], want=DONE, err="configuration saved in")
+    check(r.stdout == "198.18.0.20 verified\n", f"restore's line: {r.stdout}")
     first_read = events("configureReply", "198.18.0.20")[0]["fields"]
     written = events("setConfigure", "198.18.0.20")
     check(len(written) == 2 and written[-1]["fields"] == first_read,
@@ -74,8 +75,8 @@ if saved:
     run("config", "restore", "admin@198.18.0.20", saved[0], want=DONE, err="already holds this configuration")
     check(len(events("setConfigure", "198.18.0.20")) == 2 and len(backups()) == 2, "an unchanged restore wrote")
 
-    # A backup of another shape is refused before anything is written.
-    run("config", "restore", "admin@198.18.0.21", saved[0], want=BAD, err="this card is without user limits")
+    # A backup of another shape is refused once the card is read: nothing is written.
+    run("config", "restore", "admin@198.18.0.21", saved[0], want=FAILED, err="this card is without user limits")
     check(not events("setConfigure", "198.18.0.21"), "a backup of another shape was written")
 
 # A backup that cannot be written stops the change: nothing is sent.

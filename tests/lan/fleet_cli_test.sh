@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # corvane-cli upgrade with a device file, --report and --retry-from, and
 # upload-config and upgrade with --dry-run, in the test LAN: five cards, the
-# 2nd silent, the 4th stops acknowledging after block 20. The dry runs send
+# 2nd silent, the 4th stops acknowledging after block 20 (stalled). The dry runs send
 # nothing; the report holds every card's outcome, file, checksum and times;
 # the retry commands exactly the cards that did not end done, and each run
 # says why its last card was not reached.
@@ -61,7 +61,7 @@ data = open(f"{out}/fw-3.0.bin", "rb").read()
 crc = zlib.crc32(data)
 crc = crc - (1 << 32) if crc >= 1 << 31 else crc
 want = {"198.18.0.10": "done", "198.18.0.11": "no response", "198.18.0.12": "done",
-        "198.18.0.13": "interrupted", "198.18.0.14": "not reached"}
+        "198.18.0.13": "stalled", "198.18.0.14": "not reached"}
 first = json.load(open(f"{out}/first.json"))
 got = {c["address"]: c["outcome"] for c in first}
 if got != want:
@@ -74,9 +74,9 @@ for c in first:
         fail.append(f"first report, times: {c}")
 if read("first.status").strip() != "1":
     fail.append("first exit " + read("first.status"))
-# One card after the other, the interrupted transfer ended the batch: said.
+# One card after the other, the stalled fetch ended the batch: said.
 for name in ("first.err", "second.err"):
-    if "no new card was commanded after a card's transfer was interrupted" not in read(name):
+    if "no new card was commanded after a card's fetch stalled" not in read(name):
         fail.append(f"{name}: no word of why the last card was not reached: {read(name)}")
 for a, w in want.items():
     stored = f"{out}/store/{a}/fw-3.0.bin"
@@ -90,7 +90,7 @@ retried = [e["card"] for e in log[n:] if e.get("event") == "upgrade"]
 if retried != ["198.18.0.13"]:
     fail.append(f"retry commanded {retried}")
 second = {r["address"]: r["outcome"] for r in csv.DictReader(open(f"{out}/second.csv"))}
-if list(second.items()) != [("198.18.0.11", "no response"), ("198.18.0.13", "interrupted"), ("198.18.0.14", "not reached")]:
+if list(second.items()) != [("198.18.0.11", "no response"), ("198.18.0.13", "stalled"), ("198.18.0.14", "not reached")]:
     fail.append(f"second report: {second}")
 run.end("fleet: dry runs send nothing; the report's outcomes, file, checksum and times right; the retry asks exactly the failed cards",
         shown=("first.txt", "first.err", "second.txt", "second.err"))

@@ -26,7 +26,8 @@ JSON
   export CORVANE_BATCH_PASSWORD=lilacfox CORVANE_PASSWORD=lilacfox
   sleep 1  # the simulator up
   timeout 60 "$cli" upgrade --firmware "$out/fw.bin" admin@198.18.0.29 >"$out/last.txt" 2>"$out/last.err"
-  timeout 60 "$cli" upgrade --firmware "$out/fw.bin" admin@198.18.0.29 --verify 10 >"$out/lastv.txt" 2>"$out/lastv.err"
+  # It runs the version of the image now: installed again, and watched.
+  timeout 60 "$cli" upgrade --firmware "$out/fw.bin" admin@198.18.0.29 --reinstall --verify 10 >"$out/lastv.txt" 2>"$out/lastv.err"
   wc -l <"$out/sim.log" >"$out/before.lines"
   # Dropped silently on the way in, on both sides (a drop on the way out would
   # make the sender see its send fail instead).

@@ -56,27 +56,30 @@ check(r.stdout == "198.18.6.1 sending not permitted\n", f"prohibited: {r.stdout}
 r = checks.run("upgrade", "--firmware", FW, "--batch-account", "admin", "198.18.0.11", "198.18.0.10", want=FAILED)
 check(r.stdout == "198.18.0.11 refused (Error 2: account or password)\n198.18.0.10 not reached\n",
       f"refused: {r.stdout}")
-check("no new card was commanded after a card refused the batch account" in r.stderr, f"refused: {r.stderr}")
+check("no new card was commanded after a card refused the batch password or its account (Error 2)" in r.stderr,
+      f"refused: {r.stderr}")
 r = checks.run("upgrade", "--firmware", FW, "admin@198.18.0.11", "--json", want=FAILED)
-check(json.loads(r.stdout) == [{"address": "198.18.0.11", "result": "refused", "error": 2}], f"json: {r.stdout}")
+check(json.loads(r.stdout) == [{"address": "198.18.0.11", "outcome": "refused", "error": 2, "result": "refused"}],
+      f"json: {r.stdout}")
 
 # config check over a fleet, one card at a time: no route, refused, then no
-# new card after --max-failures, and why.
+# new card, and why: the refusal of the password comes first.
 r = checks.run("config", "check", "--parallel", "1", "--max-failures", "2", "admin@198.18.5.1", "admin@198.18.0.11",
                "admin@198.18.0.10", "timeZone=13", want=FAILED)
 got = lines(r)
 check(got.get("198.18.5.1") in NO_ROUTE and got.get("198.18.0.11") == "refused (Error 2: account or password)"
       and got.get("198.18.0.10") == "not reached", f"config check: {r.stdout}")
-check("no new card was asked after --max-failures was reached" in r.stderr, f"config check: {r.stderr}")
+check("no new card was asked after a card refused the batch password or its account (Error 2)" in r.stderr,
+      f"config check: {r.stderr}")
 r = checks.run("config", "check", "admin@198.18.6.1", "admin@198.18.0.11", "timeZone=13", "--json", want=FAILED)
 check({c["address"]: c["status"] for c in json.loads(r.stdout)}
       == {"198.18.6.1": "sending not permitted", "198.18.0.11": "refused (Error 2)"}, f"config check --json: {r.stdout}")
 
 # One card: config get, snmpv3 get; and identify.
 r = checks.run("config", "get", "admin@198.18.5.1", want=FAILED)
-check(any(f"the request could not be sent to the card: {w}" in r.stderr for w in NO_ROUTE), f"config get: {r.stderr}")
+check(any(f"198.18.5.1 {w}" in r.stderr for w in NO_ROUTE), f"config get: {r.stderr}")
 r = checks.run("snmpv3", "get", "admin@198.18.6.1", want=FAILED)
-check("no SNMPv3 table from 198.18.6.1: sending not permitted" in r.stderr, f"snmpv3 get: {r.stderr}")
+check("198.18.6.1 sending not permitted" in r.stderr, f"snmpv3 get: {r.stderr}")
 r = checks.run("identify", "198.18.5.1", "198.18.0.10", "--json", want=FAILED)
 got = {c["address"]: c["status"] for c in json.loads(r.stdout)}
 check(got.get("198.18.5.1") in NO_ROUTE and got.get("198.18.0.10") == "answered", f"identify: {r.stdout}")

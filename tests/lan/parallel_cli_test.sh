@@ -52,7 +52,7 @@ def events(start, end, kind):
     return [e for e in log[start:end] if e.get("event") == kind]
 n1, n2, n3 = (int(read(f"{x}.lines")) for x in ("first", "second", "canary"))
 
-want = {"198.18.0.10": "no response", "198.18.0.11": "interrupted", "198.18.0.12": "done",
+want = {"198.18.0.10": "no response", "198.18.0.11": "stalled", "198.18.0.12": "done",
         "198.18.0.13": "done", "198.18.0.14": "refused"}
 want.update({f"198.18.0.{i}": "not reached" for i in range(15, 20)})
 first = json.load(open(f"{out}/first.json"))

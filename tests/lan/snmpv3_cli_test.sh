@@ -22,15 +22,18 @@ if [ "${1:-}" = "--steps" ]; then
   step get1 "$cli" snmpv3 get admin@198.18.0.10 --json
   step text1 "$cli" snmpv3 get admin@198.18.0.10
   CORVANE_AUTH_PASSWORD=authpass26 CORVANE_PRIV_PASSWORD=privpass99 \
-    step priv "$cli" snmpv3 set-user admin@198.18.0.10 --index 3 --name bob --level priv
+    step priv "$cli" snmpv3 set-user admin@198.18.0.10 --index 3 --name bob --level priv --replace
   CORVANE_AUTH_PASSWORD=authpass02 CORVANE_PRIV_PASSWORD=unused99 \
-    step auth "$cli" snmpv3 set-user admin@198.18.0.10 --index 2 --name carol --level auth
+    step auth "$cli" snmpv3 set-user admin@198.18.0.10 --index 2 --name carol --level auth --replace
+  # A slot that holds another user is not overwritten without --replace.
+  CORVANE_AUTH_PASSWORD=authpass26 \
+    step keep "$cli" snmpv3 set-user admin@198.18.0.10 --index 4 --name eve --level auth
   step noauth "$cli" snmpv3 set-user admin@198.18.0.10 --index 8 --name dave --level noauth
   step context "$cli" snmpv3 set-context admin@198.18.0.10 ctx2
   step get2 "$cli" snmpv3 get admin@198.18.0.10 --json
   CORVANE_AUTH_PASSWORD=short step short "$cli" snmpv3 set-user admin@198.18.0.10 --index 1 --name x --level auth
   step get3 "$cli" snmpv3 get admin@198.18.0.11 --json
-  CORVANE_AUTH_PASSWORD=authpass26 step empty "$cli" snmpv3 set-user admin@198.18.0.11 --index 1 --name x --level auth
+  CORVANE_AUTH_PASSWORD=authpass26 step empty "$cli" snmpv3 set-user admin@198.18.0.11 --index 1 --name x --level auth --replace
   step noyes "$cli" snmpv3 reset admin@198.18.0.10
   step reset "$cli" snmpv3 reset admin@198.18.0.10 --yes
   step get4 "$cli" snmpv3 get admin@198.18.0.10 --json
@@ -64,7 +67,7 @@ def key(password, engine):
     return bytes(localkey.localizeKeyMD5(localkey.hashPassphraseMD5(password.encode()),
                                          univ.OctetString(engine.encode()))).hex()
 
-want_status = {"get1": "Done", "text1": "Done", "priv": "Done", "auth": "Done", "noauth": "Done",
+want_status = {"get1": "Done", "text1": "Done", "priv": "Done", "auth": "Done", "keep": "Failed", "noauth": "Done",
                "context": "Done", "get2": "Done", "short": "BadArguments", "get3": "Done", "empty": "Done",
                "noyes": "BadArguments", "reset": "Done", "get4": "Done", "refused": "Failed", "silent": "Failed"}
 for name, want in want_status.items():
@@ -78,8 +81,11 @@ expect("get reads the eight users with their levels",
        [(1, "admin", "noauth"), (2, "operator", "auth"), (3, "monitor", "priv"), (4, "guest", "noauth"),
         (5, "nms", "priv"), (6, "backup", "noauth"), (7, "", "noauth"), (8, "", "noauth")])
 expect("the table names the levels as the dialog does", "Auth, Priv" in read("text1", "out"))
-for name in ("priv", "auth", "noauth", "context"):
-    expect(f"{name}: one success message", read(name, "err").count("Update SNMPv3 USM successfully.") == 1)
+# One card is a fleet of one: its line. A key cannot be read back; a context name can.
+for name, word in (("priv", "written"), ("auth", "written"), ("noauth", "written"), ("context", "verified")):
+    expect(f"{name}: its line", read(name, "out") == f"198.18.0.10 {word}\n")
+expect("keep: the other user's slot is kept, and why",
+       read("keep", "out") == "198.18.0.10 not reached\n" and 'user 4 is "guest"' in read("keep", "err"))
 get2 = json.loads(read("get2", "out"))
 expect("the card's table shows the writes",
        [(u["name"], u["level"]) for u in get2["users"]][1:3] == [("carol", "auth"), ("bob", "priv")]
@@ -92,8 +98,8 @@ expect("a reply without a context field and with an empty engine identifier",
 expect("reset needs --yes", "--yes" in read("noyes", "err"))
 get4 = json.loads(read("get4", "out"))
 expect("reset brings back the card's table", get4 == get1)
-expect("a wrong account password", "Account or Password mismatched." in read("refused", "err"))
-expect("a card that does not answer", "no SNMPv3 table from 198.18.0.12" in read("silent", "err"))
+expect("a wrong account password", "198.18.0.10 refused (Error 2: account or password)" in read("refused", "err"))
+expect("a card that does not answer", "198.18.0.12 no response" in read("silent", "err"))
 
 log = [json.loads(line) for line in open(f"{out}/sim.log")]
 sets = [e for e in log if e.get("event") == "setUsm"]

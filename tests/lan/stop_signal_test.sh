@@ -6,7 +6,9 @@
 # gets its line and the exit status is 130 or 143. Ctrl-C lets the transfer
 # under way finish (done); SIGTERM cuts it (interrupted). The cards after
 # the first ignore every 4th block, so that each fetch takes seconds. The
-# same for a fleet's config check.
+# same for a fleet's config check. With --verify, Ctrl-C lets the watches
+# under way end (two signals at once count as one, as "timeout -s INT"
+# sends them): verified; Ctrl-C twice ends them: fetched, not verified.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CORVANE_BUILD_DIR:-$here/../../build-test}
@@ -16,10 +18,12 @@ trap 'rm -rf "$out"' EXIT
 cat >"$out/cards.json" <<'JSON'
 {"generate": [{"first": "198.18.0.11", "count": 4, "model": "QUIVA NMC", "version": "1.5",
                "faults": {"delayMs": 1000, "tftp": {"dropEveryNthData": 4}}}],
- "cards": [{"ip": "198.18.0.10", "model": "QUIVA NMC", "version": "1.5"}]}
+ "cards": [{"ip": "198.18.0.10", "model": "QUIVA NMC", "version": "1.5"},
+           {"ip": "198.18.0.15", "model": "QUIVA NMC", "version": "1.5", "afterFetch": {"version": "image", "rebootMs": 4000}},
+           {"ip": "198.18.0.16", "model": "QUIVA NMC", "version": "1.5", "afterFetch": {"version": "image", "rebootMs": 4000}}]}
 JSON
 # shellcheck disable=SC2016
-"$here/lan.sh" --card-range 198.18.0.10 5 24 --sim "$out/cards.json" --sim-log "$out/sim.log" -- bash -c '
+"$here/lan.sh" --card-range 198.18.0.10 7 24 --sim "$out/cards.json" --sim-log "$out/sim.log" -- bash -c '
   cli=$1 out=$2
   set +e
   export CORVANE_BATCH_PASSWORD=lilacfox
@@ -38,6 +42,7 @@ JSON
     kill -s "$sig" "$pid"
     wait "$pid"
     echo $? >"$out/$sig.status"
+    wc -l <"$out/sim.log" >"$out/$sig.end"
   done
   # A fleet check, one card after the other, each but the first answering a
   # second late: stopped while the second is asked.
@@ -49,6 +54,24 @@ JSON
   kill -s INT "$pid"
   wait "$pid"
   echo $? >"$out/check.status"
+  # Both cards fetched and restarting, so watched: then the signals.
+  for run in once twice; do
+    start=$(wc -l <"$out/sim.log")
+    timeout --foreground 90 "$cli" upgrade --firmware "$out/fw.bin" --batch-account admin --parallel 2 --reinstall \
+      --verify 30 --report "$out/$run.json" 198.18.0.15 198.18.0.16 >"$out/$run.txt" 2>"$out/$run.err" &
+    pid=$!
+    for _ in $(seq 100); do
+      [ "$(tail -n +"$((start + 1))" "$out/sim.log" | grep -c "\"event\":\"fetched\"")" -ge 2 ] && break
+      sleep 0.1
+    done
+    if [ $run = once ]; then
+      kill -s INT "$pid"; kill -s INT "$pid"
+    else
+      kill -s INT "$pid"; sleep 0.5; kill -s INT "$pid"
+    fi
+    wait "$pid"
+    echo $? >"$out/$run.status"
+  done
 ' _ "$build/cli/corvane-cli" "$out" || exit $?
 
 python3 - "$out" "$here" <<'PY'
@@ -76,8 +99,8 @@ for sig, status, second in (("INT", "130", "done"), ("TERM", "143", "interrupted
         fail.append(f"SIG{sig}: exit {read(f'{sig}.status').strip()}, want {status}")
     if "stopping: no new card is commanded" not in read(f"{sig}.err"):
         fail.append(f"SIG{sig}: stderr does not say why the batch stopped: {read(f'{sig}.err')}")
-    since = int(read(f"{sig}.lines"))
-    told = [e["card"] for e in log[since:] if e.get("event") == "upgrade"]
+    since, until = int(read(f"{sig}.lines")), int(read(f"{sig}.end"))
+    told = [e["card"] for e in log[since:until] if e.get("event") == "upgrade"]
     if told[:2] != cards[:2] or set(told) - set(cards[:2]):
         fail.append(f"SIG{sig}: cards commanded {told}")
 lines = dict(line.split(" ", 1) for line in read("check.txt").splitlines())
@@ -89,6 +112,14 @@ if not read("check.before").startswith("198.18.0.10 matches\n"):
     fail.append(f"config check: before the signal, stdout held {read('check.before')!r}")
 if read("check.status").strip() != "130" or "it was asked to stop" not in read("check.err"):
     fail.append(f"config check: exit {read('check.status').strip()}, stderr {read('check.err')}")
-run.end("Ctrl-C lets the transfer under way finish, SIGTERM cuts it; both print every card, write the report and exit 130/143",
-        shown=("INT.txt", "INT.err", "TERM.txt", "TERM.err"))
+for name, word in (("once", "verified"), ("twice", "fetched, not verified")):
+    lines = dict(line.split(" ", 1) for line in read(f"{name}.txt").splitlines())
+    report = {c["address"]: c["outcome"] for c in json.load(open(f"{out}/{name}.json"))}
+    want = {"198.18.0.15": word, "198.18.0.16": word}
+    if lines != want or report != want or read(f"{name}.status").strip() != "130":
+        fail.append(f"--verify, Ctrl-C {name}: {lines}, report {report}, exit {read(f'{name}.status').strip()}\n"
+                    + read(f"{name}.err"))
+run.end("Ctrl-C lets the transfer under way finish, SIGTERM cuts it; both print every card, write the report and exit 130/143;"
+        " with --verify, Ctrl-C lets the watches end, twice cuts them",
+        shown=("INT.txt", "INT.err", "TERM.txt", "TERM.err", "once.err", "twice.err"))
 PY

@@ -43,7 +43,7 @@ run = Run(sys.argv[1])
 out, fail, read = run.out, run.fail, run.read
 want = {f"198.18.0.{10 + i}": "done" for i in range(20)}
 want["198.18.0.14"] = "no response"
-want["198.18.0.29"] = "interrupted"
+want["198.18.0.29"] = "stalled"
 got = {c["address"]: c["result"] for c in json.load(open(f"{out}/batch.json"))}
 if list(got) != list(want):
     fail.append(f"cards out of order: {list(got)}")

@@ -52,15 +52,16 @@ start = len(log())
 # The batch: the three that answer are saved, then commanded; the silent one is neither.
 r = upload("--batch-account", "admin", *BATCH, want=FAILED,
            err=r"^198\.18\.0\.23: .*could not be read, so it is not told to fetch the file$")
-# A line per card, as each ends: the one kept back first.
-check(r.stdout == "198.18.0.23 not reached\n" + "".join(f"{c} done\n" for c in BATCH if c != "198.18.0.23"),
+# A line per card, as each ends.
+check(sorted(r.stdout.splitlines()) == sorted(["198.18.0.23 not reached"] + [f"{c} done" for c in BATCH if c != "198.18.0.23"]),
       f"batch results:\n{r.stdout}")
 events = log()[start:]
-reads = [e["t"] for e in events if e.get("event") == "configureReply"]
 commands = [e for e in events if e.get("event") == "upgrade"]
-check([e["card"] for e in commands] == BATCH[:3], f"commanded: {[e['card'] for e in commands]}")
-check(reads and commands and max(reads) < min(e["t"] for e in commands),
-      "a card was commanded before every configuration was read")
+check(sorted(e["card"] for e in commands) == BATCH[:3], f"commanded: {[e['card'] for e in commands]}")
+# Each card is read (and backed up) before it is commanded.
+for e in commands:
+    reads = [x["t"] for x in events if x.get("event") == "configureReply" and x.get("card") == e["card"]]
+    check(reads and min(reads) < e["t"], f"{e['card']} was commanded before its configuration was read")
 for card in BATCH[:3]:
     saved = backups(card)
     check(len(saved) == 1, f"{card}: backups {saved}")
@@ -83,14 +84,18 @@ check(len(commanded("198.18.0.24", start)) == 1, "198.18.0.24 was not commanded"
 blocked = os.path.join(work, "blocked")
 open(blocked, "w").close()
 cases = [
-    ("wrong batch password", dict(ENV, CORVANE_BATCH_PASSWORD="wrong"), r"^198\.18\.0\.21: .*could not be read"),
+    # The refusal of the password stops every new card: the second is never asked.
+    ("wrong batch password", dict(ENV, CORVANE_BATCH_PASSWORD="wrong"),
+     r"no new card was commanded after a card refused the batch password",
+     "198.18.0.20 refused (Error 2: account or password)\n198.18.0.21 not reached\n"),
     ("state home is a file", dict(ENV, XDG_STATE_HOME=blocked),
-     r"^198\.18\.0\.21: its configuration could not be backed up, so it is not told to fetch the file: "),
+     r"^198\.18\.0\.21: its configuration could not be backed up, so it is not told to fetch the file: ",
+     "198.18.0.20 not reached\n198.18.0.21 not reached\n"),
 ]
-for name, env, err in cases:
+for name, env, err, lines in cases:
     start, before = len(log()), {c: backups(c) for c in BATCH[:2]}
     r = upload("--batch-account", "admin", *BATCH[:2], want=FAILED, err=err, env=env)
-    check(r.stdout == "198.18.0.20 not reached\n198.18.0.21 not reached\n", f"{name}: results\n{r.stdout}")
+    check(r.stdout == lines, f"{name}: results\n{r.stdout}")
     check(not commanded("198.18.0.20", start) and not commanded("198.18.0.21", start), f"{name}: a card was commanded")
     check({c: backups(c) for c in BATCH[:2]} == before, f"{name}: a backup was written")
 
