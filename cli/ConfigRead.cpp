@@ -26,7 +26,9 @@ ConfigSession::ConfigSession(Runtime& runtime, Streams io, std::string invocatio
     : runtime_(runtime),
       io_(io),
       invocation_(std::move(invocation)),
-      operation_(runtime.Waits(), runtime.Endpoint(), *this, *this, ErrorReplies::EndTheExchange) {}
+      operation_(runtime.Waits(), runtime.Endpoint(), *this, *this, ErrorReplies::EndTheExchange) {
+  operation_.ListenForSharers(kSharerListenMs);
+}
 
 ExitStatus ConfigSession::Run(const CardAccess& card, Edit edit) {
   edit_ = std::move(edit);
@@ -43,6 +45,10 @@ ExitStatus ConfigSession::Run(const CardAccess& card, Edit edit) {
   if (refused) {
     refused->To(io_.err, invocation_);
     return refused->status;
+  }
+  if (outcome_->result == ConfigurationOutcome::SharedAddress) {
+    io_.err << invocation_ << ": " << SharedAddressText(card.address) << "\n";
+    return ExitStatus::BadArguments;
   }
   const Said said = Tell(*outcome_);
   said.To(io_.err, invocation_);
@@ -75,7 +81,9 @@ void ReadConfigurations(const std::vector<DeviceArg>& cards, const std::string& 
   }
   // One reader per card: a cancelling editor that keeps what it was shown.
   struct Reader : ConfigurationOperation::Host, IConfigurationEditor {
-    explicit Reader(Runtime& r) : operation(r.Waits(), r.Endpoint(), *this, *this, ErrorReplies::EndTheExchange) {}
+    explicit Reader(Runtime& r) : operation(r.Waits(), r.Endpoint(), *this, *this, ErrorReplies::EndTheExchange) {
+      operation.ListenForSharers(kSharerListenMs);
+    }
     void ConfigurationWaiting(bool) override {}
     void ConfigurationRead() override { operation.Edit(); }
     void ConfigurationAnswered(const std::string&) override {}

@@ -94,7 +94,9 @@ class CardWork : private ConfigurationOperation::Host, private IConfigurationEdi
       : runtime_(runtime),
         mode_(mode),
         values_(values),
-        operation_(runtime.Waits(), runtime.Endpoint(), *this, *this, ErrorReplies::EndTheExchange) {}
+        operation_(runtime.Waits(), runtime.Endpoint(), *this, *this, ErrorReplies::EndTheExchange) {
+    operation_.ListenForSharers(kSharerListenMs);
+  }
 
   void Start(const DeviceArg& device, const CardAccess& card, std::function<void(bool)> ended) {
     device_ = device;
@@ -143,6 +145,10 @@ class CardWork : private ConfigurationOperation::Host, private IConfigurationEdi
         readingBack_ = true;
         runtime_.Loop().Post([this] { operation_.Start(FixedCard(card_)); });
         return;
+      case R::SharedAddress:
+        // Not this card's doing: which of them the DEVICE names is unknown.
+        said_ << SharedAddressText(card_.address) << "\n";
+        return End(Found::NotReached, false);
       case R::Cancelled:
         return;  // the editor has ended the card's turn already
       default:

@@ -24,7 +24,9 @@ class CardUsm : private SnmpOperation::Host, private IUsmEditor {
 
   CardUsm(Runtime& runtime, const UsmFleetWork* work)
       : runtime_(runtime), work_(work),
-        operation_(runtime.Waits(), runtime.Endpoint(), *this, *this, ErrorReplies::EndTheExchange) {}
+        operation_(runtime.Waits(), runtime.Endpoint(), *this, *this, ErrorReplies::EndTheExchange) {
+    operation_.ListenForSharers(kSharerListenMs);
+  }
 
   void Start(const CardAccess& card, std::function<void(bool)> ended) {
     card_ = card;
@@ -36,6 +38,7 @@ class CardUsm : private SnmpOperation::Host, private IUsmEditor {
   SendError unsent = SendError::None;  // Unsent: why the system would not send to it
   std::string word;  // a write answered with another word than "OK"
   std::optional<UsmTable> table;  // as read (or as read back)
+  std::string said;  // why it ended, for stderr
 
  private:
   void End(Status s, bool ok) {
@@ -64,6 +67,9 @@ class CardUsm : private SnmpOperation::Host, private IUsmEditor {
         readingBack_ = true;
         runtime_.Loop().Post([this] { operation_.Start(FixedCard(card_)); });
         return;
+      case UsmOutcome::SharedAddress:
+        said = SharedAddressText(card_.address) + "\n";
+        return End(Status::NotReached, false);
       case UsmOutcome::Cancelled:
         return;  // the editor ended the turn already
       case UsmOutcome::NotSent:
@@ -122,6 +128,7 @@ bool RunCards(const FleetRequest& fleet, const UsmFleetWork* work, Streams io, c
     const auto card = AccessOf(d, fleet.password, error);
     run.cards[i]->Start(card.value_or(CardAccess{d.RowText(), d.mac, d.account, {}}), [&, i, ended](bool ok) {
       run.end[i] = ReportClock::now();
+      io.err << run.cards[i]->said << std::flush;
       ended(ok);
     });
   });

@@ -7,6 +7,8 @@ namespace corvane::cli {
 
 namespace {
 constexpr const char* kNoResponseWarning = "Warning: No response from the SNMP/Web device.";
+// Where the card's address is not at hand (SharedAddressText says it with it).
+constexpr const char* kSharedAddress = "several cards answer at its address; name one by its MAC";
 }
 
 const char* const kFailureWordsHelp =
@@ -70,6 +72,7 @@ Said Tell(const ConfigurationOutcome& o) {
     case R::ResetSent: return {"Information: Please wait while the SNMP card is resetting.", {}, ExitStatus::Done};
     case R::Written: return {"Information: Update successful.", {}, ExitStatus::Done};
     case R::WriteUnanswered: return {kNoResponseWarning, "the card did not confirm the write", ExitStatus::Failed};
+    case R::SharedAddress: return {{}, kSharedAddress, ExitStatus::BadArguments};
   }
   return {{}, {}, ExitStatus::Failed};
 }
@@ -86,6 +89,7 @@ Said Tell(const UsmOutcome& o) {
     case R::ResetSent: return {{}, {}, ExitStatus::Done};
     case R::Written: return {"Information: Update SNMPv3 USM successfully.", {}, ExitStatus::Done};
     case R::WriteUnanswered: return {kNoResponseWarning, "the card did not confirm the write", ExitStatus::Failed};
+    case R::SharedAddress: return {{}, kSharedAddress, ExitStatus::BadArguments};
   }
   return {{}, {}, ExitStatus::Failed};
 }

@@ -68,14 +68,14 @@ std::optional<std::string> ImageRefusal(const std::string& path, bool force) {
                             "(--force sends it anyway)";
 }
 
-void Preflight(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results,
+bool Preflight(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results,
                std::vector<std::size_t>& run, Streams io, const std::string& invocation) {
-  if (run.empty()) return;
+  if (run.empty()) return true;
   const FirmwareImageInfo info = ReadFirmwareImageInfo(path);
   const ImageFacts image{info.product, info.version};
   if (const auto warning = ImageWarning(image, r.file)) {
     io.err << invocation << ": " << *warning << "\n";
-    return;
+    return true;
   }
   std::vector<std::uint32_t> cards;
   for (const std::size_t i : run) cards.push_back(ToHostOrder(results[i].card.address));
@@ -86,8 +86,15 @@ void Preflight(const TransferRequest& r, const std::string& path, std::vector<Ca
   if (!answers) {
     io.err << invocation << ": cannot open a socket to ask the cards their model and version; every card left out\n";
     run.clear();
-    return;
+    return true;
   }
+  bool shared = false;
+  for (const auto& [ip, id] : *answers)
+    if (id.others > 0) {
+      shared = true;
+      io.err << invocation << ": " << SharedAddressText(FormatIPv4(FromHostOrder(ip))) << "; nothing was sent\n";
+    }
+  if (shared) return false;
   std::vector<std::size_t> kept;
   for (const std::size_t i : run) {
     // A card the system will not send to ends so at once, with the word of why.
@@ -103,6 +110,7 @@ void Preflight(const TransferRequest& r, const std::string& path, std::vector<Ca
     else kept.push_back(i);
   }
   run = std::move(kept);
+  return true;
 }
 
 }  // namespace corvane::cli

@@ -43,8 +43,10 @@ std::optional<std::string> ImageRefusal(const std::string& path, bool force);
 
 // Each card is asked its model and version and checked against the image: a
 // warning line on stderr per card that does not fit; one left out is taken
-// out of `run` and ends with its outcome (skipped, or no response).
-void Preflight(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results,
+// out of `run` and ends with its outcome (skipped, or no response). False
+// (said on stderr) when several cards answered from an address named
+// without a MAC: nothing may be sent then.
+bool Preflight(const TransferRequest& r, const std::string& path, std::vector<CardResult>& results,
                std::vector<std::size_t>& run, Streams io, const std::string& invocation);
 
 }  // namespace corvane::cli

@@ -5,10 +5,60 @@ namespace corvane::cli {
 
 namespace {
 constexpr std::int64_t kRetransmitMs = 100;  // the TFTP server's tick
+
+// The --local address of this run, once taken.
+std::optional<IPv4Bytes>& GivenLocal() {
+  static std::optional<IPv4Bytes> given;
+  return given;
+}
+
+std::optional<IPv4Bytes> RouteSourceTo(const IPv4Bytes& card) {
+  std::uint32_t source = 0;
+  if (!RouteSource(ToHostOrder(card), source)) return std::nullopt;
+  return FromHostOrder(source);
+}
 }  // namespace
 
+Option LocalOption() {
+  return {"--local", "ADDR",
+          "judge every card against this local address, one of this\nPC's IPv4 addresses (default: per card, the address\n"
+          "whose network holds it, else the one its route leaves from)"};
+}
+
+bool TakeLocalOption(const Arguments& args, std::string& error) {
+  const auto local = args.Value("--local");
+  if (!local) return true;
+  const std::vector<SubnetEntry> subnets = BuildSubnetTable(ListAdapters());
+  for (const SubnetEntry& s : subnets)
+    if (s.text == *local) {
+      GivenLocal() = s.address;
+      return true;
+    }
+  std::string known;
+  for (const SubnetEntry& s : subnets) known += " " + s.text;
+  error = "--local " + *local + " is not one of this PC's addresses:" + known;
+  return false;
+}
+
+std::string SharedAddressText(const std::string& cardText) {
+  IPv4Bytes card{};
+  const std::string shown = ParseIPv4(cardText, card) ? FormatIPv4(card) : cardText;
+  return "several cards answer at " + shown + "; name one by its MAC";
+}
+
 Runtime::Runtime()
-    : exchanges_([this] { return loop_.NowMs(); }, 1000), endpoint_(loop_, *this), tftp_(loop_, *this) {}
+    : exchanges_([this] { return loop_.NowMs(); }, 1000), endpoint_(loop_, *this), tftp_(loop_, *this) {
+  endpoint_.SetLocalAddress([this](const IPv4Bytes& card) { return LocalFor(card); });
+}
+
+std::optional<IPv4Bytes> Runtime::LocalFor(const IPv4Bytes& card) {
+  if (GivenLocal()) return GivenLocal();
+  if (const auto it = locals_.find(card); it != locals_.end()) return it->second;
+  if (!subnets_) subnets_ = BuildSubnetTable(ListAdapters());
+  const auto local = LocalAddressFor(card, *subnets_, RouteSourceTo);
+  locals_.emplace(card, local);
+  return local;
+}
 
 Runtime::~Runtime() {
   endpoint_.Close();

@@ -8,18 +8,39 @@
 // a running transfer card to the engine, every other reply to the exchanges.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "cli/Command.h"
 #include "operations/Exchanges.h"
 #include "operations/ProtocolEndpoint.h"
+#include "operations/Subnets.h"
 #include "operations/TransferEngine.h"
 #include "platform/PosixEventLoop.h"
 #include "tftp/TftpSocket.h"
 
 namespace corvane::cli {
 
+// How long a read that went to the limited broadcast without a MAC waits,
+// after its answer, for another card of the same address to answer too.
+inline constexpr std::int64_t kSharerListenMs = 500;
+
+// --local ADDR, for the commands whose requests go by the classful rule.
+Option LocalOption();
+// Takes --local when given: one of this PC's usable addresses, as discover
+// takes it; false, with why, for another. Every runtime made afterwards
+// judges every card against it.
+bool TakeLocalOption(const Arguments& args, std::string& error);
+// "several cards answer at 198.19.1.50; name one by its MAC"
+std::string SharedAddressText(const std::string& cardText);
+
+// Requests for a card go by the classful rule, judged against a local
+// address chosen per card: the --local one, else this PC's address on the
+// interface whose network holds the card, else the one the route to the
+// card leaves from; with none (no route), straight to the card.
 class Runtime : public IReplySink, public ITftpHost, public ITransferPort {
  public:
   Runtime();
@@ -63,6 +84,10 @@ class Runtime : public IReplySink, public ITftpHost, public ITransferPort {
   ProtocolEndpoint endpoint_;
   TftpSocket tftp_;
   void Dispatch(ReplyCommand command, std::string_view fields, std::uint32_t sender);
+  std::optional<IPv4Bytes> LocalFor(const IPv4Bytes& card);
+
+  std::optional<std::vector<SubnetEntry>> subnets_;  // read when first needed
+  std::map<IPv4Bytes, std::optional<IPv4Bytes>> locals_;
 
   std::int64_t lastRetransmit_ = 0;
   std::function<void()> arrived_;

@@ -487,7 +487,7 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   // which would be left out.
   std::optional<StopSignals> signals;
   if (!r.dryRun) signals.emplace();
-  if (r.firmware) Preflight(r, path, outcomes, run, io, invocation);
+  if (r.firmware && !Preflight(r, path, outcomes, run, io, invocation)) return ExitStatus::BadArguments;
   if (r.dryRun) {
     io.out << (r.json ? DryRunJson(outcomes) : DryRunText(r, outcomes));
     return ExitStatus::Done;

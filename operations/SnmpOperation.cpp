@@ -59,6 +59,7 @@ bool SnmpOperation::OnReply(ReplyCommand command, FieldReader& fields) {
     if (!ParseUsmReply(fields, read)) return false;  // dropped whole; the wait goes on
     table_ = std::move(read);
     exchange_.reset();
+    if (ListenForOthers()) return true;
     reading_ = false;
     host_.TableRead();
     return true;
@@ -71,6 +72,27 @@ bool SnmpOperation::OnReply(ReplyCommand command, FieldReader& fields) {
   }
   exchange_.reset();
   host_.Ended({UsmOutcome::Written});
+  return true;
+}
+
+bool SnmpOperation::ListenForOthers() {
+  const auto card = card_ ? card_() : std::nullopt;
+  const auto ip = card ? CardAddress(card->address) : std::nullopt;
+  if (listen_ <= 0 || !ip || !card->mac.empty() || !sender_.Broadcasts(card->address)) return false;
+  // Any further reply from the address (the table, or an "Error") is another card's.
+  exchange_ = exchanges_.OpenUntil(
+      {*ip}, {ReplyCommand::SNMPv3}, exchanges_.Now() + listen_,
+      [this](ReplyCommand, FieldReader&, std::uint32_t) {
+        exchange_.reset();
+        reading_ = false;
+        host_.Ended({UsmOutcome::SharedAddress});
+        return true;
+      },
+      [this] {
+        exchange_.reset();
+        reading_ = false;
+        host_.TableRead();
+      });
   return true;
 }
 

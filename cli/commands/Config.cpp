@@ -108,13 +108,14 @@ class ConfigGet : public Command {
                     "card. Exit status 0 when every card was read, 1 otherwise.\n\n" + kFailureWordsHelp) {
     options_ = {{"--json", "", "print the configuration as JSON"},
                 {"--csv", "", "several cards: print a CSV line per card"},
-                SecretFileOption(PasswordFor("the card"))};
+                SecretFileOption(PasswordFor("the card")), LocalOption()};
     for (Option& o : FleetOptions(kReadLimits)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1}};
   }
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
+    if (std::string why; !TakeLocalOption(args, why)) return Fail(io, ExitStatus::BadArguments, why);
     std::string error;
     const bool json = args.Has("--json");
     if (json && args.Has("--csv")) return Fail(io, ExitStatus::BadArguments, "--json or --csv, not both");
@@ -229,7 +230,7 @@ class ConfigSet : public Command {
                     "unchanged or verified, 1 otherwise, 2 for values refused before anything was\n"
                     "sent.\n\n" + kFailureWordsHelp + "\n\nFIELD:" +
                     SettingNames()) {
-    options_ = {kDryRun, SecretFileOption(PasswordFor("the card")), {"--json", "", "each card's result as JSON (address, result, differences,\nbackup), read back also for one card"}};
+    options_ = {kDryRun, SecretFileOption(PasswordFor("the card")), {"--json", "", "each card's result as JSON (address, result, differences,\nbackup), read back also for one card"}, LocalOption()};
     for (Option& o : FleetOptions(kWriteLimits)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1},
                     {"FIELD=VALUE", "a setting and its new value", 1, -1, SettingWords()}};
@@ -237,6 +238,7 @@ class ConfigSet : public Command {
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
+    if (std::string why; !TakeLocalOption(args, why)) return Fail(io, ExitStatus::BadArguments, why);
     std::string error;
     std::vector<std::string> devices, given;
     SplitDevices(args.Positionals(), devices, given);
@@ -293,7 +295,7 @@ class ConfigCheck : public Command {
                             "($CORVANE_PASSWORD, --password-file).\n") +
                     kFleetHelp + "\n\n" + kFailureWordsHelp + "\n\nFIELD:" + SettingNames()) {
     options_ = {{"--json", "", "the results as JSON, with each card's differences"},
-                SecretFileOption(PasswordFor("the card"))};
+                SecretFileOption(PasswordFor("the card")), LocalOption()};
     for (Option& o : FleetOptions(kReadLimits)) options_.push_back(std::move(o));
     positionals_ = {{"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1},
                     {"FIELD=VALUE", "a setting and the value wanted", 1, -1, SettingWords()}};
@@ -301,6 +303,7 @@ class ConfigCheck : public Command {
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
+    if (std::string why; !TakeLocalOption(args, why)) return Fail(io, ExitStatus::BadArguments, why);
     std::string error;
     std::vector<std::string> devices, given;
     SplitDevices(args.Positionals(), devices, given);
@@ -324,12 +327,14 @@ class ConfigReset : public Command {
                             "version and model with a Discover sent to it alone. The configuration as read\n"
                             "is saved first, as \"config set\" does.\n") +
                     kPasswordHelp) {
-    options_ = {{"--yes", "", "confirm the reset (required)"}, kDryRun, SecretFileOption(PasswordFor("the card"))};
+    options_ = {{"--yes", "", "confirm the reset (required)"}, kDryRun, SecretFileOption(PasswordFor("the card")),
+                LocalOption()};
     positionals_ = {kDevice};
   }
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
+    if (std::string why; !TakeLocalOption(args, why)) return Fail(io, ExitStatus::BadArguments, why);
     if (!args.Has("--yes") && !args.Has("--dry-run"))
       return Fail(io, ExitStatus::BadArguments, "every setting of the card returns to its default: confirm with --yes");
     std::string error;
@@ -344,12 +349,18 @@ class ConfigReset : public Command {
     std::optional<CardIdentity> identity;
     const auto ask = [&](Runtime& runtime) {
       const std::uint32_t ip = ToHostOrder(card->device.address);
-      const auto answers = AskIdentities(runtime, {ip});
+      std::map<std::uint32_t, std::string> macs;
+      if (!card->device.mac.empty()) macs[ip] = card->device.mac;
+      const auto answers = AskIdentities(runtime, {ip}, nullptr, macs);
       if (answers.count(ip)) identity = answers.at(ip);
     };
     return RunSession(
         *card, io, invocation_,
         [&](ConfigSession& session, const DeviceConfig& c) -> ConfigurationEdit {
+          if (identity && identity->others > 0) {
+            session.refused = Said{{}, SharedAddressText(card->access.address), ExitStatus::BadArguments};
+            return {};
+          }
           const std::string version = identity ? identity->version : std::string();
           if (!OffersFor(c, version, identity ? identity->model : std::string()).resetToDefault) {
             session.refused = Said{{},
@@ -387,12 +398,13 @@ class ConfigRestore : public Command {
                             "taken from a card of another shape (user limits, IPv6) is refused. The\n"
                             "configuration as read is saved first.\n") +
                     kPasswordHelp) {
-    options_ = {kDryRun, SecretFileOption(PasswordFor("the card"))};
+    options_ = {kDryRun, SecretFileOption(PasswordFor("the card")), LocalOption()};
     positionals_ = {kDevice, {"FILE", "a saved configuration (JSON)"}};
   }
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
+    if (std::string why; !TakeLocalOption(args, why)) return Fail(io, ExitStatus::BadArguments, why);
     std::string error;
     const std::string path = args.Positionals().at(1);
     const auto text = ReadRegularFile(path, 1 << 16);

@@ -44,7 +44,7 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
   UsmCommand(std::string name, std::string summary, std::string description)
       : Command(std::move(name), std::move(summary), std::move(description)) {
     positionals_ = {{"DEVICE", "the card: ADDRESS or ACCOUNT@ADDRESS"}};
-    options_ = {SecretFileOption(AccountPassword({}))};
+    options_ = {SecretFileOption(AccountPassword({})), LocalOption()};
   }
 
   // The command's own values, checked before anything is sent; a status
@@ -81,6 +81,7 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
     refusal_.reset();
     tableRead_ = false;
     std::string error;
+    if (!TakeLocalOption(args, error)) return Fail(io, ExitStatus::BadArguments, error);
     const auto& positionals = args.Positionals();
     const std::vector<std::string> devices(positionals.begin(), positionals.end() - std::ptrdiff_t(trailing_));
     // --json on a write: one card too goes the many-card way, with its result.
@@ -104,6 +105,7 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
     Runtime runtime;
     if (!runtime.OpenEndpoint()) return Fail(io, ExitStatus::Failed, "cannot open the protocol endpoint");
     SnmpOperation operation(runtime.Waits(), runtime.Endpoint(), *this, *this, ErrorReplies::EndTheExchange);
+    operation.ListenForSharers(kSharerListenMs);
     runtime_ = &runtime;
     operation_ = &operation;
     operation.Start(FixedCard(*card));
@@ -116,6 +118,7 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
       return Fail(io, ExitStatus::BadArguments, "the value was refused; nothing was written");
     }
     const UsmOutcome& o = *outcome_;
+    if (o.result == UsmOutcome::SharedAddress) return Fail(io, ExitStatus::BadArguments, SharedAddressText(card->address));
     // A write that could not be sent is told as a write.
     const bool unsentWrite = o.result == UsmOutcome::NotSent && tableRead_;
     if (o.result == UsmOutcome::NoReply || o.result == UsmOutcome::Refused ||

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // upgrade: a firmware image fetched by one card or many.
 #include "cli/Outcomes.h"
+#include "cli/Runtime.h"
 #include "cli/TransferRun.h"
 #include "cli/commands/Commands.h"
 
@@ -38,11 +39,13 @@ class Upgrade : public Command {
                 "anything was sent, 130 or 143 when stopped by Ctrl-C or SIGTERM.\n\n" + std::string(kFailureWordsHelp)) {
     options_ = {{"--firmware", "FILE", "the firmware image (required)"}};
     for (Option& o : TransferOptions(true)) options_.push_back(std::move(o));
+    options_.push_back(LocalOption());
     positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};
   }
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
+    if (std::string why; !TakeLocalOption(args, why)) return Fail(io, ExitStatus::BadArguments, why);
     const auto file = args.Value("--firmware");
     if (!file) return Fail(io, ExitStatus::BadArguments, "--firmware FILE is required");
     TransferRequest r;

@@ -65,11 +65,13 @@ class UploadConfig : public Command {
                 "before anything was sent, 130 or 143 when stopped by Ctrl-C or SIGTERM.\n\n" + std::string(kFailureWordsHelp)) {
     options_ = {{"--file", "PATH", "the configuration file, named configure.ini or\nsnmp.ini (required)"}};
     for (Option& o : TransferOptions(false)) options_.push_back(std::move(o));
+    options_.push_back(LocalOption());
     positionals_ = {{"DEVICE", "a card: ADDRESS, or ACCOUNT@ADDRESS when it is the only one", 0, -1}};
   }
 
  protected:
   ExitStatus Execute(const Arguments& args, Streams io) override {
+    if (std::string why; !TakeLocalOption(args, why)) return Fail(io, ExitStatus::BadArguments, why);
     const auto file = args.Value("--file");
     if (!file) return Fail(io, ExitStatus::BadArguments, "--file PATH is required");
     TransferRequest r;
