@@ -21,8 +21,8 @@ std::optional<IPv4Bytes> RouteSourceTo(const IPv4Bytes& card) {
 
 Option LocalOption() {
   return {"--local", "ADDR",
-          "judge every card against this local address, one of this\nPC's IPv4 addresses (default: per card, the address\n"
-          "whose network holds it, else the one its route leaves from)"};
+          "the local address (one of this PC's IPv4 addresses)\nthat the classful rule judges every card against;\n"
+          "default: per card, the one whose network holds the\ncard, else the one its route leaves from"};
 }
 
 bool TakeLocalOption(const Arguments& args, std::string& error) {
