@@ -26,7 +26,8 @@ CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
       aboutDlg_(ws, this),
       transfers_(ws, *this, devices_, transferFiles_, settingsDirectory_, operations_, tftp_) {
   devices_.SetObserver(this);
-  endpoint_.SetLocalAddress([this] { return LocalAddress(); });
+  // One selected subnet for every card.
+  endpoint_.SetLocalAddress([this](const IPv4Bytes&) { return LocalAddress(); });
   OpenEndpoint();
   if (options_.openTftp) {
     tftpSocketReady_ = options_.tftpFd ? tftp_.Adopt(*options_.tftpFd) : tftp_.Open(options_.tftpPort);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cardsim/CardSim.h"
 
+#include <set>
+
+#include "cardsim/Addressing.h"
 #include "cardsim/SimText.h"
 #include "wire/Address.h"
 #include "wire/Framing.h"
@@ -85,9 +88,10 @@ std::string ReadCard(const json& j, Card& c) {
 Simulator::Simulator(IEventLoop& loop, std::FILE* log) : loop_(loop), log_(log) {}
 
 std::string Simulator::Load(const json& d) {
+  // Cards may share an address, each with its own MAC.
   auto add = [this](std::unique_ptr<Card> c) -> std::string {
-    if (byIp_.count(c->ip)) return "two cards share " + IPv4ToText(c->ip);
-    byIp_[c->ip] = c.get();
+    if (HoldsPair(c->ip, c->mac))
+      return "two cards share " + IPv4ToText(c->ip) + " and the MAC " + c->mac + "; give each its own \"mac\"";
     cards_.push_back(std::move(c));
     return {};
   };
@@ -198,11 +202,16 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
   if (auto snmp = SnmpRequestFields(command, text)) entry["fields"] = *snmp;
   Log(entry);
 
+  // A datagram to an address reaches the first card described there, as the
+  // PC's address resolution settles on one card.
+  std::set<std::uint32_t> resolved;
   for (auto& owned : cards_) {
     Card& card = *owned;
-    const std::uint32_t mask = card.prefix == 0 ? 0 : ~0u << (32 - card.prefix);
-    const bool forMe = toIp == card.ip || toIp == 0xFFFFFFFFu || toIp == (card.ip | ~mask);
-    if (!forMe || card.faults.silent || loop_.NowMs() < card.silentUntilMs) continue;
+    const Delivery delivery = DeliveryTo(toIp, card.ip, card.prefix);
+    if (delivery == Delivery::NotForIt) continue;
+    if (delivery == Delivery::ToItsAddress && !resolved.insert(card.ip).second) continue;
+    if (delivery == Delivery::Broadcast && !TakesBroadcast(command, fields, card.ip, card.mac)) continue;
+    if (card.faults.silent || loop_.NowMs() < card.silentUntilMs) continue;
     const std::string me = IPv4ToText(card.ip);
     if (command == "Discover") {
       std::string reply = std::string(kReplyTag) + "\tDiscover\t" + me + "\t" + card.mac + "\t" + card.version + "\t";
@@ -256,6 +265,12 @@ void Simulator::Reply(Card& card, const std::string& text, std::uint32_t ip, std
 
 void Simulator::FetchNow(std::uint32_t serverIp, std::uint16_t serverPort, const std::string& name) {
   if (!cards_.empty()) StartFetch(*cards_.front(), serverIp, serverPort, name, false, 0);
+}
+
+bool Simulator::HoldsPair(std::uint32_t ip, const std::string& mac) const {
+  for (const auto& c : cards_)
+    if (c->ip == ip && c->mac == mac) return true;
+  return false;
 }
 
 bool Simulator::Fetching() const {

@@ -88,6 +88,8 @@ class Simulator {
                   bool hasChecksum, long checksum);
   void TakeImage(Card& card, const std::string& content);
   void Log(nlohmann::json entry);
+  // Whether a card of that address has that MAC.
+  bool HoldsPair(std::uint32_t ip, const std::string& mac) const;
 
   IEventLoop& loop_;
   std::FILE* log_;
@@ -96,7 +98,6 @@ class Simulator {
   std::uint16_t tftpPort_ = kTftpPort;
   std::string storeDirectory_;
   std::vector<std::unique_ptr<Card>> cards_;
-  std::map<std::uint32_t, Card*> byIp_;
   std::uint64_t requests_ = 0, repliesSent_ = 0;
 };
 

@@ -64,7 +64,7 @@ std::string ReadCardConfig(const json& j, Card& c) {
 bool Simulator::HandleConfigCommand(Card& card, const std::string& command, const std::vector<std::string>& fields,
                                     std::uint32_t ip, std::uint16_t port) {
   if (command != "Configure" && command != "SetConfigure" && command != "Reset") return false;
-  // A request that reached every card by broadcast names the one it is for.
+  // The request names the card it is for, also when sent to its address.
   IPv4Bytes named{};
   if (fields.empty() || !ParseIPv4(fields[0], named) || ToHostOrder(named) != card.ip) return true;
   CardConfig& cfg = card.config;
@@ -97,11 +97,11 @@ bool Simulator::HandleConfigCommand(Card& card, const std::string& command, cons
     }
     cfg.wire = wire;
     card.host = cfg.wire[1];
+    // A new address is taken at once: the reply already comes from it, and
+    // from then on the card answers only there.
     IPv4Bytes to{};
-    if (cfg.answerFromNewAddress && ParseIPv4(cfg.wire[3], to) && !byIp_.count(ToHostOrder(to))) {
-      const std::uint32_t now = ToHostOrder(to);
-      byIp_.erase(card.ip);
-      byIp_[now] = &card;
+    const std::uint32_t now = ParseIPv4(cfg.wire[3], to) ? ToHostOrder(to) : card.ip;
+    if (cfg.answerFromNewAddress && now != card.ip && now != 0 && now != 0xFFFFFFFFu && !HoldsPair(now, card.mac)) {
       card.ip = now;
       Log({{"event", "moved"}, {"card", me}, {"to", IPv4ToText(now)}});
     }

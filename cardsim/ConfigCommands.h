@@ -19,7 +19,7 @@ struct CardConfig {
   std::array<std::string, kConfigFieldCount> wire;     // each field as the card sends it
   std::array<std::string, kConfigFieldCount> factory;  // what Reset brings back
   std::optional<std::string> answer = "OK";        // to SetConfigure; nothing: no answer
-  bool answerFromNewAddress = false;               // moves to the address SetConfigure gives at once
+  bool answerFromNewAddress = true;                // moves to the address SetConfigure gives at once
 };
 
 // Reads the card's "config" object (its host name, address and prefix are

@@ -20,7 +20,19 @@ constexpr const char* kUsage = R"(Usage: corvane-cardsim --config FILE [OPTIONS]
 
 Plays the cards of FILE (JSON) on the device protocol. Each card answers from
 its own address, so the addresses must be this host's (in the test LAN they
-are added to the card side's interface).
+are added to the card side's interface). Several cards may share an address,
+as new cards at their factory address do, each with its own "mac" (two cards
+with one address and one MAC are refused).
+
+Which card takes a request: one sent to an address reaches the first card
+described there (the PC's address resolution settles on one card); one sent
+to the limited broadcast or a card's directed broadcast reaches every card,
+and a card takes it only when the request names it: Discover names no card
+and every card answers it; Configure, SetConfigure, Reset, SNMPv3, SetSNMPv3
+and ResetSNMPv3 are taken when their address field is the card's address as
+the window reads it (198.019.001.050 is 198.19.1.50) and their MAC field,
+when not empty, is the card's MAC (letter case aside); an Upgrade sent to a
+broadcast address names no card and is taken by none.
 
   --config FILE     the description: {"cards": [{"ip": ..., "mac", "version",
                     "model", "host", "prefix", "account", "password",
@@ -40,9 +52,11 @@ are added to the card side's interface).
                     rest plain. "fields": 22, 23 or 28 (default 28) is
                     how many the reply carries; "answer": the word
                     SetConfigure is answered with (default "OK"; null:
-                    no answer); "answerFromNewAddress": true moves the
-                    card to the address SetConfigure gives and answers
-                    from there (that address must be this host's too).
+                    no answer); a SetConfigure that gives the card a new
+                    address moves it there: it answers from there at
+                    once and only there from then on (that address must
+                    be this host's too; "answerFromNewAddress": false
+                    keeps the card at its old address instead).
                     SetConfigure is logged field by field and applied
                     (22, 23 or 28 fields, else "Error" 1); Reset brings
                     back the described configuration.

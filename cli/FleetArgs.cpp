@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cli/DeviceFile.h"
+#include "cli/Runtime.h"
 #include "devices/Csv.h"
 #include "devices/DeviceList.h"
 
@@ -65,6 +66,7 @@ std::vector<Option> FleetOptions(const FleetLimits& limits) {
        "a canary: the first N cards run their whole turn before\nany other; when one of them fails, no other card "
        "is asked"},
       {"--max-failures", "K", "ask no new card after K cards failed"},
+      LocalOption(),
   };
   if (limits.report) {
     options.push_back(ReportOption());
@@ -76,6 +78,7 @@ std::vector<Option> FleetOptions(const FleetLimits& limits) {
 std::optional<FleetArgs> ReadFleetArgs(const Arguments& args, const std::vector<std::string>& deviceArgs,
                                        const FleetLimits& limits, bool password, std::string& error) {
   FleetArgs r;
+  if (!TakeLocalOption(args, error)) return std::nullopt;
   r.rules.parallel = limits.parallelDefault;
   r.dryRun = args.Has("--dry-run");
   r.json = args.Has("--json");

@@ -118,6 +118,9 @@ ExitStatus RunFleetJob(Runtime& runtime, IFleetJob& job, const FleetArgs& args, 
   ExitStatus status = ExitStatus::Done;
   for (const CardResult& r : results)
     if (!EndedWell(r.outcome)) status = ExitStatus::Failed;
+  // One card named by an address that several cards answer for: the
+  // command was wrong, nothing was written.
+  if (args.single && !results.empty() && results.front().sharedAddress) status = ExitStatus::BadArguments;
   if (!run.ReportError().empty()) {
     io.err << invocation << ": " << run.ReportError() << "\n";
     status = ExitStatus::Failed;

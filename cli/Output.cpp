@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace corvane::cli {
 
@@ -46,6 +48,25 @@ std::string Table(const std::vector<std::string>& headers, const std::vector<std
   return out;
 }
 
+std::vector<int> OtherCardsAtAddress(const DeviceList& d) {
+  std::map<std::string, std::set<std::string>> macs;
+  for (int r = 0; r < d.Count(); ++r) macs[d.Text(r, ColAddress)].insert(d.Text(r, ColMac));
+  std::vector<int> others;
+  for (int r = 0; r < d.Count(); ++r) others.push_back(int(macs[d.Text(r, ColAddress)].size()) - 1);
+  return others;
+}
+
+std::string SharedAddressLines(const DeviceList& d) {
+  const std::vector<int> others = OtherCardsAtAddress(d);
+  std::set<std::string> told;
+  std::string out;
+  for (int r = 0; r < d.Count(); ++r)
+    if (others[std::size_t(r)] > 0 && told.insert(d.Text(r, ColAddress)).second)
+      out += Printable(d.Text(r, ColAddress)) + " shares its address with " + std::to_string(others[std::size_t(r)]) +
+             (others[std::size_t(r)] == 1 ? " other card\n" : " other cards\n");
+  return out;
+}
+
 namespace {
 constexpr int kShown[] = {ColAddress, ColHostName, ColVersion, ColModel, ColMac};
 
@@ -56,6 +77,7 @@ const std::string* LocalOf(const std::vector<std::string>* local, int r) {
 
 std::string Json(const DeviceList& d, const std::vector<std::string>* local) {
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  const std::vector<int> others = OtherCardsAtAddress(d);
   for (int r = 0; r < d.Count(); ++r) {
     nlohmann::ordered_json row;
     if (const std::string* l = LocalOf(local, r)) row["local"] = *l;
@@ -64,6 +86,7 @@ std::string Json(const DeviceList& d, const std::vector<std::string>* local) {
     row["version"] = Latin1ToUtf8(d.Text(r, ColVersion));
     row["model"] = Latin1ToUtf8(d.Text(r, ColModel));
     row["mac"] = Latin1ToUtf8(d.Text(r, ColMac));
+    if (others[std::size_t(r)] > 0) row["sharesAddress"] = true;
     rows.push_back(row);
   }
   return DumpJson(rows, 2) + "\n";

@@ -19,6 +19,12 @@ namespace corvane::cli {
 std::string DeviceListJson(const DeviceList& d);
 std::string DeviceListCsv(const DeviceList& d);
 std::string DeviceListTable(const DeviceList& d);
+// Rows of one address with different MACs are cards that share it: the JSON
+// marks each "sharesAddress": true.
+// For each row, how many other cards (other MACs) answered from its address.
+std::vector<int> OtherCardsAtAddress(const DeviceList& d);
+// "198.19.1.50 shares its address with 2 other cards", one line per address so shared.
+std::string SharedAddressLines(const DeviceList& d);
 // The same with a first column "Local Address": row r answered on local[r].
 std::string DeviceListJson(const DeviceList& d, const std::vector<std::string>& local);
 std::string DeviceListCsv(const DeviceList& d, const std::vector<std::string>& local);

@@ -3,11 +3,56 @@
 
 #include <cerrno>
 
+#include "devices/Csv.h"
+#include "platform/Adapters.h"
+
 namespace corvane::cli {
 
 namespace {
 constexpr std::int64_t kRetransmitMs = 100;  // the TFTP server's tick
+
+// The --local address of this run, once taken.
+std::optional<IPv4Bytes>& GivenLocal() {
+  static std::optional<IPv4Bytes> given;
+  return given;
+}
+
+std::optional<IPv4Bytes> RouteSourceTo(const IPv4Bytes& card) {
+  std::uint32_t source = 0;
+  if (!RouteSource(ToHostOrder(card), source)) return std::nullopt;
+  return FromHostOrder(source);
+}
 }  // namespace
+
+Option LocalOption() {
+  return {"--local", "ADDR",
+          "the local address (one of this PC's IPv4 addresses)\nthat the classful rule judges every card against;\n"
+          "default: per card, the one whose network holds the\ncard, else the one its route leaves from"};
+}
+
+bool TakeLocalOption(const Arguments& args, std::string& error) {
+  const auto local = args.Value("--local");
+  if (!local) return true;
+  const std::vector<SubnetEntry> subnets = BuildSubnetTable(ListAdapters());
+  for (const SubnetEntry& s : subnets)
+    if (s.text == *local) {
+      GivenLocal() = s.address;
+      return true;
+    }
+  std::string known;
+  for (const SubnetEntry& s : subnets) known += " " + s.text;
+  error = "--local " + Printable(*local) + " is not one of this PC's addresses:" + known;
+  return false;
+}
+
+std::optional<IPv4Bytes> Runtime::LocalFor(const IPv4Bytes& card) {
+  if (GivenLocal()) return GivenLocal();
+  if (const auto it = locals_.find(card); it != locals_.end()) return it->second;
+  if (!subnets_) subnets_ = BuildSubnetTable(ListAdapters());
+  const auto local = LocalAddressFor(card, *subnets_, RouteSourceTo);
+  locals_.emplace(card, local);
+  return local;
+}
 
 Runtime::Runtime()
     : exchanges_([this] { return loop_.NowMs(); }, 1000),
@@ -15,6 +60,8 @@ Runtime::Runtime()
       tftp_(loop_, *this),
       network_{loop_, exchanges_, endpoint_, traffic_, &tftp_} {
   traffic_.Add(exchanges_);
+  endpoint_.SetLocalAddress([this](const IPv4Bytes& card) { return LocalFor(card); });
+  network_.sharerListenMs = kSharerListenMs;
 }
 
 Runtime::~Runtime() {

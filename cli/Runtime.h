@@ -7,18 +7,37 @@
 // window's.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "cli/Command.h"
 #include "fleet/FleetRun.h"
 #include "operations/CardTraffic.h"
 #include "operations/Exchanges.h"
 #include "operations/ProtocolEndpoint.h"
+#include "operations/Subnets.h"
 #include "platform/PosixEventLoop.h"
 #include "tftp/TftpSocket.h"
 
 namespace corvane::cli {
 
+// How long a read that went to the limited broadcast without a MAC waits,
+// after its answer, for another card of the same address to answer too.
+inline constexpr std::int64_t kSharerListenMs = 500;
+
+// --local ADDR, for the commands whose requests go by the classful rule.
+Option LocalOption();
+// Takes --local when given: one of this PC's usable addresses, as discover
+// takes it; false, with why, for another. Every runtime made afterwards
+// judges every card against it.
+bool TakeLocalOption(const Arguments& args, std::string& error);
+
+// Requests for a card go by the classful rule, judged against a local
+// address chosen per card: the --local one, else this PC's address on the
+// interface whose network holds the card, else the one the route to the
+// card leaves from; with none (no route), straight to the card.
 class Runtime : private ITftpHost, private IReplySink {
  public:
   Runtime();
@@ -51,6 +70,8 @@ class Runtime : private ITftpHost, private IReplySink {
   void OnTftpEffect(const TftpEffect& effect) override;
   std::optional<std::string> ServedPath(std::uint32_t ip, std::string_view name) override;
 
+  std::optional<IPv4Bytes> LocalFor(const IPv4Bytes& card);
+
   PosixEventLoop loop_;
   Exchanges exchanges_;
   CardTraffic traffic_;
@@ -59,6 +80,8 @@ class Runtime : private ITftpHost, private IReplySink {
   FleetNetwork network_;
   std::int64_t lastRetransmit_ = 0;
   std::function<void()> arrived_;
+  std::optional<std::vector<SubnetEntry>> subnets_;  // read when first needed
+  std::map<IPv4Bytes, std::optional<IPv4Bytes>> locals_;
 };
 
 }  // namespace corvane::cli

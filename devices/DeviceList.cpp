@@ -18,6 +18,14 @@ int DeviceList::FindByIp(std::string_view text) const {
   return first;
 }
 
+int DeviceList::FindByIpAndMac(std::string_view text, std::string_view mac) const {
+  const auto [from, to] = byAddress_.equal_range(text.substr(0, kAddressColumnChars));
+  int first = -1;
+  for (auto it = from; it != to; ++it)
+    if (rows_[std::size_t(it->second)].text[ColMac] == mac && (first < 0 || it->second < first)) first = it->second;
+  return first;
+}
+
 void DeviceList::Index(int row) { byAddress_.emplace(rows_[std::size_t(row)].text[ColAddress], row); }
 
 void DeviceList::Unindex(int row) {

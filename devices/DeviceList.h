@@ -59,6 +59,8 @@ class DeviceList : public IDeviceRows {
   int Count() const override { return int(rows_.size()); }
   const DeviceEntry& Entry(int row) const { return rows_.at(std::size_t(row)); }
   int FindByIp(std::string_view text) const;
+  // The first row of that address whose MAC column is `mac`; -1 for none.
+  int FindByIpAndMac(std::string_view text, std::string_view mac) const;
   int Selected() const override { return selected_; }
   void Select(int row);
   const std::string& Text(int row, int column) const override;

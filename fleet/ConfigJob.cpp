@@ -73,6 +73,7 @@ CardResult ConfigurationFailure(const ConfigurationOutcome& o) {
       r.notes.push_back("not changed: the values would not go out as one request");
       break;
     case R::NoReply: r.outcome = o.unreadable ? CardOutcome::UnreadableReply : CardOutcome::NoResponse; break;
+    case R::SharedAddress: r.sharedAddress = true; r.outcome = CardOutcome::NotReached; break;
     default: r.outcome = CardOutcome::NoResponse; break;
   }
   return r;
@@ -82,7 +83,9 @@ CardResult ConfigurationFailure(const ConfigurationOutcome& o) {
 
 ConfigReader::ConfigReader(FleetNetwork& network)
     : network_(network),
-      operation_(network.exchanges, network.endpoint, *this, *this, ErrorReplies::EndTheExchange) {}
+      operation_(network.exchanges, network.endpoint, *this, *this, ErrorReplies::EndTheExchange) {
+  operation_.ListenForSharers(network.sharerListenMs);
+}
 
 ConfigReader::~ConfigReader() { *alive_ = false; }
 
@@ -129,7 +132,9 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
       : job_(job),
         card_(card),
         ended_(std::move(ended)),
-        operation_(job.network_.exchanges, job.network_.endpoint, *this, *this, ErrorReplies::EndTheExchange) {}
+        operation_(job.network_.exchanges, job.network_.endpoint, *this, *this, ErrorReplies::EndTheExchange) {
+    operation_.ListenForSharers(job.network_.sharerListenMs);
+  }
   ~CardTurn() override { *alive_ = false; }
 
   void Start() override {
@@ -142,9 +147,10 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
     access_ = *access;
     if (job_.work_.mode != ConfigWork::Mode::Reset) return Read();
     // Whether the card offers Reset to Default depends on its version and model.
-    AskIdentity(job_.questions_, ToHostOrder(card_.address), alive_,
+    AskIdentity(job_.questions_, card_, alive_,
                 [this](const std::optional<CardIdentity>& id, SendError unsent) {
                   if (!id && Unreachable(unsent)) return End(UnsentOutcome(unsent));
+                  if (id && id->others > 0) return End(SharedAddressResult(card_.address));
                   result_.identity = id;
                   Read();
                 });
@@ -313,7 +319,9 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
 };
 
 ConfigJob::ConfigJob(FleetNetwork& network, ConfigWork work)
-    : network_(network), work_(std::move(work)), questions_(network.exchanges, network.endpoint) {}
+    : network_(network), work_(std::move(work)), questions_(network.exchanges, network.endpoint) {
+  questions_.ListenForSharers(network.sharerListenMs);
+}
 
 ConfigJob::~ConfigJob() = default;
 

@@ -7,6 +7,13 @@
 
 namespace corvane {
 
+CardResult SharedAddressResult(const IPv4Bytes& address) {
+  CardResult r;
+  r.sharedAddress = true;
+  r.notes.push_back("several cards answer at " + FormatIPv4(address) + "; name one by its MAC");
+  return r;
+}
+
 int ErrorNumber(const CardResult& r) {
   const std::string& t = r.codeText;
   if (!t.empty() && t.size() <= 9 && t.find_first_not_of("0123456789") == std::string::npos) return std::stoi(t);

@@ -45,6 +45,10 @@ struct FleetNetwork {
   ProtocolEndpoint& endpoint;
   CardTraffic& traffic;
   TftpSocket* tftp = nullptr;
+  // How long, in the exchanges' units, a read that went to the limited
+  // broadcast without a MAC listens for other cards of the same address
+  // (the command line does; the window takes the first answer); 0: not.
+  std::int64_t sharerListenMs = 0;
   // Wall-clock time for the report.
   std::function<ReportClock::time_point()> wallNow = [] { return ReportClock::now(); };
 };
@@ -75,7 +79,13 @@ struct CardResult {
   std::optional<ReportClock::time_point> start, end;
   // A rule of the job that no new card may begin after this one.
   FleetStop stopsNew = FleetStop::None;
+  // Several cards answered at the card's address, and it was named by no
+  // MAC: nothing was written to any of them (NotReached).
+  bool sharedAddress = false;
 };
+
+// A card that several cards answer for: not reached, and why.
+CardResult SharedAddressResult(const IPv4Bytes& address);
 
 // The error number a report keeps of a code: its digits' value, else the
 // first byte's.

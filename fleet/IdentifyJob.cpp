@@ -8,18 +8,20 @@ namespace {
 constexpr int kIdentityTicks = 1;
 }  // namespace
 
-void AskIdentity(IdentityQuestions& questions, std::uint32_t ip, std::shared_ptr<bool> alive,
+void AskIdentity(IdentityQuestions& questions, const FleetCard& card, std::shared_ptr<bool> alive,
                  std::function<void(const std::optional<CardIdentity>&, SendError)> done) {
+  const std::uint32_t ip = ToHostOrder(card.address);
+  const std::string mac = card.mac;
   const auto unsent = [alive, done](SendError why) {
     if (*alive) done(std::nullopt, why);
   };
-  const auto again = [&questions, ip, alive, done, unsent] {
+  const auto again = [&questions, ip, mac, alive, done, unsent] {
     questions.Ask(
         ip, kIdentityTicks,
         [alive, done](const std::optional<CardIdentity>& id) {
           if (*alive) done(id, SendError::None);
         },
-        unsent);
+        unsent, mac);
   };
   questions.Ask(
       ip, kIdentityTicks,
@@ -28,7 +30,7 @@ void AskIdentity(IdentityQuestions& questions, std::uint32_t ip, std::shared_ptr
         if (id) done(id, SendError::None);
         else again();
       },
-      unsent);
+      unsent, mac);
 }
 
 namespace {
@@ -36,10 +38,11 @@ namespace {
 class IdentifyTurn : public ICardTurn {
  public:
   IdentifyTurn(IdentityQuestions& questions, const FleetCard& card, IFleetJob::Ended ended)
-      : questions_(questions), ip_(ToHostOrder(card.address)), ended_(std::move(ended)) {}
+      : questions_(questions), card_(card), ended_(std::move(ended)) {}
   ~IdentifyTurn() override { *alive_ = false; }
   void Start() override {
-    AskIdentity(questions_, ip_, alive_, [this](const std::optional<CardIdentity>& id, SendError unsent) {
+    AskIdentity(questions_, card_, alive_, [this](const std::optional<CardIdentity>& id, SendError unsent) {
+      if (id && id->others > 0) return End(SharedAddressResult(card_.address));
       CardResult r;
       r.identity = id;
       r.outcome = id ? CardOutcome::Answered : UnsentOutcome(unsent);
@@ -57,7 +60,7 @@ class IdentifyTurn : public ICardTurn {
     ended_(std::move(r));
   }
   IdentityQuestions& questions_;
-  std::uint32_t ip_;
+  FleetCard card_;
   IFleetJob::Ended ended_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -65,7 +68,9 @@ class IdentifyTurn : public ICardTurn {
 }  // namespace
 
 IdentifyJob::IdentifyJob(FleetNetwork& network)
-    : network_(network), questions_(network.exchanges, network.endpoint) {}
+    : network_(network), questions_(network.exchanges, network.endpoint) {
+  questions_.ListenForSharers(network.sharerListenMs);
+}
 
 IdentifyJob::~IdentifyJob() = default;
 

@@ -16,7 +16,8 @@ namespace corvane {
 // `done` gets the card's identity, or nothing and why nothing was sent
 // (None: sent, but the card stayed silent twice). Nothing is told once
 // `alive` is false.
-void AskIdentity(IdentityQuestions& questions, std::uint32_t ip, std::shared_ptr<bool> alive,
+// The card's MAC, when known, is the one its answer must carry.
+void AskIdentity(IdentityQuestions& questions, const FleetCard& card, std::shared_ptr<bool> alive,
                  std::function<void(const std::optional<CardIdentity>&, SendError unsent)> done);
 
 class IdentifyJob : public IFleetJob {

@@ -155,9 +155,13 @@ class TransferJob::CardTurn : public ICardTurn {
   enum class Stage { Before, Commanded, Fetching, Watching, Over };
 
   void Identify() {
-    AskIdentity(job_.questions_, ip_, alive_, [this](const std::optional<CardIdentity>& id, SendError unsent) {
+    AskIdentity(job_.questions_, card_, alive_, [this](const std::optional<CardIdentity>& id, SendError unsent) {
       if (stage_ != Stage::Before) return;
       if (!id && Unreachable(unsent)) return End(UnsentOutcome(unsent));
+      if (id && id->others > 0) {
+        result_ = SharedAddressResult(card_.address);
+        return End(CardOutcome::NotReached);
+      }
       result_.identity = id;
       const CardCheck check = CheckCard(job_.work_.image, id, job_.work_.match);
       if (check.warning) result_.notes.push_back(*check.warning);
@@ -292,7 +296,9 @@ TransferJob::TransferJob(FleetNetwork& network, TransferWork work)
     : network_(network),
       work_(std::move(work)),
       questions_(network.exchanges, network.endpoint),
-      queue_(std::make_unique<Queue>(network)) {}
+      queue_(std::make_unique<Queue>(network)) {
+  questions_.ListenForSharers(network.sharerListenMs);
+}
 
 TransferJob::~TransferJob() {
   Finish();

@@ -9,7 +9,9 @@ class UsmJob::CardTurn : public ICardTurn, private SnmpOperation::Host, private 
       : job_(job),
         card_(card),
         ended_(std::move(ended)),
-        operation_(job.network_.exchanges, job.network_.endpoint, *this, *this, ErrorReplies::EndTheExchange) {}
+        operation_(job.network_.exchanges, job.network_.endpoint, *this, *this, ErrorReplies::EndTheExchange) {
+    operation_.ListenForSharers(job.network_.sharerListenMs);
+  }
   ~CardTurn() override { *alive_ = false; }
 
   void Start() override {
@@ -67,6 +69,13 @@ class UsmJob::CardTurn : public ICardTurn, private SnmpOperation::Host, private 
         return End(CardOutcome::NotReached);
       case UsmOutcome::NotSent: return End(UnsentOutcome(o.unsent));
       case UsmOutcome::NoReply: return End(o.unreadable ? CardOutcome::UnreadableReply : CardOutcome::NoResponse);
+      case UsmOutcome::SharedAddress: {
+        if (done_) return;
+        done_ = true;
+        operation_.Abandon();
+        ended_(SharedAddressResult(card_.address));
+        return;
+      }
       default: return End(CardOutcome::NoResponse);
     }
   }

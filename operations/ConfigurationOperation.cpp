@@ -68,7 +68,27 @@ bool ConfigurationOperation::OnConfigure(ReplyCommand command, FieldReader& fiel
   }
   record_ = std::move(read);
   exchange_.reset();
-  host_.ConfigurationRead();
+  if (!ListenForOthers()) host_.ConfigurationRead();
+  return true;
+}
+
+bool ConfigurationOperation::ListenForOthers() {
+  const auto card = Card();
+  const auto ip = card ? CardAddress(card->address) : std::nullopt;
+  if (listen_ <= 0 || !ip || !card->mac.empty() || !sender_.Broadcasts(card->address)) return false;
+  // The card that answered answers once: any further reply from its address
+  // (a Configure, or an "Error" for another password) is another card's.
+  exchange_ = exchanges_.OpenUntil(
+      {*ip}, {ReplyCommand::Configure}, exchanges_.Now() + listen_,
+      [this](ReplyCommand, FieldReader&, std::uint32_t) {
+        exchange_.reset();
+        host_.Ended({ConfigurationOutcome::SharedAddress});
+        return true;
+      },
+      [this] {
+        exchange_.reset();
+        host_.ConfigurationRead();
+      });
   return true;
 }
 

@@ -45,6 +45,7 @@ struct ConfigurationOutcome {
     ResetSent,        // Reset went out; the card does not answer it
     Written,          // SetConfigure answered "OK"
     WriteUnanswered,  // SetConfigure went unanswered
+    SharedAddress,    // more than one card answered the read: nothing was written
   };
   Result result = NotSent;
   char code = 0;  // Refused: the error code's first byte
@@ -82,6 +83,11 @@ class ConfigurationOperation {
   void Edit();
   // Forgets the card's exchanges; nothing more is reported.
   void Abandon();
+  // The command line's: a read sent to the limited broadcast without a MAC
+  // reaches every card of its address. Its reply is then held `units` (the
+  // owner's) while another card may answer too; one that does ends the
+  // operation SharedAddress before anything is written. 0: taken at once.
+  void ListenForSharers(std::int64_t units) { listen_ = units; }
 
   const DeviceConfig& Record() const { return record_; }
   bool Editing() const { return editing_; }
@@ -93,6 +99,7 @@ class ConfigurationOperation {
   bool OnConfigure(ReplyCommand command, FieldReader& fields);
   bool OnSetConfigure(ReplyCommand command, FieldReader& fields);
   void CloseExchange();
+  bool ListenForOthers();
 
   Exchanges& exchanges_;
   IRequestSender& sender_;
@@ -104,6 +111,7 @@ class ConfigurationOperation {
   std::optional<Exchanges::Id> exchange_;
   bool editing_ = false;
   bool unreadable_ = false;  // a reply to the Configure under way could not be read
+  std::int64_t listen_ = 0;
 };
 
 }  // namespace corvane

@@ -55,7 +55,7 @@ void DiscoveryOperation::OnDiscoverReply(FieldReader& fields) {
   std::string_view ip, mac, version, model, host;
   if (!fields.Next(ip) || !fields.Next(mac) || !fields.Next(version) || !fields.Next(model)) return;
   const bool hasHost = fields.Next(host);
-  int row = devices_.FindByIp(ip);
+  int row = rowPerMac_ ? devices_.FindByIpAndMac(ip, mac) : devices_.FindByIp(ip);
   if (row < 0) {
     if (devices_.Count() >= devices_.Capacity()) {
       if (!toldListFull_) {

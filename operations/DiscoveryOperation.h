@@ -39,6 +39,9 @@ class DiscoveryOperation : private ISweepIo {
   StartResult Start(bool haveLocalAddress, const std::string& subnetText, const std::string& maskText);
   void Stop();
   void OnDiscoverReply(FieldReader& fields);
+  // The command line's: one row per MAC, so that cards that answer from one
+  // address each have their row. The window keeps one row per address.
+  void KeepRowPerMac(bool on) { rowPerMac_ = on; }
   const DiscoverySweep* Sweep() const { return sweep_ ? &sweep_->Sweep() : nullptr; }
   bool Sweeping() const { return sweep_ != nullptr; }
 
@@ -56,6 +59,7 @@ class DiscoveryOperation : private ISweepIo {
   std::string request_;
   IEventLoop::Handle pause_ = 0;
   bool toldListFull_ = false;
+  bool rowPerMac_ = false;
 };
 
 }  // namespace corvane

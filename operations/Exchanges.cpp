@@ -13,9 +13,14 @@ bool Exchanges::Exchange::Takes(ReplyCommand command, std::uint32_t sender) cons
 
 Exchanges::Id Exchanges::Open(std::vector<std::uint32_t> peers, std::vector<ReplyCommand> commands, int ticks,
                               OnReply onReply, OnExpired onExpired) {
+  return OpenUntil(std::move(peers), std::move(commands), now_() + std::int64_t(ticks) * unitsPerTick_,
+                   std::move(onReply), std::move(onExpired));
+}
+
+Exchanges::Id Exchanges::OpenUntil(std::vector<std::uint32_t> peers, std::vector<ReplyCommand> commands,
+                                   std::int64_t deadline, OnReply onReply, OnExpired onExpired) {
   const Id id = next_++;
-  open_.emplace(id, Exchange{std::move(peers), std::move(commands), now_() + std::int64_t(ticks) * unitsPerTick_,
-                             std::move(onReply), std::move(onExpired)});
+  open_.emplace(id, Exchange{std::move(peers), std::move(commands), deadline, std::move(onReply), std::move(onExpired)});
   return id;
 }
 

@@ -35,6 +35,11 @@ class Exchanges {
   // and its wait in ticks.
   Id Open(std::vector<std::uint32_t> peers, std::vector<ReplyCommand> commands, int ticks, OnReply onReply,
           OnExpired onExpired = {});
+  // The same with its deadline in the owner's units (a wait shorter than a tick).
+  Id OpenUntil(std::vector<std::uint32_t> peers, std::vector<ReplyCommand> commands, std::int64_t deadline,
+               OnReply onReply, OnExpired onExpired = {});
+  std::int64_t Now() const { return now_(); }
+  std::int64_t UnitsPerTick() const { return unitsPerTick_; }
   void Close(Id id);
   void CloseAll();
   bool IsOpen(Id id) const { return open_.count(id) != 0; }

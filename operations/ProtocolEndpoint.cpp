@@ -51,9 +51,20 @@ std::optional<std::string> DeviceDestination(const std::string& cardText, const 
   return std::string();
 }
 
+std::optional<std::string> ProtocolEndpoint::Destination(const std::string& cardText) {
+  IPv4Bytes card{};
+  if (!ParseIPv4(cardText, card)) return std::nullopt;
+  const auto local = local_ ? local_(card) : std::nullopt;
+  return DeviceDestination(cardText, local ? &*local : nullptr);
+}
+
+bool ProtocolEndpoint::Broadcasts(const std::string& cardText) {
+  const auto host = Destination(cardText);
+  return host && host->empty();
+}
+
 SendError ProtocolEndpoint::SendToDevice(std::string_view encoded, const std::string& cardText) {
-  const auto local = local_ ? local_() : std::nullopt;
-  const auto host = DeviceDestination(cardText, local ? &*local : nullptr);
+  const auto host = Destination(cardText);
   if (!host) return SendError::Other;
   return SendToHost(encoded, host->empty() ? nullptr : &*host).Failure();
 }

@@ -37,6 +37,9 @@ class IRequestSender {
   virtual SendError SendToDevice(std::string_view encoded, const std::string& cardText) = 0;
   // Straight to the card's address.
   virtual SendError SendStraight(std::string_view encoded, const std::string& cardText) = 0;
+  // Whether SendToDevice sends a request for the card to the limited
+  // broadcast: then every card that shares its address hears it.
+  virtual bool Broadcasts(const std::string& cardText) = 0;
 };
 
 class ProtocolEndpoint : public IRequestSender {
@@ -52,9 +55,11 @@ class ProtocolEndpoint : public IRequestSender {
   bool IsOpen() const { return socket_.IsOpen(); }
   std::uint16_t LocalPort() const { return socket_.LocalPort(); }
 
-  // The PC's address for the classful rule (the window's selected subnet);
-  // unset or nothing: every request goes straight to its card.
-  void SetLocalAddress(std::function<std::optional<IPv4Bytes>()> local) { local_ = std::move(local); }
+  // The PC's address that the classful rule judges a request for a card
+  // against: the window's selected subnet for every card, the command
+  // line's choice per card. Unset or nothing: straight to the card.
+  using LocalAddressOf = std::function<std::optional<IPv4Bytes>(const IPv4Bytes& card)>;
+  void SetLocalAddress(LocalAddressOf local) { local_ = std::move(local); }
 
   // Where datagrams go instead of the socket (tests): the bytes and the
   // destination (host order; 255.255.255.255 for the limited broadcast).
@@ -66,6 +71,9 @@ class ProtocolEndpoint : public IRequestSender {
   SendResult SendToHost(std::string_view encoded, const std::string* host, std::uint16_t port = kDevicePort);
   SendError SendToDevice(std::string_view encoded, const std::string& cardText) override;
   SendError SendStraight(std::string_view encoded, const std::string& cardText) override;
+  bool Broadcasts(const std::string& cardText) override;
+  // Where SendToDevice sends a request for the card (DeviceDestination).
+  std::optional<std::string> Destination(const std::string& cardText);
 
   // Calls once when the socket can take a datagram again.
   void WhenWritable(std::function<void()> call);
@@ -80,7 +88,7 @@ class ProtocolEndpoint : public IRequestSender {
   IEventLoop& loop_;
   IReplySink& sink_;
   UdpSocket socket_;
-  std::function<std::optional<IPv4Bytes>()> local_;
+  LocalAddressOf local_;
   Transmitter transmit_;
   IEventLoop::Handle watch_ = 0;
   std::function<void()> onWritable_;

@@ -65,6 +65,7 @@ bool SnmpOperation::OnReply(ReplyCommand command, FieldReader& fields) {
     }
     table_ = std::move(read);
     exchange_.reset();
+    if (ListenForOthers()) return true;
     reading_ = false;
     host_.TableRead();
     return true;
@@ -77,6 +78,27 @@ bool SnmpOperation::OnReply(ReplyCommand command, FieldReader& fields) {
   }
   exchange_.reset();
   host_.Ended({UsmOutcome::Written});
+  return true;
+}
+
+bool SnmpOperation::ListenForOthers() {
+  const auto card = card_ ? card_() : std::nullopt;
+  const auto ip = card ? CardAddress(card->address) : std::nullopt;
+  if (listen_ <= 0 || !ip || !card->mac.empty() || !sender_.Broadcasts(card->address)) return false;
+  // Any further reply from the address (the table, or an "Error") is another card's.
+  exchange_ = exchanges_.OpenUntil(
+      {*ip}, {ReplyCommand::SNMPv3}, exchanges_.Now() + listen_,
+      [this](ReplyCommand, FieldReader&, std::uint32_t) {
+        exchange_.reset();
+        reading_ = false;
+        host_.Ended({UsmOutcome::SharedAddress});
+        return true;
+      },
+      [this] {
+        exchange_.reset();
+        reading_ = false;
+        host_.TableRead();
+      });
   return true;
 }
 

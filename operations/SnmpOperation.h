@@ -36,7 +36,17 @@ class IUsmEditor {
 };
 
 struct UsmOutcome {
-  enum Result { NotSent, NoReply, Refused, Cancelled, Unsendable, ResetSent, Written, WriteUnanswered };
+  enum Result {
+    NotSent,
+    NoReply,
+    Refused,
+    Cancelled,
+    Unsendable,
+    ResetSent,
+    Written,
+    WriteUnanswered,
+    SharedAddress,  // more than one card answered the read: nothing was written
+  };
   Result result = NotSent;
   char code = 0;  // Refused: the error code's first byte
   // NotSent: why the system would not send the request (Other for no card).
@@ -67,6 +77,9 @@ class SnmpOperation {
   bool Start(CardSource card);
   void Edit();
   void Abandon();
+  // As ConfigurationOperation's: a read that went to the limited broadcast
+  // without a MAC is held `units` for another card's answer.
+  void ListenForSharers(std::int64_t units) { listen_ = units; }
 
   const UsmTable& Table() const { return table_; }
   bool Editing() const { return editing_; }
@@ -79,6 +92,7 @@ class SnmpOperation {
   SendError SendTwice(const std::string& encoded, const std::string& address);
   void End(UsmOutcome outcome);
   void CloseExchange();
+  bool ListenForOthers();
 
   Exchanges& exchanges_;
   IRequestSender& sender_;
@@ -90,6 +104,7 @@ class SnmpOperation {
   std::optional<Exchanges::Id> exchange_;
   bool reading_ = false, editing_ = false;
   bool unreadable_ = false;  // a reply to the request under way could not be read
+  std::int64_t listen_ = 0;
 };
 
 }  // namespace corvane

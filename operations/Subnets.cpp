@@ -44,4 +44,19 @@ bool DescribeSubnet(const std::vector<SubnetEntry>& table, int index, std::strin
   return true;
 }
 
+bool HoldsAddress(const SubnetEntry& entry, const IPv4Bytes& address) {
+  const IPv4Bytes m = PrefixMask(entry.prefixLength);
+  for (int i = 0; i < 4; ++i)
+    if ((entry.address[i] & m[i]) != (address[i] & m[i])) return false;
+  return true;
+}
+
+std::optional<IPv4Bytes> LocalAddressFor(const IPv4Bytes& card, const std::vector<SubnetEntry>& table,
+                                         const RouteSourceOf& route) {
+  for (const SubnetEntry& e : table)
+    if (HoldsAddress(e, card)) return e.address;
+  if (route) return route(card);
+  return std::nullopt;
+}
+
 }  // namespace corvane

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Wire.h"
+
 namespace corvane {
 
 SendError SendErrorOf(int errnoValue) {
@@ -200,6 +202,23 @@ bool ResolveIPv4(const std::string& host, std::uint32_t& ip) {
 std::string IPv4ToText(std::uint32_t ip) {
   return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 255) + "." +
          std::to_string((ip >> 8) & 255) + "." + std::to_string(ip & 255);
+}
+
+bool RouteSource(std::uint32_t ip, std::uint32_t& source) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(kDevicePort);
+  to.sin_addr.s_addr = htonl(ip);
+  sockaddr_in from{};
+  socklen_t length = sizeof from;
+  const bool found = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&from), &length) == 0 &&
+                     from.sin_addr.s_addr != 0;
+  ::close(fd);
+  if (found) source = ntohl(from.sin_addr.s_addr);
+  return found;
 }
 
 }  // namespace corvane

@@ -70,4 +70,9 @@ bool ResolveIPv4(const std::string& host, std::uint32_t& ip);
 
 std::string IPv4ToText(std::uint32_t ip);
 
+// The local address a datagram to `ip` would leave from, as the system's
+// routes choose it; found without sending anything (a datagram socket is
+// connected, which only looks the route up). False when there is no route.
+bool RouteSource(std::uint32_t ip, std::uint32_t& source);
+
 }  // namespace corvane

@@ -263,15 +263,23 @@ TEST(SendToDevice, RuleAndStraightSends) {
     return SendResult{long(encoded.size())};
   });
   IPv4Bytes local{172, 16, 0, 1};
-  endpoint.SetLocalAddress([&] { return std::optional<IPv4Bytes>(local); });
+  std::vector<IPv4Bytes> asked;  // the local address is chosen per card
+  endpoint.SetLocalAddress([&](const IPv4Bytes& card) {
+    asked.push_back(card);
+    return std::optional<IPv4Bytes>(local);
+  });
   EXPECT_EQ(endpoint.SendToDevice("x", "010.001.002.003"), SendError::None);
+  EXPECT_TRUE(endpoint.Broadcasts("010.001.002.003"));
   EXPECT_EQ(endpoint.SendStraight("x", "010.001.002.003"), SendError::None);
   local = {10, 9, 9, 9};
   EXPECT_EQ(endpoint.SendToDevice("x", "010.001.002.003"), SendError::None);
+  EXPECT_FALSE(endpoint.Broadcasts("010.001.002.003"));
   EXPECT_EQ(endpoint.SendToDevice("x", "card"), SendError::Other);
+  EXPECT_FALSE(endpoint.Broadcasts("card"));
   EXPECT_EQ(endpoint.SendStraight("x", "card"), SendError::Other);
   EXPECT_EQ(to, (std::vector<std::pair<std::uint32_t, std::uint16_t>>{
                     {0xFFFFFFFFu, kDevicePort}, {0x0A010203u, kDevicePort}, {0x0A010203u, kDevicePort}}));
+  EXPECT_EQ(asked.front(), (IPv4Bytes{10, 1, 2, 3}));
 }
 
 // The endpoint on loopback: every waiting datagram is handled in one

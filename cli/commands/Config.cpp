@@ -344,7 +344,8 @@ class ConfigReset : public Command {
                             "Discover sent to it alone. The card is then read, and its configuration\n"
                             "saved, as \"config set\" does, before the Reset goes out.\n") +
                     kPasswordHelp) {
-    options_ = {{"--yes", "", "confirm the reset (required)"}, kDryRun, SecretFileOption(CardPassword({}))};
+    options_ = {{"--yes", "", "confirm the reset (required)"}, kDryRun, SecretFileOption(CardPassword({})),
+                LocalOption()};
     positionals_ = {kDevice};
   }
 
@@ -425,7 +426,7 @@ class ConfigRestore : public Command {
                             "taken from a card of another shape (user limits, IPv6) is refused. The\n"
                             "configuration as read is saved first, and the card read back.\n") +
                     kPasswordHelp) {
-    options_ = {kDryRun, SecretFileOption(CardPassword({}))};
+    options_ = {kDryRun, SecretFileOption(CardPassword({})), LocalOption()};
     positionals_ = {kDevice, {"FILE", "a saved configuration (JSON)"}};
   }
 

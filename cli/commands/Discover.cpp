@@ -80,7 +80,10 @@ class Discover : public Command {
                 "turn; then waits for late replies. With --all, every local network at once.\n"
                 "The device list goes to stdout, messages and progress (on a terminal) to\n"
                 "stderr, the cards sorted by address. Unlike the window, the list is not bound\n"
-                "to 256 cards.") {
+                "to 256 cards, and cards that answer from one address (new cards at their\n"
+                "factory address) have a row each, one per MAC: stderr says \"ADDRESS shares\n"
+                "its address with N other cards\", and --json marks their rows\n"
+                "\"sharesAddress\": true.") {
     options_ = {
         {"--local", "ADDR",
          "the local address to discover from, one of this PC's\nIPv4 addresses (default: the first usable one, as the\n"
@@ -164,6 +167,8 @@ class Discover : public Command {
       finders.push_back(std::make_unique<Finder>(loop, maxCards, all ? subnets[i].text + ": " : "", io));
       Finder& f = *finders.back();
       f.local = subnets[i].text;
+      // Cards that share an address (new ones at their factory address) each get their row.
+      f.discovery.KeepRowPerMac(true);
       // From its own address, each asks its own network and hears only the
       // cards that answer it there.
       if (f.endpoint.Open(all ? ToHostOrder(subnets[i].address) : 0) != ProtocolEndpoint::OpenResult::Ok)
@@ -201,6 +206,7 @@ class Discover : public Command {
       local.push_back(finders[f.finder]->local);
     }
     if (cut) io.err << "Warning: the local addresses together found more than --max-cards " << maxCards << "\n";
+    io.err << SharedAddressLines(found);
 
     if (args.Has("--json")) {
       io.out << (all ? DeviceListJson(found, local) : DeviceListJson(found));

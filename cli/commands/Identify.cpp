@@ -23,10 +23,14 @@ class Identify : public Command {
                 "row per card, or --json an array of {address, outcome, status, version, model,\n"
                 "mac, hostName}; status is answered, no response, or (at once, when the system\n"
                 "would not send to the card) network unreachable | no route to host | sending\n"
-                "not permitted. No account or password is needed. Exit status 0 when every\n"
+                "not permitted. No account or password is needed. A card outside the local\n"
+                "address's classful network is asked by the limited broadcast, as every\n"
+                "request for it goes; when several cards answer from its address (and no MAC\n"
+                "was named for it, by a device file), that card ends not reached, and one card\n"
+                "named alone ends the command with exit status 2. Exit status 0 when every\n"
                 "card answered, 1 otherwise.") {
     options_ = {{"--json", "", "print the answers as JSON"}, DeviceFileOption(),
-                {"--parallel", "N", "ask up to N cards at once, 1 to 256 (default 256)"}};
+                {"--parallel", "N", "ask up to N cards at once, 1 to 256 (default 256)"}, LocalOption()};
     positionals_ = {{"DEVICE", "a card: ADDRESS (an ACCOUNT@ is ignored)", 0, -1}};
   }
 

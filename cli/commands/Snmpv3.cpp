@@ -55,7 +55,10 @@ class UsmCommand : public Command {
       : Command(std::move(name), std::move(summary), std::move(description)), limits_(limits) {
     positionals_ = {{"DEVICE", "a card: ADDRESS or ACCOUNT@ADDRESS", 0, -1}};
     options_ = {{"--json", "", "print the result as JSON"}};
-    if (limits.parallelMost == 0) options_.push_back(SecretFileOption(CardPassword({})));  // one card only
+    if (limits.parallelMost == 0) {  // one card only
+      options_.push_back(SecretFileOption(CardPassword({})));
+      options_.push_back(LocalOption());
+    }
     else
       for (Option& o : FleetOptions(limits)) options_.push_back(std::move(o));
   }

@@ -9,6 +9,10 @@
 #
 #   lan.sh [options] -- COMMAND [ARGS...]
 #     --pc ADDR/PREFIX         the PC's address (default 198.18.0.1/24)
+#     --pc-gateway ADDR        the PC's default route goes through ADDR, a
+#                              gateway on its network that nobody answers
+#                              (default: straight out of the link), so that
+#                              only broadcasts reach cards of other networks
 #     --card ADDR/PREFIX       a card address on the card side (repeatable)
 #     --card-range FIRST COUNT PREFIX
 #                              COUNT consecutive card addresses from FIRST
@@ -26,6 +30,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CORVANE_BUILD_DIR:-$here/../../build}
 pc_addr=198.18.0.1/24
+pc_gateway=""
 cards=()
 ranges=()
 sim_config=""
@@ -40,6 +45,7 @@ sim2_log=/dev/null
 while [ $# -gt 0 ]; do
   case "$1" in
     --pc) pc_addr=$2; shift 2 ;;
+    --pc-gateway) pc_gateway=$2; shift 2 ;;
     --card) cards+=("$2"); shift 2 ;;
     --card-range) ranges+=("$2 $3 $4"); shift 4 ;;
     --sim) sim_config=$2; shift 2 ;;
@@ -146,7 +152,11 @@ list=$(mktemp)
 card_list "${ranges[@]+"${ranges[@]}"}" -- "${cards[@]+"${cards[@]}"}" >"$list"
 link "$card_ns" "$pc_if" "$card_if" "$pc_addr" "$list"
 # Everything the PC sends, 255.255.255.255 included, leaves by the first veth.
-ip -n "$pc_ns" route add default dev "$pc_if"
+if [ -n "$pc_gateway" ]; then
+  ip -n "$pc_ns" route add default via "$pc_gateway" dev "$pc_if"
+else
+  ip -n "$pc_ns" route add default dev "$pc_if"
+fi
 if [ -n "$pc2_addr" ]; then
   card_list "${ranges2[@]+"${ranges2[@]}"}" -- "${cards2[@]+"${cards2[@]}"}" >"$list"
   link "$card2_ns" "$pc2_if" "$card2_if" "$pc2_addr" "$list"
