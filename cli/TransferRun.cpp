@@ -160,7 +160,8 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
     r.report = *report;
   }
   if (const auto same = ReportOverwritesRetry(args)) return fail(*same);
-  // A junk image is refused before any password is asked for.
+  // A file the server cannot send, and a junk image, are refused before any password is asked for.
+  if (const auto big = TftpSizeProblem(r.file)) return fail(EscapedLocal(r.file) + ": " + *big + "; nothing sent");
   if (r.firmware)
     if (const auto refusal = ImageRefusal(r.file, r.force)) return fail(*refusal);
   // ACCOUNT@ADDRESS arguments come first; a device file's or a report's

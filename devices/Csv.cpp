@@ -78,10 +78,9 @@ std::size_t Utf8Length(std::string_view text, std::size_t i, std::uint32_t& code
   if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   return n;
 }
-}  // namespace
 
-std::string QuotedExcerpt(std::string_view text, std::size_t maxChars) {
-  std::string out = "\"";
+// Escapes text into out up to maxChars characters; where it stopped.
+std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t maxChars, bool quoted) {
   std::size_t shown = 0, i = 0;
   char buf[8];
   while (i < text.size() && shown < maxChars) {
@@ -96,14 +95,27 @@ std::string QuotedExcerpt(std::string_view text, std::size_t maxChars) {
       out += buf;
       i += n;
     } else {
-      if (code == '"' || code == '\\') out += '\\';
+      if (quoted && (code == '"' || code == '\\')) out += '\\';
       out.append(text.substr(i, n));
       i += n;
     }
     ++shown;
   }
+  return i;
+}
+}  // namespace
+
+std::string QuotedExcerpt(std::string_view text, std::size_t maxChars) {
+  std::string out = "\"";
+  const std::size_t stopped = AppendEscaped(out, text, maxChars, true);
   out += '"';
-  if (i < text.size()) out += "...";
+  if (stopped < text.size()) out += "...";
+  return out;
+}
+
+std::string EscapedLocal(std::string_view text) {
+  std::string out;
+  AppendEscaped(out, text, text.size(), false);
   return out;
 }
 

@@ -25,6 +25,10 @@ std::string Printable(std::string_view bytes);
 // quote saying so. Whatever a file holds, the terminal shows it inert and
 // short.
 std::string QuotedExcerpt(std::string_view text, std::size_t maxChars = 40);
+// The same escapes for local text that a message carries as it stands (a
+// path, an argument): whole, without the quotes, a quote or a backslash as
+// it is. Plain text comes out unchanged.
+std::string EscapedLocal(std::string_view text);
 
 // One CSV cell: Printable, a leading ' before = + - @ (formula guard) and
 // before ' (so that reading drops exactly the guard), quoted when it holds a

@@ -332,6 +332,32 @@ cp "$work/nmc.bin" "$work/NMC.BIN"
 expect "header layout" $Done "File Information: Product: QUIVA NMC, Ver: 01.07" -- "$cli" firmware-info "$work/nmc.bin"
 expect "block count" $Done "Blocks: 2 of 512 bytes \(3 DATA packets\)" -- "$cli" firmware-info "$work/nmc.bin"
 expect "not an upgrade file" $Failed "This is not a correct upgrade file!!!" -- "$cli" firmware-info "$work/nine.bin"
+# TFTP's limit: the last block's number must fit 16 bits. Sparse images on
+# both sides of it; one byte more is too large for upgrade and upload-config
+# too, refused before anything is sent (in a namespace without a network).
+for size in 33553919 33553920; do
+  python3 -c "
+d = bytearray(64); d[14:23] = b'QUIVA NMC'; d[30:35] = b'01.07'
+with open('$work/big$size.bin', 'wb') as f: f.write(bytes(d)); f.truncate($size)"
+done
+mkdir "$work/big"
+truncate -s 33553920 "$work/big/configure.ini"
+expect "largest image qualifies" $Done "Blocks: 65534 of 512 bytes \(65535 DATA packets\)" -- \
+  "$cli" firmware-info "$work/big33553919.bin"
+expect "image too large for TFTP" $Failed \
+  "^  Does not qualify: too large for TFTP: 33553920 bytes, where 512-byte blocks with 16-bit numbers carry 33553919 at most$" -- \
+  "$cli" firmware-info "$work/big33553920.bin"
+expect "image too large for TFTP, JSON" $Failed '"qualifies": false' -- "$cli" firmware-info --json "$work/big33553920.bin"
+if unshare -n true 2>/dev/null; then
+  for args in "upgrade --firmware $work/big33553920.bin" "upgrade --force --firmware $work/big33553920.bin" \
+    "upgrade --dry-run --firmware $work/big33553920.bin" "upload-config --file $work/big/configure.ini"; do
+    # shellcheck disable=SC2086
+    expect "$args" $BadArguments "too large for TFTP: 33553920 bytes.*33553919 at most; nothing sent" -- \
+      env -u CORVANE_PASSWORD unshare -n "$cli" $args 198.18.0.10 </dev/null
+  done
+  expect "the largest image passes" $Done "^dry run, no card commanded" -- \
+    unshare -n "$cli" upgrade --dry-run --allow-other-product --allow-older --firmware "$work/big33553919.bin" 198.18.0.10
+fi
 # For people the CRC-32 in hexadecimal (as a dry run shows it); the signed
 # decimal that the Upgrade command carries only in JSON.
 expect "checksum" $Failed "^  Checksum: CRC-32 CBF43926$" -- "$cli" firmware-info "$work/nine.bin"
