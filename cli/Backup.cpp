@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,6 +143,17 @@ std::optional<std::string> BackupConfiguration(const std::string& address, const
 BackupContent BackupOf(const DeviceConfig& config) {
   std::string error;
   return *ReadBackup(ConfigJson(config).dump(), error);
+}
+
+std::vector<std::string> RestoreAssignments(const BackupContent& backup, const DeviceConfig& card) {
+  const BackupContent read = BackupOf(card);
+  const std::map<std::string, std::string> now(read.fields.begin(), read.fields.end());
+  std::vector<std::string> out;
+  for (const auto& [name, value] : backup.fields) {
+    const ConfigField* field = FindConfigField(name);
+    if (field && HasField(card, *field) && now.at(name) != value) out.push_back(name + "=" + value);
+  }
+  return out;
 }
 
 std::optional<BackupContent> ReadBackup(const std::string& text, std::string& error) {

@@ -367,12 +367,6 @@ class ConfigReset : public Command {
   }
 };
 
-// The fields of a backup that go to this card: those of its shape.
-bool OfShape(const std::string& name, const DeviceConfig& c) {
-  const ConfigField* field = FindConfigField(name);
-  return field && HasField(c, *field);
-}
-
 std::string ShapeText(bool userLimits, bool ipv6) {
   return std::string(userLimits ? "with" : "without") + " user limits and " + (ipv6 ? "with" : "without") + " IPv6";
 }
@@ -421,45 +415,19 @@ class ConfigRestore : public Command {
                                    ExitStatus::BadArguments};
             return {};
           }
-          // Fields the card already holds are left as they are: a value the
-          // dialog shows but cannot take (a zone outside its list, a user
-          // limit of 3) then still goes back unchanged. The others are set
-          // as the card itself reported them, then judged by the dialog's
-          // checks as they would show.
-          const BackupContent read = BackupOf(c);
-          const std::map<std::string, std::string> now(read.fields.begin(), read.fields.end());
-          DeviceConfig record = c;
-          std::vector<std::string> changed;
-          for (const auto& [name, value] : backup->fields) {
-            if (!OfShape(name, c) || now.at(name) == value) continue;
-            const ConfigField& field = *FindConfigField(name);
-            const auto bytes = Utf8ToLatin1(value);
-            if (!bytes || !SetFieldFromText(record, field, *bytes)) {
-              session.refused = Said{{}, path + ": " + name + " holds no value the card takes", ExitStatus::BadArguments};
-              return {};
-            }
-            changed.push_back(name);
-          }
-          if (changed.empty()) {
+          // Every field that differs goes in as FIELD=VALUE does with
+          // "config set": the same checks, the same refusals.
+          const std::vector<std::string> given = RestoreAssignments(*backup, c);
+          if (given.empty()) {
             same = true;
             return {};
           }
-          const auto refuse = [&](const std::string& window, const std::string& own) {
-            session.refused = Said{window, own, ExitStatus::BadArguments};
-            return ConfigurationEdit{};
-          };
-          if (record.dhcpv6Client != 0)
-            for (const std::string& name : changed)
-              if (name.rfind("ipv6", 0) == 0)
-                return refuse({}, name + " is not taken while the card's DHCPv6 client is on (dhcpv6Client is 1 in " +
-                                      path + "); nothing was sent");
-          const Checked<DeviceConfig> taken = TakeForm(record, FormOf(record));
-          if (const auto* refusal = std::get_if<Refusal>(&taken))
-            return refuse(RefusalLine(*refusal), "the values were refused; nothing was sent");
-          if (const auto refusal = CheckSendable(card->access, record))
-            return refuse(RefusalLine(*refusal), "the values were refused; nothing was sent");
-          if (!BackUp(session, card->device, c, io)) return {};
-          return {ConfigurationEdit::Write, std::get<DeviceConfig>(taken)};
+          const auto values = ParseAssignments(given, error);
+          if (!values) {
+            session.refused = Said{{}, EscapedLocal(path) + ": " + error + "; nothing was sent", ExitStatus::BadArguments};
+            return {};
+          }
+          return Write(session, *values, *card, c, io);
         });
     if (same) io.err << "The card already holds this configuration; nothing was written.\n";
     return status;
