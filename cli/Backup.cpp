@@ -37,25 +37,25 @@ int OpenBackupDirectory(const std::string& path, std::string& error) {
     if (at < path.size() && path[at] != '/') continue;
     const std::string part = path.substr(0, at);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = "cannot create the directory " + part + ": " + std::strerror(errno);
+      error = "cannot create the directory " + EscapedLocal(part) + ": " + std::strerror(errno);
       return -1;
     }
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st{};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
-    error = errno == ENOTDIR ? path + " is not a directory"
-                             : "cannot open the directory " + path + ": " + std::strerror(errno);
+    error = errno == ENOTDIR ? EscapedLocal(path) + " is not a directory"
+                             : "cannot open the directory " + EscapedLocal(path) + ": " + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     return -1;
   }
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
   if (st.st_uid != ::geteuid()) {
-    error = "the backup directory " + path + " belongs to another user (uid " + std::to_string(st.st_uid) +
+    error = "the backup directory " + EscapedLocal(path) + " belongs to another user (uid " + std::to_string(st.st_uid) +
             "); backups are kept only in a directory of your own";
   } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-    error = "the backup directory " + path + " may be written by others (mode " + mode +
+    error = "the backup directory " + EscapedLocal(path) + " may be written by others (mode " + mode +
             "); backups are kept only in a directory that you alone may write (chmod go-w)";
   } else {
     return fd;
@@ -114,7 +114,7 @@ std::optional<std::string> WriteBackupIn(const std::string& directory, const std
     const int fd = ::openat(dir, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
+      error = "cannot write " + EscapedLocal(path) + ": " + std::strerror(errno);
       failed = true;
       break;
     }
@@ -122,7 +122,7 @@ std::optional<std::string> WriteBackupIn(const std::string& directory, const std
     const int why = ok ? 0 : errno;
     if (::close(fd) != 0 || !ok) {
       ::unlinkat(dir, file.c_str(), 0);
-      error = "cannot write " + path + (ok ? "" : std::string(": ") + std::strerror(why));
+      error = "cannot write " + EscapedLocal(path) + (ok ? "" : std::string(": ") + std::strerror(why));
       failed = true;
     }
     if (failed) break;
@@ -130,7 +130,7 @@ std::optional<std::string> WriteBackupIn(const std::string& directory, const std
     written = path;
   }
   ::close(dir);
-  if (!written && !failed) error = "too many backups named " + name + " in " + directory;
+  if (!written && !failed) error = "too many backups named " + name + " in " + EscapedLocal(directory);
   return written;
 }
 
@@ -171,7 +171,7 @@ std::optional<BackupContent> ReadBackup(const std::string& text, std::string& er
   bool shape[2] = {false, false};
   for (const auto& [name, value] : j.items()) {
     if (!names.contains(name)) {
-      error = "holds an unknown field \"" + Printable(name) + "\"";
+      error = "holds an unknown field " + QuotedExcerpt(name);
       return std::nullopt;
     }
     const auto& kind = names[name];

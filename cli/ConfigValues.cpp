@@ -165,7 +165,8 @@ std::optional<Assignments> ParseAssignments(const std::vector<std::string>& args
     const std::string name = arg.substr(0, eq);
     const ConfigField* field = eq == std::string::npos ? nullptr : FindConfigField(name);
     if (eq == std::string::npos || (!field && name != kDate && name != kTime)) {
-      error = eq == std::string::npos ? arg + " is not FIELD=VALUE" : "unknown field " + name + " (see --help for the names)";
+      error = eq == std::string::npos ? EscapedLocal(arg) + " is not FIELD=VALUE"
+                                      : "unknown field " + EscapedLocal(name) + " (see --help for the names)";
       return std::nullopt;
     }
     if (out.Names(name)) {
@@ -180,7 +181,7 @@ std::optional<Assignments> ParseAssignments(const std::vector<std::string>& args
     }
     Assignment a{field, name, *text};
     if (!CheckValue(a, out, why)) {
-      error = name + "=" + arg.substr(eq + 1) + ": " + name + " " + why;
+      error = name + "=" + EscapedLocal(arg.substr(eq + 1)) + ": " + name + " " + why;
       return std::nullopt;
     }
     out.list.push_back(a);

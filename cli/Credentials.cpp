@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "devices/Csv.h"
+
 namespace corvane::cli {
 
 namespace {
@@ -120,14 +122,14 @@ std::optional<std::string> ObtainSecret(const SecretSource& source, const Argume
   if (const auto file = args.Value(source.fileOption)) {
     const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      error = source.fileOption + " " + *file + ": " + std::strerror(errno);
+      error = source.fileOption + " " + EscapedLocal(*file) + ": " + std::strerror(errno);
       return std::nullopt;
     }
     std::string line;
     const LineResult r = ReadFirstLine(fd, line);
     ::close(fd);
     if (r != LineResult::Ok) {
-      error = source.fileOption + " " + *file +
+      error = source.fileOption + " " + EscapedLocal(*file) +
               (r == LineResult::TooLong ? ": the first line is too long" : ": cannot be read");
       return std::nullopt;
     }

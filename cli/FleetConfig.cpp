@@ -180,7 +180,7 @@ class CardWork : private ConfigurationOperation::Host, private IConfigurationEdi
       End(Found::NotTaken, false);
       return {};
     }
-    said_ << FormatIPv4(device_.address) << ": configuration saved in " << Printable(*path) << "\n";
+    said_ << FormatIPv4(device_.address) << ": configuration saved in " << EscapedLocal(*path) << "\n";
     found_.backup = *path;
     if (found_.differences.empty()) {
       End(Found::Unchanged, true);

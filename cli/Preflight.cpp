@@ -56,7 +56,7 @@ CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& 
 
 std::optional<std::string> ImageWarning(const ImageFacts& image, const std::string& path) {
   if (image.Readable()) return std::nullopt;
-  return Printable(path) + ": cannot read the image's product and version; the cards are not checked against it";
+  return EscapedLocal(path) + ": cannot read the image's product and version; the cards are not checked against it";
 }
 
 std::optional<std::string> ImageRefusal(const std::string& path, bool force) {
@@ -64,7 +64,7 @@ std::optional<std::string> ImageRefusal(const std::string& path, bool force) {
   const FirmwareImageInfo info = ReadFirmwareImageInfo(path);
   // Not read at all: the file checks say why, with their own message.
   if (!info.layout || IsCorrectUpgradeImage(info)) return std::nullopt;
-  return Printable(path) + ": not a correct upgrade file (its product and version cannot be read); nothing sent "
+  return EscapedLocal(path) + ": not a correct upgrade file (its product and version cannot be read); nothing sent "
                             "(--force sends it anyway)";
 }
 

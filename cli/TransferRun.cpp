@@ -106,7 +106,7 @@ std::optional<int> Count(const std::string& option, const std::string& text, int
   errno = 0;
   const long n = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end || errno || n < lo || n > hi) {
-    error = option + " " + text + " is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    error = option + " " + EscapedLocal(text) + " is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
     return std::nullopt;
   }
   return int(n);
@@ -173,7 +173,7 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
     auto devices = RetryDevices(*retry, error);
     if (!devices) return fail(error);
     if (devices->empty()) {
-      io.err << invocation << ": every card of " << *retry << " ended done; nothing to retry\n";
+      io.err << invocation << ": every card of " << EscapedLocal(*retry) << " ended done; nothing to retry\n";
       return ExitStatus::Done;
     }
     r.devices = std::move(*devices);
@@ -189,7 +189,8 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
   if (const auto port = args.Value("--tftp-port")) {
     char* end = nullptr;
     const long n = std::strtol(port->c_str(), &end, 10);
-    if (port->empty() || *end || n < 1 || n > 65535) return fail("--tftp-port " + *port + " is not a port number");
+    if (port->empty() || *end || n < 1 || n > 65535)
+      return fail("--tftp-port " + EscapedLocal(*port) + " is not a port number");
     r.tftpPort = std::uint16_t(n);
     r.tftpPortGiven = true;
   }
@@ -262,7 +263,7 @@ std::string DryRunText(const TransferRequest& r, const std::vector<CardResult>& 
   std::size_t told = 0;
   for (const CardResult& c : results) told += c.card.outcome == CardOutcome::NotReached;
   std::string out = "dry run, no card commanded: would tell " + std::to_string(told) +
-                    (told == 1 ? " card" : " cards") + " to fetch " + Printable(path);
+                    (told == 1 ? " card" : " cards") + " to fetch " + EscapedLocal(path);
   // Every card's line holds the file's checksum.
   if (!results.empty() && results.front().card.checksum)
     out += " (CRC-32 " + ChecksumHex(*results.front().card.checksum) + ")";
@@ -349,7 +350,7 @@ ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const st
   if (run.empty()) return ExitStatus::Done;
   // Every card's line holds the file's checksum already.
   const auto crc = results[run.front()].card.checksum;
-  if (r.firmware && !crc) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
+  if (r.firmware && !crc) return fail(ExitStatus::BadArguments, EscapedLocal(r.file) + ": cannot be read");
   // What the batch dialogs keep of what is typed.
   const CardCredentials credentials{r.batch.account.substr(0, kMaxAccount), r.batch.password.substr(0, kMaxPassword)};
   const std::string command = r.firmware ? FirmwareUpgradeCommand(credentials, name, std::uint32_t(*crc))
@@ -470,7 +471,7 @@ ExitStatus RunTransfer(const TransferRequest& r, Streams io, const std::string& 
   const auto snapshot = r.dryRun ? nullptr : Snapshot(path);
   const std::optional<std::int32_t> checksum =
       snapshot ? std::optional(std::int32_t(Crc32(snapshot->data(), snapshot->size()))) : FirmwareChecksum(path);
-  if (r.dryRun && !checksum) return fail(ExitStatus::BadArguments, Printable(r.file) + ": cannot be read");
+  if (r.dryRun && !checksum) return fail(ExitStatus::BadArguments, EscapedLocal(r.file) + ": cannot be read");
 
   // Every card has its line, in the order given, whether it is reached or not.
   std::vector<CardResult> outcomes;

@@ -56,7 +56,7 @@ void VerifyCards(const TransferRequest& r, const std::string& path, std::vector<
   if (watched.empty()) return;
   const std::string version = ReadFirmwareImageInfo(path).version;
   if (version.empty()) {
-    io.err << invocation << ": " << Printable(r.file)
+    io.err << invocation << ": " << EscapedLocal(r.file)
            << ": cannot read the image's version; the cards that fetched it stay \"done\", unverified\n";
     return;
   }

@@ -89,7 +89,7 @@ std::optional<std::vector<DeviceFileEntry>> ParseAddressList(const std::vector<C
 std::optional<IPv4Bytes> ParseCardAddress(std::string_view text, std::string& error) {
   const auto bytes = ParseDottedQuad(text);
   if (!bytes) {
-    error = std::string(text) + " is not an IPv4 address (four numbers 0 to 255)";
+    error = EscapedLocal(text) + " is not an IPv4 address (four numbers 0 to 255)";
     return std::nullopt;
   }
   if (*bytes == IPv4Bytes{}) {
@@ -219,22 +219,22 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
 std::optional<std::vector<DeviceFileEntry>> ReadDeviceFile(const std::string& path, std::string& error) {
   const auto content = ReadRegularFile(path, kDeviceFileMaxBytes + 1);
   if (!content) {
-    error = path + ": cannot be read (no such regular file, or no permission)";
+    error = EscapedLocal(path) + ": cannot be read (no such regular file, or no permission)";
     return std::nullopt;
   }
   if (content->size() > kDeviceFileMaxBytes) {
-    error = path + ": larger than " + std::to_string(kDeviceFileMaxBytes >> 20) + " MiB, no device file";
+    error = EscapedLocal(path) + ": larger than " + std::to_string(kDeviceFileMaxBytes >> 20) + " MiB, no device file";
     return std::nullopt;
   }
   auto entries = ParseDeviceFile(*content, error);
-  if (!entries) error = path + ": " + error;
+  if (!entries) error = EscapedLocal(path) + ": " + error;
   return entries;
 }
 
 bool WriteDeviceFile(const std::string& path, const std::vector<DeviceFileEntry>& entries, std::string& error) {
   std::string why;
   if (SaveFileSafely(path, FormatDeviceFile(entries), why)) return true;
-  error = path + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
+  error = EscapedLocal(path) + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
   return false;
 }
 

@@ -178,7 +178,7 @@ TEST(CliDevices, AddressOrAccountAtAddress) {
     const auto d = ParseDevice(c.arg, error);
     ASSERT_EQ(d.has_value(), c.ok) << c.arg << ": " << error;
     if (!d) {
-      EXPECT_NE(error.find(c.arg), std::string::npos) << error;  // names the argument
+      EXPECT_NE(error.find(EscapedLocal(c.arg)), std::string::npos) << error;  // names the argument, escaped
       continue;
     }
     EXPECT_EQ(d->account, c.account);

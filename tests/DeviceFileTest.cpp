@@ -190,6 +190,15 @@ TEST(DeviceFile, WhatAMessageEchoesOfAFileIsInertAndShort) {
       {std::string(50, '\xc3'), "\"" + Repeated("\\xc3", 40) + "\"..."},  // an escape is one character
   };
   for (const auto& [text, want] : quoted) EXPECT_EQ(QuotedExcerpt(text), want) << want;
+  // A path or an argument in a message: the same escapes, whole and unquoted.
+  const std::pair<std::string, std::string> escaped[] = {
+      {"/srv/fw/caf\xc3\xa9.bin", "/srv/fw/caf\xc3\xa9.bin"},
+      {"say \"hi\" \\", "say \"hi\" \\"},
+      {"\x1b[2Jx\x7f", "\\x1b[2Jx\\x7f"},
+      {"\xc2\x9b" "2J\x9b", "\\u009b2J\\x9b"},
+      {std::string(41, 'x'), std::string(41, 'x')},
+  };
+  for (const auto& [text, want] : escaped) EXPECT_EQ(EscapedLocal(text), want) << want;
 
   const std::pair<std::string, std::string> refused[] = {
       {"address,account,\x1b]0;owned\x07\n",

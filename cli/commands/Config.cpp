@@ -149,7 +149,7 @@ bool BackUp(ConfigSession& session, const DeviceArg& device, const DeviceConfig&
                            ExitStatus::Failed};
     return false;
   }
-  io.err << "Configuration as read saved to " << *path << "\n";
+  io.err << "Configuration as read saved to " << EscapedLocal(*path) << "\n";
   return true;
 }
 
@@ -165,7 +165,7 @@ void DryRunHeader(Streams io, const DeviceArg& d, const std::string& then, bool 
          << "\", password ********:\n"
          << (identify ? "  Discover (the card's version and model, asked of it alone)\n" : "")
          << "  Configure (read the configuration), saved as a backup under "
-         << BackupDirectory([](const char* name) { return std::getenv(name); }) << "\n"
+         << EscapedLocal(BackupDirectory([](const char* name) { return std::getenv(name); })) << "\n"
          << "  " << then << "\n";
 }
 
@@ -249,7 +249,8 @@ class ConfigSet : public Command {
       const auto fleet = FleetOrCard(args, devices, kWriteLimits, error);
       if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
       if (fleet->devices.empty()) {
-        io.err << invocation_ << ": every card of " << *args.Value("--retry-from") << " ended well; nothing to retry\n";
+        io.err << invocation_ << ": every card of " << EscapedLocal(*args.Value("--retry-from"))
+               << " ended well; nothing to retry\n";
         return ExitStatus::Done;
       }
       if (fleet->devices.size() > 1)
@@ -260,7 +261,7 @@ class ConfigSet : public Command {
           io.out << "Would send to " << FormatIPv4(d.address) << ", account \"" << Printable(d.account)
                  << "\", password ********: Configure (read the configuration), saved as a backup; then,\n"
                  << "  where a field differs, SetConfigure with everything as read but:\n";
-        for (const std::string& g : given) io.out << "    " << Printable(g) << "\n";
+        for (const std::string& g : given) io.out << "    " << EscapedLocal(g) << "\n";
         return ExitStatus::Done;
       }
       return FleetSet(*fleet, *values, args.Has("--json"), io, invocation_);
@@ -270,7 +271,7 @@ class ConfigSet : public Command {
       const auto device = ParseDevice(devices[0], error);
       if (!device) return Fail(io, ExitStatus::BadArguments, error);
       DryRunHeader(io, *device, "SetConfigure with everything as read but:");
-      for (const std::string& g : given) io.out << "    " << Printable(g) << "\n";
+      for (const std::string& g : given) io.out << "    " << EscapedLocal(g) << "\n";
       return ExitStatus::Done;
     }
     const auto card = ReadCard(args, error, devices[0]);
@@ -390,16 +391,16 @@ class ConfigRestore : public Command {
     std::string error;
     const std::string path = args.Positionals().at(1);
     const auto text = ReadRegularFile(path, 1 << 16);
-    if (!text) return Fail(io, ExitStatus::BadArguments, "cannot read " + path);
+    if (!text) return Fail(io, ExitStatus::BadArguments, "cannot read " + EscapedLocal(path));
     const auto backup = ReadBackup(*text, error);
-    if (!backup) return Fail(io, ExitStatus::BadArguments, path + " " + error);
+    if (!backup) return Fail(io, ExitStatus::BadArguments, EscapedLocal(path) + " " + error);
     if (args.Has("--dry-run")) {
       const auto device = DeviceOnly(args, error);
       if (!device) return Fail(io, ExitStatus::BadArguments, error);
       DryRunHeader(io, *device,
                    "SetConfigure with the fields below that differ from the card's, if the card is " +
                        ShapeText(backup->hasUserLimits, backup->hasIPv6) + ":");
-      for (const auto& [name, value] : backup->fields) io.out << "    " << name << "=" << Printable(value) << "\n";
+      for (const auto& [name, value] : backup->fields) io.out << "    " << name << "=" << EscapedLocal(value) << "\n";
       return ExitStatus::Done;
     }
     const auto card = ReadCard(args, error);
@@ -409,7 +410,7 @@ class ConfigRestore : public Command {
         RunSession(*card, io, invocation_, [&](ConfigSession& session, const DeviceConfig& c) -> ConfigurationEdit {
           if (backup->hasUserLimits != c.hasUserLimits || backup->hasIPv6 != c.hasIPv6) {
             session.refused = Said{{},
-                                   path + " was saved from a card " +
+                                   EscapedLocal(path) + " was saved from a card " +
                                        ShapeText(backup->hasUserLimits, backup->hasIPv6) + "; this card is " +
                                        ShapeText(c.hasUserLimits, c.hasIPv6) + ". Nothing was sent.",
                                    ExitStatus::BadArguments};

@@ -70,7 +70,7 @@ class FirmwareInfo : public Command {
                        {"version", info.version.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(Latin1ToUtf8(info.version))}});
         continue;
       }
-      io.out << path << "\n";
+      io.out << EscapedLocal(path) << "\n";
       if (!readable || !checksum) {
         io.out << "  cannot be read\n";
         continue;

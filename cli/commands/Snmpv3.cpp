@@ -31,7 +31,7 @@ const SecretSource kPrivPassword{"priv password", "CORVANE_PRIV_PASSWORD", "--pr
 // bytes and no control character (a tab would shift the fields after it).
 std::optional<std::string> NameProblem(const std::string& what, const std::string& name) {
   if (name.size() > kMaxUsmName)
-    return what + " \"" + Printable(name) + "\" is longer than " + std::to_string(kMaxUsmName) + " characters";
+    return what + " " + QuotedExcerpt(name) + " is longer than " + std::to_string(kMaxUsmName) + " characters";
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7F) return what + " holds a control character";
   return std::nullopt;
@@ -152,7 +152,7 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
     }
     if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
     if (fleet->devices.empty()) {
-      io.err << invocation_ << ": every card of " << args.Value("--retry-from").value_or("the report")
+      io.err << invocation_ << ": every card of " << EscapedLocal(args.Value("--retry-from").value_or("the report"))
              << " ended well; nothing to retry\n";
       return ExitStatus::Done;
     }
@@ -246,14 +246,14 @@ class SetUser : public UsmCommand {
     const auto index = args.Value("--index"), name = args.Value("--name"), level = args.Value("--level");
     if (!index || !name || !level) return Fail(io, ExitStatus::BadArguments, "needs --index, --name and --level");
     if (index->size() != 1 || (*index)[0] < '1' || (*index)[0] > '8')
-      return Fail(io, ExitStatus::BadArguments, "--index " + Printable(*index) + " is not 1 to 8");
+      return Fail(io, ExitStatus::BadArguments, "--index " + EscapedLocal(*index) + " is not 1 to 8");
     item_ = (*index)[0] - '0';
     if (name->empty()) return Fail(io, ExitStatus::BadArguments, "--name is empty: an empty name writes nothing");
     if (auto problem = NameProblem("--name", *name)) return Fail(io, ExitStatus::BadArguments, *problem);
     name_ = *name;
     level_ = *level == "noauth" ? kNoAuthNoPriv : *level == "auth" ? kAuthNoPriv : *level == "priv" ? kAuthPriv : -1;
     if (level_ < 0)
-      return Fail(io, ExitStatus::BadArguments, "--level " + Printable(*level) + " is not noauth, auth or priv");
+      return Fail(io, ExitStatus::BadArguments, "--level " + EscapedLocal(*level) + " is not noauth, auth or priv");
     std::string error;
     // The dialog's own checks, in its order and with its messages.
     for (auto [source, secret, tooShort] : {std::tuple{&kAuthPassword, &auth_, kAuthPasswordTooShort},

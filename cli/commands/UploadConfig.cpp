@@ -28,7 +28,7 @@ std::vector<bool> BackUpEach(const TransferRequest& r, Streams io) {
              << error << "\n";
       return;
     }
-    io.err << address << ": configuration saved in " << Printable(*path) << "\n";
+    io.err << address << ": configuration saved in " << EscapedLocal(*path) << "\n";
     keep[i] = true;
   });
   return keep;

@@ -258,6 +258,91 @@ if problems and err:
     print(f"its stderr: {err.strip()}", file=sys.stderr)
 sys.exit(1 if problems else 0)
 PY
+  # Outside text in messages: arguments, paths, device files, reports and
+  # backups that hold escape sequences are quoted escaped. No byte below
+  # 0x20 but the line feed, no DEL and no C1 control (U+0080 to U+009F, or a
+  # lone byte 0x80 to 0x9F) reaches stderr or stdout.
+  python3 - "$cli" "$work" <<'PY' 2> >(sed 's/^/FAIL: /') && passed=$((passed + 1)) || failed=$((failed + 1))
+import json, os, re, subprocess, sys
+cli, work = sys.argv[1:3]
+h = "\x1b]0;t\x07\x1b[2J\u009b\x7fx"           # as text: OSC, CSI, C1 CSI, DEL
+hb = h.encode() + b"\x9b"                        # as an argument: also a lone C1 byte
+d = os.path.join(work, "hostile")
+os.makedirs(d, exist_ok=True)
+fw = os.path.join(d, "fw.bin")
+open(fw, "wb").write(b"fw")
+def report(name, **fields):
+    card = dict(address="198.18.0.10", account="admin", outcome="no response", error=None, file="fw.bin",
+                checksum=1, start=None, end=None)
+    card.update(fields)
+    path = os.path.join(d, name)
+    if name.endswith(".json"):
+        json.dump([card], open(path, "w"))
+    else:
+        row = [card[k] for k in ("address", "account", "outcome", "error", "file", "checksum", "start", "end")]
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("address,account,outcome,error,file,checksum,start,end\r\n")
+            f.write(",".join('"' + str(v).replace('"', '""') + '"' if v is not None else "" for v in row) + "\r\n")
+    return path
+devices = os.path.join(d, "cards.csv")
+open(devices, "w", encoding="utf-8").write(f"address,account\n{h},admin\n")
+backup = os.path.join(d, "backup.json")
+json.dump({h: 1, "hasUserLimits": True, "hasIPv6": False}, open(backup, "w"))
+up = [cli, "upgrade", "--force", "--tftp-port", "16969", "--firmware", fw]
+cases = [
+    [cli, "identify", hb],
+    [cli, "identify", b"admin@" + hb],
+    [cli, "identify", "198.18.0.10", hb],
+    [cli, "identify", "--devices", hb],
+    [cli, "identify", "--devices", devices],
+    up + ["--retry-from", report("address.json", address=h)],
+    up + ["--retry-from", report("address.csv", address=h)],
+    up + ["--retry-from", report("outcome.csv", outcome=h)],
+    up + ["--retry-from", report("checksum.csv", checksum=h)],
+    up + ["--retry-from", report("start.csv", start=h)],
+    up + ["--retry-from", os.fsencode(d) + b"/" + hb + b".json"],
+    up + ["--report", hb + b".txt", "198.18.0.10"],
+    up + ["--parallel", hb, "198.18.0.10", "198.18.0.11"],
+    up + ["--tftp-port", hb, "198.18.0.10"],
+    up + ["--password-file", hb, "198.18.0.10"],
+    [cli, "upgrade", "--firmware", hb + b".bin", "198.18.0.10"],
+    [cli, "firmware-info", hb + b".bin"],
+    [cli, "firmware-info", "--" + h],
+    [cli, "config", "set", "198.18.0.10", hb + b"=1"],
+    [cli, "config", "set", "198.18.0.10", hb],
+    [cli, "config", "set", "198.18.0.10", "timeZone=\u009b[2J"],
+    [cli, "config", "restore", "198.18.0.10", hb],
+    [cli, "config", "restore", "198.18.0.10", backup],
+    [cli, "discover", hb],
+    [cli, "discover", "--network", hb],
+    [cli, "discover", "--mask", hb],
+    [cli, "discover", "--max-cards", hb],
+    [cli, "discover", "--save", hb + b"/site.csv"],
+    [cli, "snmpv3", "set-user", "198.18.0.10", "--index", hb, "--name", "a", "--level", "auth"],
+    [cli, "snmpv3", "set-user", "198.18.0.10", "--index", "1", "--name", "a", "--level", hb],
+    [cli, "snmpv3", "set-context", "198.18.0.10", "\u009b[2J\u009b[2J"],
+    [cli, b"--" + hb],
+    [cli, hb],
+]
+bad = re.compile("[\x00-\x09\x0b-\x1f\x7f-\x9f]")
+env = dict(os.environ, CORVANE_PASSWORD="x", CORVANE_BATCH_PASSWORD="y")
+failures = 0
+for args in cases:
+    r = subprocess.run(["unshare", "-n", *args], capture_output=True, env=env, stdin=subprocess.DEVNULL, timeout=20)
+    for name, out in (("stderr", r.stderr), ("stdout", r.stdout)):
+        try:
+            text = out.decode("utf-8")
+        except UnicodeDecodeError as e:
+            text, failures = "", failures + 1
+            print(f"{args[1:]}: {name} is not UTF-8 ({e}): {out!r}", file=sys.stderr)
+        if bad.search(text):
+            failures += 1
+            print(f"{args[1:]}: a raw control in {name}: {out!r}", file=sys.stderr)
+    if r.returncode == 0:
+        failures += 1
+        print(f"{args[1:]}: exit 0", file=sys.stderr)
+sys.exit(1 if failures else 0)
+PY
   # config: values refused before a password is asked or anything is sent.
   tab=$(printf 'a\tb')
   while IFS='|' read -r value pattern; do
