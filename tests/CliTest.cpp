@@ -33,7 +33,7 @@ TEST(CliOutput, ControlBytesAreEscapedAndCsvFormulasGuarded) {
     std::string wire, shown, csv;
   } cases[] = {
       {"QUIVA NMC", "QUIVA NMC", "QUIVA NMC"},
-      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07", "\\x1b]0;owned\\x07"},  // OSC: sets the title
+      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07", "\"\\x1b]0;owned\\x07\""},  // OSC: sets the title
       {"\x1b[2J", "\\x1b[2J", "\\x1b[2J"},                                // CSI: clears the screen
       {"a\tb\r\nc", "a\\x09b\\x0d\\x0ac", "a\\x09b\\x0d\\x0ac"},
       {"del\x7f", "del\\x7f", "del\\x7f"},
@@ -47,6 +47,10 @@ TEST(CliOutput, ControlBytesAreEscapedAndCsvFormulasGuarded) {
       {"'quoted", "'quoted", "''quoted"},  // guarded too, so that reading drops exactly the guard
       {"a=b", "a=b", "a=b"},
       {"a,b", "a,b", "\"a,b\""},
+      {"x;=1+1", "x;=1+1", "\"x;'=1+1\""},  // a cell of its own where ; separates
+      {"a,+1;-2", "a,+1;-2", "\"a,'+1;'-2\""},
+      {"a;b", "a;b", "\"a;b\""},
+      {"a; =b", "a; =b", "\"a; =b\""},  // a cell that starts with a space is no formula
       {"", "", ""},
   };
   for (const Case& c : cases) {

@@ -63,7 +63,8 @@ TEST(Csv, BrokenQuotingNamesItsLine) {
 // written escaped for people and come back as the escape's text.)
 TEST(Csv, CellsReadBackAsTheBytesWritten) {
   for (const std::string s : {"", "admin", "=1+2", "+1", "-2", "@SUM(A1)", "'", "'=x", "''", "'plain", "a,b",
-                              "say \"hi\"", "caf\xe9", "\xa0\xff", "ups,\"=cmd\"", " spaced "}) {
+                              "say \"hi\"", "caf\xe9", "\xa0\xff", "ups,\"=cmd\"", " spaced ", "x;=1+1", "a,'=b",
+                              ";'", "a;;@", ",,", "=a;=b,=c", "x'=y"}) {
     std::string error;
     const auto r = ParseCsv(CsvField(s) + ",end\r\n", error);
     ASSERT_TRUE(r) << s << ": " << error;
@@ -73,6 +74,41 @@ TEST(Csv, CellsReadBackAsTheBytesWritten) {
   EXPECT_FALSE(Utf8ToLatin1("\xe2\x82\xac"));  // the euro sign has no Latin-1 byte
   EXPECT_FALSE(Utf8ToLatin1("caf\xe9"));       // Latin-1 itself is no UTF-8
   EXPECT_FALSE(Utf8ToLatin1("\xc3"));
+}
+
+// A CSV line opened by a spreadsheet set to split on a comma, a semicolon
+// or a tab, with or without regard to the quotes: no cell starts with a
+// formula character.
+TEST(Csv, NoCellStartsAFormulaWhateverTheSeparator) {
+  const auto cells = [](const std::string& line, char separator, bool quotes) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (quotes && c == '"') {
+        if (quoted && i + 1 < line.size() && line[i + 1] == '"') out.back() += line[++i];
+        else quoted = !quoted;
+      } else if (c == separator && !quoted) {
+        out.emplace_back();
+      } else {
+        out.back() += c;
+      }
+    }
+    return out;
+  };
+  const std::string values[] = {"x;=1+1", "=1+1", "a,=cmd|' /C calc'!A0", "a\t+1", "ups;-2;@SUM(A1)", "'=x;'=y",
+                                "a,\"=b\";=c", ";=;=;"};
+  for (const std::string& v : values) {
+    const std::string line = "198.18.0.10," + CsvField(v) + "," + CsvField(v);
+    for (const char separator : {',', ';', '\t'})
+      for (const bool quotes : {true, false})
+        for (std::string cell : cells(line, separator, quotes)) {
+          if (!quotes && !cell.empty() && cell[0] == '"') cell.erase(0, 1);  // a quote read as text
+          EXPECT_TRUE(cell.empty() || std::string("=+-@").find(cell[0]) == std::string::npos)
+              << v << " as " << line << ", split on " << int(separator) << (quotes ? "" : " without quotes") << ": "
+              << cell;
+        }
+  }
 }
 
 // ---- The device file --------------------------------------------------------
