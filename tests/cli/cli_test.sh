@@ -202,9 +202,10 @@ sys.exit(subprocess.call(sys.argv[1:]))" "$cli" upgrade --force --firmware "$wor
   expect "snmpv3 reset needs --yes" $BadArguments "only with --yes" -- snmp "$cli" snmpv3 reset 198.18.0.10
   # Passwords in memory: snmpv3 set-user reads its auth password from the
   # environment, then waits on a FIFO for its priv password. Seen from outside
-  # meanwhile: the auth password's variable is gone from /proc/PID/environ
-  # (name and value), the process is not dumpable (its /proc files become
-  # root's) and writes no core. Killed there: nothing is sent.
+  # meanwhile: every password variable is gone from /proc/PID/environ (name
+  # and value), those it read and those it never reads alike, the process is
+  # not dumpable (its /proc files become root's) and writes no core. Killed
+  # there: nothing is sent.
   python3 - "$cli" <<'PY' 2> >(sed 's/^/FAIL: /') && passed=$((passed + 1)) || failed=$((failed + 1))
 import os, shutil, signal, subprocess, sys, tempfile
 cli = sys.argv[1]
@@ -216,7 +217,9 @@ os.mkfifo(fifo)
 os.chmod(fifo, 0o666)
 # As root the CLI runs as nobody, so that root's view of its /proc files tells dumpable from not.
 user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if root else []
-env = dict(os.environ, CORVANE_AUTH_PASSWORD="auth-sekrit-77", CORVANE_PASSWORD="acct-sekrit-66")
+secrets = {"CORVANE_AUTH_PASSWORD": "auth-sekrit-77", "CORVANE_PASSWORD": "acct-sekrit-66",
+           "CORVANE_BATCH_PASSWORD": "batch-sekrit-55", "CORVANE_PRIV_PASSWORD": "priv-sekrit-44"}
+env = dict(os.environ, CORVANE_TEST_MARK="plain-77", **secrets)
 p = subprocess.Popen(["unshare", "-n", *user, cli, "snmpv3", "set-user", "198.18.0.10", "--index", "1", "--name", "a",
                       "--level", "priv", "--priv-password-file", fifo],
                      env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -231,10 +234,11 @@ try:
         problems.append(f"core file size limits {core}, want 0 0")
     if root:
         environ = open(f"/proc/{p.pid}/environ", "rb").read()
-        if b"CORVANE_AUTH_PASSWORD" in environ or b"auth-sekrit-77" in environ:
-            problems.append("CORVANE_AUTH_PASSWORD is still in /proc/PID/environ after it was read")
-        if b"CORVANE_PASSWORD=acct-sekrit-66" not in environ:
-            problems.append("CORVANE_PASSWORD, not read yet, is missing: not the CLI's environment?")
+        for name, value in secrets.items():
+            if name.encode() + b"=" in environ or value.encode() in environ:
+                problems.append(f"{name} is still in /proc/PID/environ")
+        if b"CORVANE_TEST_MARK=plain-77" not in environ:
+            problems.append("CORVANE_TEST_MARK is missing: not the CLI's environment?")
         uid = [l.split()[1] for l in open(f"/proc/{p.pid}/status") if l.startswith("Uid:")]
         owner = os.stat(f"/proc/{p.pid}/environ").st_uid
         if uid != ["65534"] or owner != 0:
