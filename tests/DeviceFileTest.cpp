@@ -202,11 +202,36 @@ TEST(DeviceFile, APlainListOfAddressesIsADeviceFile) {
       {"10.0.0.1\n10.0.0.2,admin\n", "line 2: 2 fields in a list of addresses (without a header, a line holds one address)"},
       {"10.0.0.1\naddress\n", "line 2: \"address\" is not an IPv4 address (four numbers 0 to 255)"},
       {"10.0.0.1\n0.0.0.0\n", "line 2: 0.0.0.0 is not a card's address"},
-      {"10.0.0.1,admin\n", "line 1: unknown column \"10.0.0.1\" (a device file has address, account, host name, mac)"},
+      {"10.0.0.1,admin\n", "line 1 is not a device file header (address,account[,host name][,mac]) nor an IPv4 address"},
   };
   for (const auto& [text, message] : refused) {
     EXPECT_FALSE(ParseDeviceFile(text, error)) << text;
     EXPECT_EQ(error, message);
+  }
+}
+
+// A file named as a device file by mistake may be one its reader may not
+// read (corvane-cli can run as root): of a first line that names none of
+// our columns nothing is quoted; of a header, a column's first 40
+// characters at most.
+TEST(DeviceFile, AFirstLineIsQuotedOnlyWhenItIsAHeader) {
+  const std::string notHeader = " is not a device file header (address,account[,host name][,mac]) nor an IPv4 address";
+  const std::pair<std::string, std::string> cases[] = {
+      {"root:$y$j9T$secretsalt$secrethash:19000:0:99999:7:::\ndaemon:*:19000\n", "line 1" + notHeader},
+      {"db_password=secret\n", "line 1" + notHeader},
+      {"secret words only\n", "line 1" + notHeader},
+      {"0.000000 1700000000 secret\nUTC\n", "line 1" + notHeader},  // starts with a digit: no address either
+      {"\n\nuser,secret\n", "line 3" + notHeader},
+      {"address,acount\n", "line 1: unknown column \"acount\" (a device file has address, account, host name, mac)"},
+      {"Address,account,password\n", "line 1: a device file holds no passwords: remove the column \"password\""},
+      {"address,account," + std::string(45, 'z') + "\n",
+       "line 1: unknown column \"" + std::string(40, 'z') + "\"... (a device file has address, account, host name, mac)"},
+  };
+  for (const auto& [text, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseDeviceFile(text, error)) << text;
+    EXPECT_EQ(error, message);
+    EXPECT_EQ(error.find("secret"), std::string::npos) << error;
   }
 }
 

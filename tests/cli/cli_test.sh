@@ -140,6 +140,22 @@ EOF2
     echo "FAIL: --devices /proc/self/environ: exit $rc, output:"
     echo "$out" | head -5 | cut -c1-200
   fi
+  # A file that is no device file (perhaps one only root may read): named,
+  # and nothing of its first line shown.
+  printf 'root:$y$j9T$SALTSALT$HASHHASHHASH:19000:0:99999:7:::\n' >"$work/shadow"
+  for file in "$work/shadow" /etc/shadow; do
+    [ -r "$file" ] || continue
+    out=$(unshare -n "$cli" identify --devices "$file" 2>&1)
+    rc=$?
+    if [ "$rc" = "$BadArguments" ] && grep -q "$file: line [0-9]* is not a device file header" <<<"$out" &&
+      ! grep -q -e "root" -e "HASH" <<<"$out"; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "FAIL: identify --devices $file: exit $rc, output:"
+      echo "$out" | head -5 | cut -c1-200
+    fi
+  done
   # The scheduler takes the file through the batch dialog's own checks.
   printf 'fw' >"$work/fw+1.bin"
   expect "upgrade in parallel, illegal name" $BadArguments "Illegal file name!" -- \
