@@ -244,7 +244,7 @@ void OperationHub::OnReply(ReplyCommand command, std::string_view fields, std::u
       if (!run && !exchanges_.Expects(sender)) return;
       FieldReader peek = reader;
       std::string_view code;
-      if (run && peek.Next(code) && !code.empty()) run->engine->OnError(sender, code[0], ticks_);
+      if (run && peek.Next(code) && !code.empty()) run->engine->OnError(sender, code, ticks_);
       exchanges_.Deliver(command, fields, sender);
       controller_.OnErrorReply(reader);
       return;

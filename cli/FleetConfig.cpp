@@ -82,7 +82,7 @@ class CardWork : private ConfigurationOperation::Host, private IConfigurationEdi
   struct Found {
     enum Status { NotReached, Read, NoResponse, Refused, Unchanged, Verified, ReadBackDiffers, NotTaken, Unsent };
     Status status = NotReached;
-    char code = 0;             // Refused: the card's error byte
+    std::optional<std::string> code;  // Refused by an "Error": its code as the card sent it
     SendError unsent = SendError::None;  // Unsent: why the system would not send to it
     std::string why;           // NotTaken: why the values do not go to this card; Refused: a word
     std::optional<DeviceConfig> read;
@@ -136,7 +136,7 @@ class CardWork : private ConfigurationOperation::Host, private IConfigurationEdi
       case R::WriteUnanswered:
         return End(Found::NoResponse, false);
       case R::Refused:
-        found_.code = o.code;
+        found_.code = o.codeText;
         return End(Found::Refused, false);
       case R::Written:
         // Read back what the card holds now.
@@ -256,7 +256,7 @@ std::string StatusWord(const CardWork::Found& f, bool check, bool json) {
     case S::Read: return check ? (f.differences.empty() ? "matches" : "differs") : "read";
     case S::NoResponse: return "no response";
     case S::Unsent: return OutcomeWord(UnsentOutcome(f.unsent));
-    case S::Refused: return f.code ? RefusedText(f.code, !json) : "refused (" + f.why + ")";
+    case S::Refused: return f.code ? RefusedText(*f.code, !json) : "refused (" + f.why + ")";
     case S::Unchanged: return "unchanged";
     case S::Verified: return "verified";
     case S::ReadBackDiffers: return "written, read back differs";
@@ -422,7 +422,7 @@ ExitStatus FleetSet(const FleetRequest& r, const Assignments& values, bool json,
       case S::Unsent: c.outcome = UnsentOutcome(f.unsent); break;
       case S::Refused:
         c.outcome = CardOutcome::Refused;
-        c.error = f.code >= '0' && f.code <= '9' ? f.code - '0' : static_cast<unsigned char>(f.code);
+        c.error = f.code ? ReportedError(*f.code) : 0;
         break;
       default:
         c.outcome = CardOutcome::NotReached;

@@ -32,7 +32,7 @@ class CardUsm : private SnmpOperation::Host, private IUsmEditor {
     operation_.Start(FixedCard(card));
   }
   Status status = Status::NotReached;
-  char code = 0;
+  std::optional<std::string> code;  // Refused by an "Error": its code as the card sent it
   SendError unsent = SendError::None;  // Unsent: why the system would not send to it
   std::string word;  // a write answered with another word than "OK"
   std::optional<UsmTable> table;  // as read (or as read back)
@@ -57,7 +57,7 @@ class CardUsm : private SnmpOperation::Host, private IUsmEditor {
   void Ended(const UsmOutcome& o) override {
     switch (o.result) {
       case UsmOutcome::Refused:
-        code = o.code;
+        code = o.codeText;
         return End(Status::Refused, false);
       case UsmOutcome::Written:
         if (!work_->shows) return End(Status::Written, true);
@@ -144,7 +144,7 @@ std::string Word(const CardUsm& c, bool json) {
     case S::NoResponse: return "no response";
     case S::Unsent: return OutcomeWord(UnsentOutcome(c.unsent));
     case S::Refused:
-      return c.code ? RefusedText(c.code, !json) : "refused (answered \"" + Printable(c.word) + "\")";
+      return c.code ? RefusedText(*c.code, !json) : "refused (answered \"" + Printable(c.word) + "\")";
   }
   return {};
 }
@@ -223,7 +223,7 @@ ExitStatus FleetUsmSet(const FleetRequest& fleet, const UsmFleetWork& work, bool
       case S::Unsent: r.outcome = UnsentOutcome(c.unsent); break;
       case S::Refused:
         r.outcome = CardOutcome::Refused;
-        r.error = c.code >= '0' && c.code <= '9' ? c.code - '0' : static_cast<unsigned char>(c.code);
+        r.error = c.code ? ReportedError(*c.code) : 0;
         break;
       default:
         r.outcome = CardOutcome::NotReached;

@@ -20,11 +20,15 @@ void Said::To(std::ostream& err, const std::string& invocation) const {
   if (!own.empty()) err << invocation << ": " << own << "\n";
 }
 
-std::string ErrorText(char code) {
-  switch (code) {
+std::string ShownErrorCode(std::string_view code) {
+  return code.empty() ? "?" : Printable(code.substr(0, kShownErrorCode));
+}
+
+std::string ErrorText(std::string_view code) {
+  switch (code.empty() ? '\0' : code[0]) {
     case '1': return "Error: Packet format mismatched.";
     case '2': return "Error: Account or Password mismatched.";
-    default: return "Error: the card answered \"Error\" " + Printable(std::string(1, code));
+    default: return "Error: the card answered \"Error\" " + ShownErrorCode(code);
   }
 }
 
@@ -36,9 +40,9 @@ std::string ErrorMeaning(char code) {
   }
 }
 
-std::string RefusedText(char code, bool withMeaning) {
-  const std::string meaning = withMeaning ? ErrorMeaning(code) : std::string();
-  return "refused (Error " + Printable(std::string(1, code)) + (meaning.empty() ? "" : ": " + meaning) + ")";
+std::string RefusedText(std::string_view code, bool withMeaning) {
+  const std::string meaning = withMeaning && !code.empty() ? ErrorMeaning(code[0]) : std::string();
+  return "refused (Error " + ShownErrorCode(code) + (meaning.empty() ? "" : ": " + meaning) + ")";
 }
 
 CardOutcome UnsentOutcome(SendError why) {
@@ -64,7 +68,7 @@ Said Tell(const ConfigurationOutcome& o) {
   switch (o.result) {
     case R::NotSent: return {{}, NotSentText(o.unsent), ExitStatus::Failed};
     case R::NoReply: return {{}, "the card did not answer", ExitStatus::Failed};
-    case R::Refused: return {ErrorText(o.code), "the card refused", ExitStatus::Failed};
+    case R::Refused: return {ErrorText(o.codeText), "the card refused", ExitStatus::Failed};
     case R::Cancelled: return {{}, {}, ExitStatus::Done};
     case R::Unsendable: return {{}, "the values were refused; nothing was sent", ExitStatus::BadArguments};
     case R::ResetSent: return {"Information: Please wait while the SNMP card is resetting.", {}, ExitStatus::Done};
@@ -79,7 +83,7 @@ Said Tell(const UsmOutcome& o) {
   switch (o.result) {
     case R::NotSent: return {{}, NotSentText(o.unsent), ExitStatus::Failed};
     case R::NoReply: return {{}, "no SNMPv3 table from the card", ExitStatus::Failed};
-    case R::Refused: return {ErrorText(o.code), "no SNMPv3 table from the card", ExitStatus::Failed};
+    case R::Refused: return {ErrorText(o.codeText), "no SNMPv3 table from the card", ExitStatus::Failed};
     case R::Cancelled: return {{}, {}, ExitStatus::Done};
     case R::Unsendable:
       return {{}, "the change would not fit one datagram; nothing was written", ExitStatus::BadArguments};

@@ -109,7 +109,7 @@ std::optional<CardReport> ReadCard(const Fields& f, std::string& error) {
   c.outcome = *outcome;
   if (c.outcome == CardOutcome::Refused) {
     const auto n = ParseInteger(f.error);
-    if (!n || *n < 0 || *n > 0x7FFFFFFF) {
+    if (!n || *n < INT32_MIN || *n > INT32_MAX) {
       error = "a refused card needs its error number";
       return std::nullopt;
     }
@@ -252,12 +252,13 @@ bool EndedDone(CardOutcome outcome) {
          outcome == CardOutcome::Written;
 }
 
+int ReportedError(std::string_view code) {
+  if (const auto n = ErrorCodeNumber(code)) return *n;
+  return code.empty() ? 0 : static_cast<unsigned char>(code[0]);
+}
+
 std::string OutcomeText(const CardReport& card) {
-  // The number back to the card's byte, as the commands keep it (a digit
-  // as its value, any other byte as itself).
-  if (card.outcome == CardOutcome::Refused && card.error >= 0 && card.error <= 0xFF)
-    return RefusedText(char(card.error <= 9 ? '0' + card.error : card.error));
-  if (card.outcome == CardOutcome::Refused) return "refused (Error " + std::to_string(card.error) + ")";
+  if (card.outcome == CardOutcome::Refused) return RefusedText(std::to_string(card.error));
   return OutcomeWord(card.outcome);
 }
 

@@ -46,11 +46,16 @@ struct CardReport {
   IPv4Bytes address{};
   std::string account;  // wire bytes
   CardOutcome outcome = CardOutcome::NotReached;
-  int error = 0;         // refused: the number of the card's "Error" answer
+  int error = 0;         // refused: the number of the card's "Error" answer (ReportedError)
   std::string file;      // the file's path as given (bytes, shown as Latin-1 like every text)
   std::optional<std::int32_t> checksum;  // as the Upgrade command announces it
   std::optional<ReportClock::time_point> start, end;  // none for a card not reached
 };
+
+// What a report keeps of a card's "Error" code: its number ("-1" is -1,
+// "99999" 99999); a code that is no number, as ever, its first byte's value
+// ("x" is 120), and none 0.
+int ReportedError(std::string_view code);
 
 // The outcome as the one line per card shows it: "refused (Error 2: account
 // or password)", else the word.

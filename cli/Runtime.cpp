@@ -65,9 +65,9 @@ void Runtime::Dispatch(ReplyCommand command, std::string_view fields, std::uint3
   if (transfer && transfer->Running(sender) && (command == ReplyCommand::Upgrade || command == ReplyCommand::Error)) {
     FieldReader reader(fields);
     std::string_view word;
-    if (!reader.Next(word) || word.empty()) return;
-    if (command == ReplyCommand::Error) transfer->OnError(sender, word[0], loop_.NowMs());
-    else if (word == "OK") transfer->OnOk(sender, loop_.NowMs());
+    // Any "Error" ends the card's turn, one without a code too.
+    if (command == ReplyCommand::Error) transfer->OnError(sender, ReadErrorCode(reader), loop_.NowMs());
+    else if (reader.Next(word) && word == "OK") transfer->OnOk(sender, loop_.NowMs());
     return;
   }
   exchanges_.Deliver(command, fields, sender);

@@ -45,10 +45,10 @@ std::string OneLine(std::string text) {
   return Printable(text);
 }
 
-void CardResult::End(CardOutcome outcome, char errorByte) {
+void CardResult::End(CardOutcome outcome, std::string errorCode) {
   card.outcome = outcome;
-  code = errorByte;
-  card.error = errorByte >= '0' && errorByte <= '9' ? errorByte - '0' : static_cast<unsigned char>(errorByte);
+  code = std::move(errorCode);
+  card.error = ReportedError(code);
   card.end = ReportClock::now();
 }
 
@@ -239,7 +239,7 @@ ExitStatus PrepareTransfer(TransferRequest& r, const Arguments& args, Streams io
 }
 
 std::string ResultText(const CardResult& o) {
-  if (o.card.outcome == CardOutcome::Refused) return RefusedText(o.code);  // the card's byte
+  if (o.card.outcome == CardOutcome::Refused) return RefusedText(o.code);  // the card's own code
   return OutcomeWord(o.card.outcome);
 }
 
@@ -248,8 +248,9 @@ std::string ResultsJson(const std::vector<CardResult>& results) {
   for (const auto& o : results) {
     nlohmann::ordered_json entry{{"address", FormatIPv4(o.card.address)}, {"result", OutcomeWord(o.card.outcome)}};
     if (o.card.outcome == CardOutcome::Refused) {
-      if (o.code >= '0' && o.code <= '9') entry["error"] = o.code - '0';
-      else entry["error"] = Latin1ToUtf8(std::string(1, o.code));
+      // Its number, else its text as the line shows it (cut, "" for none).
+      if (const auto n = ErrorCodeNumber(o.code)) entry["error"] = *n;
+      else entry["error"] = Latin1ToUtf8(o.code.substr(0, kShownErrorCode));
     }
     all.push_back(entry);
   }
@@ -401,8 +402,8 @@ ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const st
     switch (e.kind) {
       case TransferEvent::Commanded: o.card.start = ReportClock::now(); break;
       case TransferEvent::Completed: o.End(CardOutcome::Done); break;
-      case TransferEvent::Unanswered: o.End(e.code ? CardOutcome::Refused : CardOutcome::NoResponse, e.code); break;
-      case TransferEvent::Refused: o.End(CardOutcome::Refused, e.code); break;
+      case TransferEvent::Unanswered: o.End(e.code ? CardOutcome::Refused : CardOutcome::NoResponse, e.codeText); break;
+      case TransferEvent::Refused: o.End(CardOutcome::Refused, e.codeText); break;
       case TransferEvent::Abandoned: o.End(CardOutcome::Interrupted); break;
       case TransferEvent::OtherName: o.End(CardOutcome::OtherName); break;
       case TransferEvent::Unconfirmed: o.End(CardOutcome::Unconfirmed); break;

@@ -67,13 +67,13 @@ struct TransferRequest {
   std::function<std::vector<bool>(const TransferRequest&, Streams)> beforeCommanding;
 };
 
-// One card's result: the report's line, and the card's own error byte
+// One card's result: the report's line, and the card's own error code
 // (printed escaped; the report keeps its number).
 struct CardResult {
   CardReport card;
-  char code = 0;  // Refused: the error code's byte
-  // The card's turn ended now, with its error byte when it was refused.
-  void End(CardOutcome outcome, char errorByte = 0);
+  std::string code;  // Refused: the error code as the card sent it
+  // The card's turn ended now, with its error code when it was refused.
+  void End(CardOutcome outcome, std::string errorCode = {});
 };
 std::string ResultText(const CardResult& o);
 std::string ResultsJson(const std::vector<CardResult>& results);

@@ -38,11 +38,12 @@ class IUsmEditor {
 struct UsmOutcome {
   enum Result { NotSent, NoReply, Refused, Cancelled, Unsendable, ResetSent, Written, WriteUnanswered };
   Result result = NotSent;
-  char code = 0;  // Refused: the error code's first byte
+  char code = 0;  // Refused: the error code's first byte (0: none)
   // NotSent: why the system would not send the request (Other for no card).
   // A SetSNMPv3 that has no route either way ends NotSent at once, after its
   // wait was announced.
   SendError unsent = SendError::None;
+  std::string codeText{};  // Refused: the error code as the card sent it (ReadErrorCode)
 };
 
 class SnmpOperation {

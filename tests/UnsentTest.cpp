@@ -4,6 +4,8 @@
 // cannot come.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <deque>
 
@@ -190,28 +192,88 @@ TEST(Unsent, AnIdentityQuestionWithNoRouteIsToldAtOnceToWhoeverAsks) {
   }
 }
 
-// A card's "Error" answer in the lines people read, and bare where JSON and
-// CSV have always carried it (the number is in their own key).
-TEST(Refused, TheCodesWhoseMeaningIsKnownAreExplained) {
+// The command line's operations end at once on any "Error", one without a
+// code too, and keep the code as the card sent it; the window's leave every
+// "Error" to its controller.
+TEST(Refused, AnErrorEndsTheCommandLinesExchangeAtOnceWithItsCode) {
   const struct {
-    char code;
+    const char* fields;
+    const char* code;
+    const char* window;  // Tell()'s window line
+  } cases[] = {
+      {"-1\t", "-1", "Error: the card answered \"Error\" -1"},
+      {"99999\t", "99999", "Error: the card answered \"Error\" 99999"},
+      {"2\t", "2", "Error: Account or Password mismatched."},
+      {"\t", "", "Error: the card answered \"Error\" ?"},
+      {"", "", "Error: the card answered \"Error\" ?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    for (const ErrorReplies errors : {ErrorReplies::EndTheExchange, ErrorReplies::ToController}) {
+      const bool line = errors == ErrorReplies::EndTheExchange;
+      Net configure;
+      ConfigurationOperation read(configure.exchanges, configure.endpoint, configure, configure, errors);
+      ASSERT_TRUE(read.Start(FixedCard(kAccess)));
+      configure.exchanges.Deliver(ReplyCommand::Error, c.fields, kCard);
+      EXPECT_EQ(configure.exchanges.Count(), line ? 0u : 1u) << "no wait after it";
+      ASSERT_EQ(configure.configuration.has_value(), line);
+      if (line) {
+        EXPECT_EQ(configure.configuration->result, ConfigurationOutcome::Refused);
+        EXPECT_EQ(configure.configuration->codeText, c.code);
+        EXPECT_EQ(configure.configuration->code, c.code[0]);
+        EXPECT_EQ(Tell(*configure.configuration).window, c.window);
+      }
+
+      Net snmp;
+      SnmpOperation usm(snmp.exchanges, snmp.endpoint, snmp, snmp, errors);
+      ASSERT_TRUE(usm.Start(FixedCard(kAccess)));
+      snmp.exchanges.Deliver(ReplyCommand::Error, c.fields, kCard);
+      EXPECT_EQ(snmp.exchanges.Count(), line ? 0u : 1u);
+      ASSERT_EQ(snmp.usm.has_value(), line);
+      if (line) {
+        EXPECT_EQ(snmp.usm->codeText, c.code);
+        EXPECT_EQ(Tell(*snmp.usm).window, c.window);
+      }
+    }
+  }
+}
+
+// A card's "Error" answer in the lines people read: the code as the card
+// sent it (escaped, at most 8 characters), its meaning where the window's
+// first byte gives one; bare where JSON and CSV have always carried it. The
+// report keeps its number; a code that is no number, its first byte's value.
+TEST(Refused, TheCodeAsTheCardSentItBesideItsMeaning) {
+  const struct {
+    std::string code;
     const char* explained;
     const char* bare;
+    int number;          // in the report
+    nlohmann::json json; // in upgrade --json
   } cases[] = {
-      {'1', "refused (Error 1: packet format)", "refused (Error 1)"},
-      {'2', "refused (Error 2: account or password)", "refused (Error 2)"},
-      {'3', "refused (Error 3)", "refused (Error 3)"},
-      {'x', "refused (Error x)", "refused (Error x)"},
+      {"1", "refused (Error 1: packet format)", "refused (Error 1)", 1, 1},
+      {"2", "refused (Error 2: account or password)", "refused (Error 2)", 2, 2},
+      {"3", "refused (Error 3)", "refused (Error 3)", 3, 3},
+      {"-1", "refused (Error -1)", "refused (Error -1)", -1, -1},
+      {"99999", "refused (Error 99999)", "refused (Error 99999)", 99999, 99999},
+      {"21", "refused (Error 21: account or password)", "refused (Error 21)", 21, 21},
+      {"x", "refused (Error x)", "refused (Error x)", 'x', "x"},
+      {"1a", "refused (Error 1a: packet format)", "refused (Error 1a)", '1', "1a"},
+      {"", "refused (Error ?)", "refused (Error ?)", 0, ""},
+      {"\x1b[2J0123456789", "refused (Error \\x1b[2J0123)", "refused (Error \\x1b[2J0123)", 0x1b, "\x1b[2J0123"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(RefusedText(c.code), c.explained);
     EXPECT_EQ(RefusedText(c.code, false), c.bare);
-    // The transfers' line, and a report's card read back.
+    // The transfers' line, their JSON, and the report.
     CardResult result;
     result.End(CardOutcome::Refused, c.code);
     EXPECT_EQ(ResultText(result), c.explained);
-    EXPECT_EQ(OutcomeText(result.card), c.explained);
+    EXPECT_EQ(result.card.error, c.number);
+    EXPECT_EQ(nlohmann::json::parse(ResultsJson({result}))[0]["error"], c.json);
+    // Read back, a report has the number alone.
+    const std::string again = RefusedText(std::to_string(c.number));
+    EXPECT_EQ(OutcomeText(result.card), again);
   }
 }
 

@@ -120,7 +120,7 @@ class UsmCommand : public Command, private SnmpOperation::Host, private IUsmEdit
     const bool unsentWrite = o.result == UsmOutcome::NotSent && tableRead_;
     if (o.result == UsmOutcome::NoReply || o.result == UsmOutcome::Refused ||
         (o.result == UsmOutcome::NotSent && !unsentWrite)) {
-      if (o.result == UsmOutcome::Refused) io.err << ErrorText(o.code) << "\n";
+      if (o.result == UsmOutcome::Refused) io.err << ErrorText(o.codeText) << "\n";
       const std::string why = Unreachable(o.unsent) ? std::string(": ") + OutcomeWord(UnsentOutcome(o.unsent)) : "";
       return Fail(io, ExitStatus::Failed, "no SNMPv3 table from " + FormatIPv4(device->address) + why);
     }
