@@ -52,8 +52,8 @@ int OpenBackupDirectory(const std::string& path, std::string& error) {
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
   if (st.st_uid != ::geteuid()) {
-    error = "the backup directory " + EscapedLocal(path) + " belongs to another user (uid " + std::to_string(st.st_uid) +
-            "); backups are kept only in a directory of your own";
+    error = "the backup directory " + EscapedLocal(path) + " belongs to another user (uid " +
+            std::to_string(st.st_uid) + "); backups are kept only in a directory of your own";
   } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
     error = "the backup directory " + EscapedLocal(path) + " may be written by others (mode " + mode +
             "); backups are kept only in a directory that you alone may write (chmod go-w)";

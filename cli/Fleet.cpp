@@ -22,7 +22,8 @@ std::optional<int> Count(const std::string& option, const std::string& text, int
   const bool digits = !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
   const int n = digits ? std::stoi(text) : -1;
   if (n < lo || n > hi) {
-    error = option + " " + EscapedLocal(text) + " is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    error =
+        option + " " + EscapedLocal(text) + " is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
     return std::nullopt;
   }
   return n;

@@ -131,7 +131,8 @@ std::optional<CardReport> ReadCard(const Fields& f, std::string& error) {
     if (text->empty()) continue;
     *out = ParseTime(*text);
     if (!*out) {
-      error = std::string("the ") + name + " time " + Printable(*text) + " is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)";
+      error = std::string("the ") + name + " time " + Printable(*text) +
+              " is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)";
       return std::nullopt;
     }
   }

@@ -106,7 +106,8 @@ std::optional<int> Count(const std::string& option, const std::string& text, int
   errno = 0;
   const long n = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end || errno || n < lo || n > hi) {
-    error = option + " " + EscapedLocal(text) + " is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    error =
+        option + " " + EscapedLocal(text) + " is not a number from " + std::to_string(lo) + " to " + std::to_string(hi);
     return std::nullopt;
   }
   return int(n);

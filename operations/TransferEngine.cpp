@@ -54,7 +54,8 @@ bool TransferEngine::Over() const {
 }
 
 void TransferEngine::Tell(std::size_t i, TransferEvent::Kind kind, const std::string& code) {
-  if (onEvent) onEvent(i, TransferEvent{kind, cards_[i].card.label, code.empty() ? '\0' : code[0], cards_[i].unsent, code});
+  if (onEvent)
+    onEvent(i, TransferEvent{kind, cards_[i].card.label, code.empty() ? '\0' : code[0], cards_[i].unsent, code});
 }
 
 bool TransferEngine::CommandOne(std::int64_t now) {

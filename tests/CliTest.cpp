@@ -545,7 +545,8 @@ TEST_F(CliCredentials, PasswordVariablesLeaveTheEnvironmentAtStart) {
   // Each variable that a command's help names for a password is among them.
   const std::string help = CompletionData(AllCommands(), "corvane-cli", "", {});
   for (std::size_t at = help.find("$CORVANE_"); at != std::string::npos; at = help.find("$CORVANE_", at + 1)) {
-    const std::string name = help.substr(at + 1, help.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", at + 1) - at - 1);
+    const std::string name =
+        help.substr(at + 1, help.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", at + 1) - at - 1);
     if (name.find("PASSWORD") != std::string::npos) {
       EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     }

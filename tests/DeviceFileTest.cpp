@@ -199,10 +199,12 @@ TEST(DeviceFile, APlainListOfAddressesIsADeviceFile) {
   }
   const std::pair<const char*, const char*> refused[] = {
       {"10.0.0.1\n10.0.0.300\n", "line 2: \"10.0.0.300\" is not an IPv4 address (four numbers 0 to 255)"},
-      {"10.0.0.1\n10.0.0.2,admin\n", "line 2: 2 fields in a list of addresses (without a header, a line holds one address)"},
+      {"10.0.0.1\n10.0.0.2,admin\n",
+       "line 2: 2 fields in a list of addresses (without a header, a line holds one address)"},
       {"10.0.0.1\naddress\n", "line 2: \"address\" is not an IPv4 address (four numbers 0 to 255)"},
       {"10.0.0.1\n0.0.0.0\n", "line 2: 0.0.0.0 is not a card's address"},
-      {"10.0.0.1,admin\n", "line 1 is not a device file header (address,account[,host name][,mac]) nor an IPv4 address"},
+      {"10.0.0.1,admin\n",
+       "line 1 is not a device file header (address,account[,host name][,mac]) nor an IPv4 address"},
   };
   for (const auto& [text, message] : refused) {
     EXPECT_FALSE(ParseDeviceFile(text, error)) << text;
@@ -225,7 +227,8 @@ TEST(DeviceFile, AFirstLineIsQuotedOnlyWhenItIsAHeader) {
       {"address,acount\n", "line 1: unknown column \"acount\" (a device file has address, account, host name, mac)"},
       {"Address,account,password\n", "line 1: a device file holds no passwords: remove the column \"password\""},
       {"address,account," + std::string(45, 'z') + "\n",
-       "line 1: unknown column \"" + std::string(40, 'z') + "\"... (a device file has address, account, host name, mac)"},
+       "line 1: unknown column \"" + std::string(40, 'z') +
+           "\"... (a device file has address, account, host name, mac)"},
   };
   for (const auto& [text, message] : cases) {
     std::string error;

@@ -425,7 +425,8 @@ class ConfigRestore : public Command {
           }
           const auto values = ParseAssignments(given, error);
           if (!values) {
-            session.refused = Said{{}, EscapedLocal(path) + ": " + error + "; nothing was sent", ExitStatus::BadArguments};
+            session.refused =
+                Said{{}, EscapedLocal(path) + ": " + error + "; nothing was sent", ExitStatus::BadArguments};
             return {};
           }
           return Write(session, *values, *card, c, io);

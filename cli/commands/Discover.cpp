@@ -61,7 +61,8 @@ bool SavePathUsable(const std::string& path, std::string& error) {
     return false;
   }
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    error = "--save " + EscapedLocal(path) + ": the folder " + EscapedLocal(dir) + " does not exist or cannot be written";
+    error =
+        "--save " + EscapedLocal(path) + ": the folder " + EscapedLocal(dir) + " does not exist or cannot be written";
     return false;
   }
   if (::access(path.c_str(), F_OK) == 0 && !ReadRegularFile(path, 0)) {
