@@ -42,7 +42,7 @@ void ReadFaults(const json& j, CardFaults& f) {
   f.noHostField = j.value("noHostField", f.noHostField);
   f.dropEvery = j.value("dropEvery", f.dropEvery);
   f.delayMs = j.value("delayMs", f.delayMs);
-  f.error = j.value("error", f.error);
+  if (j.contains("error")) f.error = j["error"].get<std::string>();
   f.malformed = j.value("malformed", f.malformed);
   f.neverFetch = j.value("neverFetch", f.neverFetch);
   f.loseOk = j.value("loseOk", f.loseOk);
@@ -224,8 +224,8 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
       Reply(card, reply, fromIp, fromPort);
       continue;
     }
-    if (!card.faults.error.empty()) {
-      Reply(card, std::string(kReplyTag) + "\tError\t" + card.faults.error + "\t", fromIp, fromPort);
+    if (card.faults.error) {
+      Reply(card, std::string(kReplyTag) + "\tError\t" + *card.faults.error + "\t", fromIp, fromPort);
       continue;
     }
     if (accountAt < 0 || int(fields.size()) <= accountAt + 1) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct CardFaults {
   bool noHostField = false;   // Discover reply without the host name field
   int dropEvery = 0;          // drops every n-th reply
   int delayMs = 0;            // answers this late
-  std::string error;          // answers every request but Discover with "Error" and this code
+  std::optional<std::string> error;  // answers every request but Discover with "Error" and this code ("" too)
   bool malformed = false;     // replies end before a required field
   bool neverFetch = false;    // accepts an Upgrade command but never fetches
   bool loseOk = false;        // fetches after an Upgrade command, but its "OK" never arrives

@@ -104,7 +104,7 @@ checking the firmware's CRC-32. Each command and each fetch is logged; a
 fetch with its size, CRC-32, MD5 and where it was stored. Faults, for both
 forms: "neverFetch": true answers "OK" and never fetches; "loseOk": true
 fetches but its "OK" never arrives; "fetchName": "x.bin" fetches that name
-instead; "error": "2" answers "Error" 2; "tftp":
+instead; "error": "2" answers "Error" 2 (any text, "" too); "tftp":
 {"stopAckAfter": N} acknowledges no block after block N.
 
 After a firmware image was fetched whole with the checksum the card was

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cli/Environment.h"
+#include "devices/Csv.h"
 
 namespace corvane::cli {
 
@@ -119,7 +120,7 @@ std::optional<Arguments> Command::Parse(const std::vector<std::string>& args, st
       std::vector<std::string> known = {"--help"};
       for (const auto& o : options_) known.push_back(o.name);
       const std::string hint = DidYouMean(name, known);
-      error = "unknown option " + name + (hint.empty() ? "" : ":" + hint);
+      error = "unknown option " + EscapedLocal(name) + (hint.empty() ? "" : ":" + hint);
       return std::nullopt;
     }
     if (option->valueName.empty()) {
@@ -167,7 +168,7 @@ std::optional<Arguments> Command::Parse(const std::vector<std::string>& args, st
     return std::nullopt;
   }
   if (!open && given > capacity) {
-    error = "unexpected argument " + parsed.positionals_[std::size_t(capacity)];
+    error = "unexpected argument " + EscapedLocal(parsed.positionals_[std::size_t(capacity)]);
     return std::nullopt;
   }
   return parsed;
@@ -242,7 +243,8 @@ ExitStatus Dispatch(const CommandTable& table, const std::vector<std::string>& a
     known.push_back("help");
   }
   const std::string hint = DidYouMean(args[0], known);
-  io.err << program << ": unknown " << (option ? "option " : "command ") << args[0] << (hint.empty() ? "" : ":" + hint)
+  io.err << program << ": unknown " << (option ? "option " : "command ") << EscapedLocal(args[0])
+         << (hint.empty() ? "" : ":" + hint)
          << " (see " << program << " --help)\n";
   return ExitStatus::BadArguments;
 }

@@ -344,12 +344,12 @@ std::optional<Assignments> ParseAssignments(const std::vector<std::string>& args
     const ConfigField* field = eq == std::string::npos ? nullptr : FindConfigField(name);
     if (eq == std::string::npos || (!field && name != kDate && name != kTime)) {
       if (eq == std::string::npos) {
-        error = arg + " is not FIELD=VALUE";
+        error = EscapedLocal(arg) + " is not FIELD=VALUE";
       } else {
         std::vector<std::string> known = SettingWords();
         for (std::string& w : known) w.pop_back();
         const std::string hint = Suggestion(name, known);
-        error = "unknown field " + name + (hint.empty() ? "" : ":" + hint.substr(1)) + " (see --help for the names)";
+        error = "unknown field " + EscapedLocal(name) + (hint.empty() ? "" : ":" + hint.substr(1)) + " (see --help for the names)";
       }
       return std::nullopt;
     }
@@ -365,7 +365,7 @@ std::optional<Assignments> ParseAssignments(const std::vector<std::string>& args
     }
     Assignment a{field, name, *text};
     if (!CheckValue(a, out, why)) {
-      error = name + "=" + arg.substr(eq + 1) + ": " + name + " " + why;
+      error = name + "=" + EscapedLocal(arg.substr(eq + 1)) + ": " + name + " " + why;
       return std::nullopt;
     }
     out.list.push_back(a);

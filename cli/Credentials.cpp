@@ -11,7 +11,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
+
+#include "devices/Csv.h"
 
 namespace corvane::cli {
 
@@ -50,22 +53,35 @@ extern "C" void RestoreAndReraise(int sig) {
   std::raise(sig);
 }
 
+// unsetenv takes the entries out of environ, but their bytes stay where
+// they were (for the variables the process started with, in the block that
+// /proc/PID/environ shows): they are overwritten too.
+void RemoveFromEnvironment(const std::string& name) {
+  std::vector<char*> entries;
+  for (char** e = environ; e && *e; ++e)
+    if (std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=') entries.push_back(*e);
+  ::unsetenv(name.c_str());
+  for (char* e : entries) ::explicit_bzero(e, std::strlen(e));
+}
+
 class ProcessInput : public ISecretInput {
  public:
   std::optional<std::string> Variable(const std::string& name) override {
+    if (const auto it = taken_.find(name); it != taken_.end()) return it->second;
     const char* v = std::getenv(name.c_str());
     if (!v) return std::nullopt;
     return std::string(v);
   }
   void Forget(const std::string& name) override {
-    // unsetenv takes the entries out of environ, but their bytes stay where
-    // they were (for the variables the process started with, in the block
-    // that /proc/PID/environ shows): they are overwritten too.
-    std::vector<char*> entries;
-    for (char** e = environ; e && *e; ++e)
-      if (std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=') entries.push_back(*e);
-    ::unsetenv(name.c_str());
-    for (char* e : entries) ::explicit_bzero(e, std::strlen(e));
+    if (const auto it = taken_.find(name); it != taken_.end()) {
+      ::explicit_bzero(it->second.data(), it->second.size());
+      taken_.erase(it);
+    }
+    RemoveFromEnvironment(name);
+  }
+  void Take(const std::string& name) {
+    if (const char* v = std::getenv(name.c_str())) taken_[name] = v;
+    RemoveFromEnvironment(name);
   }
   bool StdinIsTerminal() override { return ::isatty(STDIN_FILENO) == 1; }
   std::optional<std::string> Prompt(const std::string& prompt) override {
@@ -93,7 +109,15 @@ class ProcessInput : public ISecretInput {
     if (r != LineResult::Ok) return std::nullopt;
     return line;
   }
+
+ private:
+  std::map<std::string, std::string> taken_;  // taken out of the environment, not yet forgotten
 };
+
+ProcessInput& TheProcessInput() {
+  static ProcessInput input;
+  return input;
+}
 
 }  // namespace
 
@@ -103,9 +127,10 @@ bool KeepSecretsOutOfDumps() {
   return ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && noCore;
 }
 
-ISecretInput& ProcessSecretInput() {
-  static ProcessInput input;
-  return input;
+ISecretInput& ProcessSecretInput() { return TheProcessInput(); }
+
+void TakeSecretVariables(const std::vector<std::string>& names) {
+  for (const std::string& name : names) TheProcessInput().Take(name);
 }
 
 Option SecretFileOption(const SecretSource& source) {
@@ -120,14 +145,14 @@ std::optional<std::string> ObtainSecret(const SecretSource& source, const Argume
   if (const auto file = args.Value(source.fileOption)) {
     const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      error = source.fileOption + " " + *file + ": " + std::strerror(errno);
+      error = source.fileOption + " " + EscapedLocal(*file) + ": " + std::strerror(errno);
       return std::nullopt;
     }
     std::string line;
     const LineResult r = ReadFirstLine(fd, line);
     ::close(fd);
     if (r != LineResult::Ok) {
-      error = source.fileOption + " " + *file +
+      error = source.fileOption + " " + EscapedLocal(*file) +
               (r == LineResult::TooLong ? ": the first line is too long" : ": cannot be read");
       return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/Command.h"
 
@@ -38,6 +39,12 @@ class ISecretInput {
   virtual void Forget(const std::string& /*name*/) {}
 };
 ISecretInput& ProcessSecretInput();
+
+// Takes each of these variables out of the environment (what a child would
+// inherit and what /proc/PID/environ shows, its bytes overwritten), whether
+// the command reads it or not; ProcessSecretInput gives the values it held
+// until they are forgotten. Called first thing in main.
+void TakeSecretVariables(const std::vector<std::string>& names);
 
 // While the process holds a password: no core file, and not dumpable (no
 // core, and /proc/PID/mem, environ and ptrace are closed to other

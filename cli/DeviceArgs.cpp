@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/DeviceArgs.h"
 
+#include "devices/Csv.h"
 #include "devices/DeviceFile.h"
 
 namespace corvane::cli {
@@ -8,16 +9,16 @@ namespace corvane::cli {
 std::optional<IPv4Bytes> ParseNetmask(std::string_view text, std::string& error) {
   const auto mask = ParseDottedQuad(text);
   if (!mask) {
-    error = std::string(text) + " is not a dotted quad (four numbers 0 to 255)";
+    error = EscapedLocal(text) + " is not a dotted quad (four numbers 0 to 255)";
     return std::nullopt;
   }
   const std::uint32_t m = ToHostOrder(*mask);
   if (m & (~m >> 1)) {  // a zero bit followed by a one bit
-    error = std::string(text) + " is not a subnet mask (its one bits must be contiguous from the left)";
+    error = EscapedLocal(text) + " is not a subnet mask (its one bits must be contiguous from the left)";
     return std::nullopt;
   }
   if ((*mask)[0] != 255) {
-    error = std::string(text) + " is shorter than 255.0.0.0: the sweep covers one network of at most that size";
+    error = EscapedLocal(text) + " is shorter than 255.0.0.0: the sweep covers one network of at most that size";
     return std::nullopt;
   }
   return mask;
@@ -33,7 +34,7 @@ std::optional<DeviceArg> ParseDevice(std::string_view text, std::string& error) 
   std::string why;
   const auto bytes = ParseCardAddress(address, why);
   if (!bytes || !CheckAccount(d.account, why)) {
-    error = std::string(text) + ": " + why;
+    error = EscapedLocal(text) + ": " + why;
     return std::nullopt;
   }
   d.address = *bytes;

@@ -76,7 +76,7 @@ std::string Places(const AccountCards& g, bool oneFile) {
       out += p.address;
       continue;
     }
-    if (!oneFile) out += p.file + " ";
+    if (!oneFile) out += EscapedLocal(p.file) + " ";
     out += p.runs.size() == 1 && p.runs[0].first == p.runs[0].second ? "line " : "lines ";
     for (std::size_t i = 0; i < p.runs.size(); ++i) {
       out += (i ? ", " : "") + std::to_string(p.runs[i].first);
@@ -121,13 +121,14 @@ std::optional<std::vector<DeviceArg>> GatherDevices(const Arguments& args, const
   };
   for (const std::string& text : deviceArgs) {
     const auto d = ParseDevice(text, error);
-    if (!d || !add(*d, "the argument " + text)) return std::nullopt;
+    if (!d || !add(*d, "the argument " + EscapedLocal(text))) return std::nullopt;
   }
   for (const std::string& path : args.Values("--devices")) {
     const auto entries = ReadDeviceFile(path, error);
     if (!entries) return std::nullopt;
     for (const auto& e : *entries) {
-      if (!add(DeviceArg{e.address, e.account, e.hostName, e.mac, path, e.line}, path + ": line " + std::to_string(e.line)))
+      if (!add(DeviceArg{e.address, e.account, e.hostName, e.mac, path, e.line},
+               EscapedLocal(path) + ": line " + std::to_string(e.line)))
         return std::nullopt;
     }
   }
@@ -142,7 +143,7 @@ std::optional<std::string> DifferentAccountsMessage(const std::vector<DeviceArg>
   const auto groups = ByAccount(devices, nullptr);
   if (groups.size() < 2) return std::nullopt;
   const std::string* file = OneFile(groups);
-  return (file ? *file + ": its cards" : std::string("the cards")) + " have different accounts: " +
+  return (file ? EscapedLocal(*file) + ": its cards" : std::string("the cards")) + " have different accounts: " +
          AccountsAndPlaces(groups, file != nullptr) + "; a batch is served with one (--batch-account)";
 }
 
@@ -152,7 +153,7 @@ std::optional<std::string> BatchAccountOverridesMessage(const std::vector<Device
   if (groups.empty()) return std::nullopt;
   const std::string* file = OneFile(groups);
   return "--batch-account " + QuotedExcerpt(batchAccount) + " overrides the accounts of " +
-         (file ? *file : std::string("the cards")) + ": " + AccountsAndPlaces(groups, file != nullptr);
+         (file ? EscapedLocal(*file) : std::string("the cards")) + ": " + AccountsAndPlaces(groups, file != nullptr);
 }
 
 }  // namespace corvane::cli

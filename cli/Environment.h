@@ -13,9 +13,12 @@ namespace corvane::cli {
 struct EnvironmentVariable {
   std::string name;  // "CORVANE_PASSWORD", or two read together: "LISTEN_FDS, LISTEN_PID"
   std::string help;
+  bool secret = false;  // a password: taken out of the environment at start
 };
 
 const std::vector<EnvironmentVariable>& EnvironmentVariables();
+// The names of the secret ones.
+std::vector<std::string> SecretVariableNames();
 // --version; --help is every command's.
 const std::vector<Option>& ProgramOptions();
 

@@ -24,7 +24,7 @@ std::optional<int> OptionNumber(const std::string& option, const std::string& te
   const bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
   const long long n = digits ? std::stoll(text) : -1;
   if (n < lo || n > hi) {
-    error = option + " " + Printable(text) + " is not a number from " + std::to_string(lo) + " to " +
+    error = option + " " + EscapedLocal(text) + " is not a number from " + std::to_string(lo) + " to " +
             std::to_string(hi);
     return std::nullopt;
   }

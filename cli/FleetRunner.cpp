@@ -19,21 +19,25 @@ constexpr int kProgressMs = 100;
 
 std::string CardWord(const CardResult& r) {
   if (r.outcome == CardOutcome::Refused) {
-    if (r.code) return RefusedText(r.code);
     if (!r.answer.empty()) return "refused (answered \"" + Printable(r.answer) + "\")";
+    return RefusedText(r.codeText);
   }
   return Printable(OutcomeWord(r.outcome, r.version));
 }
 
 std::string CardWordPlain(const CardResult& r) {
-  if (r.outcome == CardOutcome::Refused && r.code) return RefusedText(r.code, false);
+  if (r.outcome == CardOutcome::Refused && r.answer.empty()) return RefusedText(r.codeText, false);
   return CardWord(r);
 }
 
 nlohmann::ordered_json CardJson(const FleetCard& card, const CardResult& r) {
   nlohmann::ordered_json j = {{"address", FormatIPv4(card.address)},
                               {"outcome", Latin1ToUtf8(OutcomeWord(r.outcome, r.version))}};
-  if (r.outcome == CardOutcome::Refused && r.code) j["error"] = ErrorNumber(r);
+  // A refusal's code: its number, else its text as the line shows it.
+  if (r.outcome == CardOutcome::Refused && r.answer.empty()) {
+    if (const auto n = ErrorCodeNumber(r.codeText)) j["error"] = *n;
+    else j["error"] = Latin1ToUtf8(r.codeText.substr(0, kShownErrorCode));
+  }
   if (r.block) j["block"] = *r.block;
   return j;
 }

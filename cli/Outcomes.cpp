@@ -15,9 +15,13 @@ std::string ErrorMeaning(char code) {
   }
 }
 
-std::string RefusedText(char code, bool withMeaning) {
-  const std::string meaning = withMeaning ? ErrorMeaning(code) : std::string();
-  return "refused (Error " + Printable(std::string(1, code)) + (meaning.empty() ? "" : ": " + meaning) + ")";
+std::string ShownErrorCode(std::string_view code) {
+  return code.empty() ? "?" : Printable(code.substr(0, kShownErrorCode));
+}
+
+std::string RefusedText(std::string_view code, bool withMeaning) {
+  const std::string meaning = withMeaning && !code.empty() ? ErrorMeaning(code[0]) : std::string();
+  return "refused (Error " + ShownErrorCode(code) + (meaning.empty() ? "" : ": " + meaning) + ")";
 }
 
 std::string CardWordsHelp() {

@@ -99,7 +99,7 @@ void DryRun(const FleetArgs& fleet, const std::string& path, std::optional<std::
   std::size_t told = 0;
   for (const CardResult& r : checked) told += r.outcome == CardOutcome::NotReached;
   io.out << "dry run, no card commanded: would tell " << told << (told == 1 ? " card" : " cards") << " to fetch "
-         << Printable(path);
+         << EscapedLocal(path);
   if (checksum) io.out << " (CRC-32 " << ChecksumHex(*checksum) << ")";
   io.out << "\n";
   const FleetRules& rules = fleet.rules;
@@ -127,12 +127,12 @@ std::optional<int> InheritedTftpSocket() { return g_inheritedTftp; }
 std::optional<std::string> ImageRefusal(const std::string& path, bool force) {
   if (force) return std::nullopt;
   if (!QualifiesAsFirmwareName(BaseName(path)))
-    return Printable(path) + ": the name does not contain \".bin\", so it is not read as a firmware image; "
+    return EscapedLocal(path) + ": the name does not contain \".bin\", so it is not read as a firmware image; "
                                  "nothing sent (--force sends it anyway)";
   const FirmwareImageInfo info = ReadFirmwareImageInfo(path);
   // Not read at all: the file checks say why, with their own message.
   if (!info.layout || IsCorrectUpgradeImage(info)) return std::nullopt;
-  return Printable(path) + ": not a correct upgrade file (its product and version cannot be read); nothing "
+  return EscapedLocal(path) + ": not a correct upgrade file (its product and version cannot be read); nothing "
                                "sent (--force sends it anyway)";
 }
 
@@ -173,7 +173,8 @@ ExitStatus RunTransfer(bool firmware, const std::string& file, const Arguments& 
   if (!fleet) return fail(ExitStatus::BadArguments, error);
   if (fleet->cards.empty()) {
     if (!args.Has("--retry-from")) return fail(ExitStatus::BadArguments, "needs DEVICE or --devices FILE");
-    io.err << invocation << ": every card of " << *args.Value("--retry-from") << " ended well; nothing to retry\n";
+    io.err << invocation << ": every card of " << EscapedLocal(*args.Value("--retry-from"))
+           << " ended well; nothing to retry\n";
     return ExitStatus::Done;
   }
   TransferWork work;
@@ -188,7 +189,10 @@ ExitStatus RunTransfer(bool firmware, const std::string& file, const Arguments& 
     work.verifySeconds = seconds;
   }
   work.match = {args.Has("--allow-other-product"), args.Has("--allow-older"), args.Has("--reinstall")};
-  // A junk image is refused before any password is asked for.
+  // A file the server cannot send, and a junk image, are refused before any
+  // password is asked for.
+  if (const auto big = TftpSizeProblem(file))
+    return fail(ExitStatus::BadArguments, EscapedLocal(file) + ": " + *big + "; nothing sent");
   if (firmware)
     if (const auto refusal = ImageRefusal(file, args.Has("--force"))) return fail(ExitStatus::BadArguments, *refusal);
   std::set<std::uint32_t> seen;
@@ -203,17 +207,17 @@ ExitStatus RunTransfer(bool firmware, const std::string& file, const Arguments& 
     // The dialog's checks of the file, with its messages.
     Checked<std::string> checked = CheckFile(firmware, fleet->single, work.path);
     if (const auto* refusal = std::get_if<Refusal>(&checked))
-      return fail(ExitStatus::BadArguments, Printable(file) + ": " + OneLine(refusal->text));
+      return fail(ExitStatus::BadArguments, EscapedLocal(file) + ": " + OneLine(refusal->text));
     work.name = std::move(std::get<std::string>(checked));
   }
   work.bytes = Snapshot(work.path);
-  if (!work.bytes) return fail(ExitStatus::BadArguments, Printable(file) + ": cannot be read");
+  if (!work.bytes) return fail(ExitStatus::BadArguments, EscapedLocal(file) + ": cannot be read");
   work.checksum = std::int32_t(Crc32(work.bytes->data(), work.bytes->size()));
   if (firmware) {
     const FirmwareImageInfo info = ReadFirmwareImageInfo(work.path);
     work.image = {info.product, info.version};
     if (!work.image.Readable())
-      io.err << invocation << ": " << Printable(file)
+      io.err << invocation << ": " << EscapedLocal(file)
              << ": cannot read the image's product and version; the cards are not checked against it\n";
   }
   // One card after the other, a batch goes no further than a broken fetch.

@@ -8,6 +8,7 @@
 
 #include "cli/Completion.h"
 #include "cli/Credentials.h"
+#include "cli/Environment.h"
 #include "cli/StopSignals.h"
 #include "cli/Transfer.h"
 #include "cli/commands/Commands.h"
@@ -27,8 +28,10 @@ constexpr const char* kIntro =
 
 int main(int argc, char** argv) {
   using namespace corvane::cli;
-  // Before any password is read: no core file, and not dumpable.
+  // Before any password is read: no core file, and not dumpable; then every
+  // password variable out of the environment, used or not.
   KeepSecretsOutOfDumps();
+  TakeSecretVariables(SecretVariableNames());
   // Port 69 handed over by socket activation: taken first, since taking it
   // changes the environment.
   KeepInheritedTftpSocket(corvane::TakeInheritedDatagramSocket());

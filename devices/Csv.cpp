@@ -17,6 +17,7 @@ void AppendLatin1(std::string& out, unsigned char c) {
 }
 
 bool Guarded(char first) { return first == '=' || first == '+' || first == '-' || first == '@' || first == '\''; }
+bool IsSeparator(char c) { return c == ',' || c == ';' || c == '\t'; }
 }  // namespace
 
 std::string Latin1ToUtf8(std::string_view bytes) {
@@ -78,10 +79,9 @@ std::size_t Utf8Length(std::string_view text, std::size_t i, std::uint32_t& code
   if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   return n;
 }
-}  // namespace
 
-std::string QuotedExcerpt(std::string_view text, std::size_t maxChars) {
-  std::string out = "\"";
+// Escapes text into out up to maxChars characters; where it stopped.
+std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t maxChars, bool quoted) {
   std::size_t shown = 0, i = 0;
   char buf[8];
   while (i < text.size() && shown < maxChars) {
@@ -96,21 +96,40 @@ std::string QuotedExcerpt(std::string_view text, std::size_t maxChars) {
       out += buf;
       i += n;
     } else {
-      if (code == '"' || code == '\\') out += '\\';
+      if (quoted && (code == '"' || code == '\\')) out += '\\';
       out.append(text.substr(i, n));
       i += n;
     }
     ++shown;
   }
+  return i;
+}
+}  // namespace
+
+std::string QuotedExcerpt(std::string_view text, std::size_t maxChars) {
+  std::string out = "\"";
+  const std::size_t stopped = AppendEscaped(out, text, maxChars, true);
   out += '"';
-  if (i < text.size()) out += "...";
+  if (stopped < text.size()) out += "...";
+  return out;
+}
+
+std::string EscapedLocal(std::string_view text) {
+  std::string out;
+  AppendEscaped(out, text, text.size(), false);
   return out;
 }
 
 std::string CsvField(std::string_view bytes) {
-  std::string t = Printable(bytes);
-  if (!t.empty() && Guarded(t[0])) t.insert(0, 1, '\'');
-  if (t.find_first_of(",\"") == std::string::npos) return t;
+  const std::string printable = Printable(bytes);
+  // A cell starts at the field's start and after every separator that a
+  // spreadsheet may split on, whatever separator it was set to.
+  std::string t;
+  for (std::size_t i = 0; i < printable.size(); ++i) {
+    if ((i == 0 || IsSeparator(printable[i - 1])) && Guarded(printable[i])) t += '\'';
+    t += printable[i];
+  }
+  if (t.find_first_of(",;\t\"") == std::string::npos) return t;
   std::string out = "\"";
   for (char c : t) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
@@ -177,8 +196,13 @@ std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::strin
 }
 
 std::optional<std::string> CsvText(std::string_view field) {
-  if (field.size() >= 2 && field[0] == '\'' && Guarded(field[1])) field.remove_prefix(1);
-  return Utf8ToLatin1(field);
+  std::string unguarded;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const bool cellStart = i == 0 || IsSeparator(field[i - 1]);
+    if (cellStart && field[i] == '\'' && i + 1 < field.size() && Guarded(field[i + 1])) continue;
+    unguarded += field[i];
+  }
+  return Utf8ToLatin1(unguarded);
 }
 
 }  // namespace corvane

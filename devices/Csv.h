@@ -25,10 +25,15 @@ std::string Printable(std::string_view bytes);
 // quote saying so. Whatever a file holds, the terminal shows it inert and
 // short.
 std::string QuotedExcerpt(std::string_view text, std::size_t maxChars = 40);
+// The same escapes for local text that a message carries as it stands (a
+// path, an argument): whole, without the quotes, a quote or a backslash as
+// it is. Plain text comes out unchanged.
+std::string EscapedLocal(std::string_view text);
 
-// One CSV cell: Printable, a leading ' before = + - @ (formula guard) and
-// before ' (so that reading drops exactly the guard), quoted when it holds a
-// comma or a quote.
+// One CSV cell: Printable, a ' before = + - @ (formula guard) and before '
+// (so that reading drops exactly the guard) at the start and after each
+// comma, semicolon or tab (a spreadsheet set to split on one of them starts
+// a cell there), quoted when it holds one of these or a quote.
 std::string CsvField(std::string_view bytes);
 
 struct CsvRecord {
@@ -41,7 +46,7 @@ struct CsvRecord {
 // CsvText reads one. Nothing, with error naming the line, for a quote in an
 // unquoted field, text after a closing quote, or a quote never closed.
 std::optional<std::vector<CsvRecord>> ParseCsv(std::string_view text, std::string& error);
-// A cell as CsvField wrote it, back as wire bytes: the guard dropped, UTF-8
+// A cell as CsvField wrote it, back as wire bytes: the guards dropped, UTF-8
 // to Latin-1. Nothing when it is not UTF-8 or holds a character beyond Latin-1.
 std::optional<std::string> CsvText(std::string_view field);
 

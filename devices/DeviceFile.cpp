@@ -62,6 +62,26 @@ bool IsAddressList(const CsvRecord& first) {
   return !f.empty() && f.front() >= '0' && f.front() <= '9';
 }
 
+// The field of a known column, by a header's name; -1 for none.
+int HeaderField(std::string_view name) {
+  const std::string key = HeaderKey(name);
+  for (const auto& h : kHeaderNames)
+    if (key == h.name) return h.field;
+  return -1;
+}
+
+// What any file's first line may be quoted for: a line that names a column
+// of ours is a header, with typos. Of any other line (a file given by
+// mistake, perhaps one its reader may not read) nothing is quoted.
+bool LooksLikeHeader(const CsvRecord& first) {
+  return std::any_of(first.fields.begin(), first.fields.end(), [](const std::string& f) { return HeaderField(f) >= 0; });
+}
+
+std::string NotAHeader(const CsvRecord& first) {
+  return "line " + std::to_string(first.line) +
+         " is not a device file header (address,account[,host name][,mac]) nor an IPv4 address";
+}
+
 std::optional<std::vector<DeviceFileEntry>> ParseAddressList(const std::vector<CsvRecord>& records,
                                                              std::string& error) {
   std::vector<DeviceFileEntry> entries;
@@ -76,7 +96,8 @@ std::optional<std::vector<DeviceFileEntry>> ParseAddressList(const std::vector<C
     e.line = record.line;
     const auto address = ParseFileAddress(field, field, error);
     if (!address) {
-      error = Line(record.line) + error;
+      // The first line told only that it starts with a digit.
+      error = &record == &records.front() ? NotAHeader(record) : Line(record.line) + error;
       return std::nullopt;
     }
     e.address = *address;
@@ -89,7 +110,7 @@ std::optional<std::vector<DeviceFileEntry>> ParseAddressList(const std::vector<C
 std::optional<IPv4Bytes> ParseCardAddress(std::string_view text, std::string& error) {
   const auto bytes = ParseDottedQuad(text);
   if (!bytes) {
-    error = std::string(text) + " is not an IPv4 address (four numbers 0 to 255)";
+    error = EscapedLocal(text) + " is not an IPv4 address (four numbers 0 to 255)";
     return std::nullopt;
   }
   if (*bytes == IPv4Bytes{}) {
@@ -137,13 +158,15 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
   }
   const CsvRecord& header = records->front();
   if (IsAddressList(header)) return ParseAddressList(*records, error);
+  if (!LooksLikeHeader(header)) {
+    error = NotAHeader(header);
+    return std::nullopt;
+  }
   std::vector<int> columns;  // the field of each column
   std::array<bool, kFields> seen{};
   for (const std::string& name : header.fields) {
     const std::string key = HeaderKey(name);
-    int field = -1;
-    for (const auto& h : kHeaderNames)
-      if (key == h.name) field = h.field;
+    const int field = HeaderField(name);
     if (key.find("password") != std::string::npos) {
       error = Line(header.line) + "a device file holds no passwords: remove the column " + QuotedExcerpt(name);
       return std::nullopt;
@@ -219,22 +242,22 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
 std::optional<std::vector<DeviceFileEntry>> ReadDeviceFile(const std::string& path, std::string& error) {
   const auto content = ReadRegularFile(path, kDeviceFileMaxBytes + 1);
   if (!content) {
-    error = path + ": cannot be read (no such regular file, or no permission)";
+    error = EscapedLocal(path) + ": cannot be read (no such regular file, or no permission)";
     return std::nullopt;
   }
   if (content->size() > kDeviceFileMaxBytes) {
-    error = path + ": larger than " + std::to_string(kDeviceFileMaxBytes >> 20) + " MiB, no device file";
+    error = EscapedLocal(path) + ": larger than " + std::to_string(kDeviceFileMaxBytes >> 20) + " MiB, no device file";
     return std::nullopt;
   }
   auto entries = ParseDeviceFile(*content, error);
-  if (!entries) error = path + ": " + error;
+  if (!entries) error = EscapedLocal(path) + ": " + error;
   return entries;
 }
 
 bool WriteDeviceFile(const std::string& path, const std::vector<DeviceFileEntry>& entries, std::string& error) {
   std::string why;
   if (SaveFileSafely(path, FormatDeviceFile(entries), why)) return true;
-  error = path + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
+  error = EscapedLocal(path) + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
   return false;
 }
 

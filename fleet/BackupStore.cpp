@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,25 +37,25 @@ int OpenBackupDirectory(const std::string& path, std::string& error) {
     if (at < path.size() && path[at] != '/') continue;
     const std::string part = path.substr(0, at);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = "cannot create the directory " + part + ": " + std::strerror(errno);
+      error = "cannot create the directory " + EscapedLocal(part) + ": " + std::strerror(errno);
       return -1;
     }
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st{};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
-    error = errno == ENOTDIR ? path + " is not a directory"
-                             : "cannot open the directory " + path + ": " + std::strerror(errno);
+    error = errno == ENOTDIR ? EscapedLocal(path) + " is not a directory"
+                             : "cannot open the directory " + EscapedLocal(path) + ": " + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     return -1;
   }
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
   if (st.st_uid != ::geteuid()) {
-    error = "the backup directory " + path + " belongs to another user (uid " + std::to_string(st.st_uid) +
-            "); backups are kept only in a directory of your own";
+    error = "the backup directory " + EscapedLocal(path) + " belongs to another user (uid " +
+            std::to_string(st.st_uid) + "); backups are kept only in a directory of your own";
   } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-    error = "the backup directory " + path + " may be written by others (mode " + mode +
+    error = "the backup directory " + EscapedLocal(path) + " may be written by others (mode " + mode +
             "); backups are kept only in a directory that you alone may write (chmod go-w)";
   } else {
     return fd;
@@ -113,7 +114,7 @@ std::optional<std::string> WriteBackupIn(const std::string& directory, const std
     const int fd = ::openat(dir, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
+      error = "cannot write " + EscapedLocal(path) + ": " + std::strerror(errno);
       failed = true;
       break;
     }
@@ -121,7 +122,7 @@ std::optional<std::string> WriteBackupIn(const std::string& directory, const std
     const int why = ok ? 0 : errno;
     if (::close(fd) != 0 || !ok) {
       ::unlinkat(dir, file.c_str(), 0);
-      error = "cannot write " + path + (ok ? "" : std::string(": ") + std::strerror(why));
+      error = "cannot write " + EscapedLocal(path) + (ok ? "" : std::string(": ") + std::strerror(why));
       failed = true;
     }
     if (failed) break;
@@ -129,7 +130,7 @@ std::optional<std::string> WriteBackupIn(const std::string& directory, const std
     written = path;
   }
   ::close(dir);
-  if (!written && !failed) error = "too many backups named " + name + " in " + directory;
+  if (!written && !failed) error = "too many backups named " + name + " in " + EscapedLocal(directory);
   return written;
 }
 
@@ -141,6 +142,17 @@ std::optional<std::string> BackupStore::Save(const std::string& address, const D
 BackupContent BackupOf(const DeviceConfig& config) {
   std::string error;
   return *ReadBackup(ConfigJson(config).dump(), error);
+}
+
+std::vector<std::string> RestoreAssignments(const BackupContent& backup, const DeviceConfig& card) {
+  const BackupContent read = BackupOf(card);
+  const std::map<std::string, std::string> now(read.fields.begin(), read.fields.end());
+  std::vector<std::string> out;
+  for (const auto& [name, value] : backup.fields) {
+    const ConfigField* field = FindConfigField(name);
+    if (field && HasField(card, *field) && now.at(name) != value) out.push_back(name + "=" + value);
+  }
+  return out;
 }
 
 std::optional<BackupContent> ReadBackup(const std::string& text, std::string& error) {
@@ -158,7 +170,7 @@ std::optional<BackupContent> ReadBackup(const std::string& text, std::string& er
   bool shape[2] = {false, false};
   for (const auto& [name, value] : j.items()) {
     if (!names.contains(name)) {
-      error = "holds an unknown field \"" + Printable(name) + "\"";
+      error = "holds an unknown field " + QuotedExcerpt(name);
       return std::nullopt;
     }
     const auto& kind = names[name];

@@ -70,4 +70,11 @@ std::optional<BackupContent> ReadBackup(const std::string& text, std::string& er
 // The fields of a configuration as ReadBackup gives them for a backup of it.
 BackupContent BackupOf(const DeviceConfig& config);
 
+// What restoring the backup asks of a card that holds `card`: FIELD=VALUE
+// for each field of the card's shape whose value differs, in the backup's
+// order, for the checks of "config set". A field the card holds already is
+// left out, so that a value the card reported but a user could not type
+// goes back as it is.
+std::vector<std::string> RestoreAssignments(const BackupContent& backup, const DeviceConfig& card);
+
 }  // namespace corvane

@@ -66,7 +66,7 @@ CardResult ConfigurationFailure(const ConfigurationOutcome& o) {
     case R::Refused:
       r.outcome = CardOutcome::Refused;
       r.code = o.code;
-      r.codeText = std::string(1, o.code);
+      r.codeText = o.codeText;
       break;
     case R::Unsendable:
       r.outcome = CardOutcome::NotReached;

@@ -14,12 +14,7 @@ CardResult SharedAddressResult(const IPv4Bytes& address) {
   return r;
 }
 
-int ErrorNumber(const CardResult& r) {
-  const std::string& t = r.codeText;
-  if (!t.empty() && t.size() <= 9 && t.find_first_not_of("0123456789") == std::string::npos) return std::stoi(t);
-  const char c = t.empty() ? r.code : t[0];
-  return c >= '0' && c <= '9' ? c - '0' : static_cast<unsigned char>(c);
-}
+int ErrorNumber(const CardResult& r) { return ReportedError(r.codeText); }
 
 FleetRun::FleetRun(FleetNetwork& network, IFleetJob& job, std::vector<FleetCard> cards, FleetRules rules)
     : network_(network),

@@ -10,6 +10,7 @@
 #include "devices/DeviceFile.h"
 #include "fleet/JsonText.h"
 #include "platform/Files.h"
+#include "wire/Framing.h"
 
 namespace corvane {
 
@@ -79,13 +80,13 @@ std::optional<CardReport> ReadCard(const Fields& f, std::string& error) {
   c.account = f.account;
   const auto outcome = OutcomeFromWord(f.outcome, &c.version);
   if (!outcome) {
-    error = "unknown outcome " + QuotedExcerpt(f.outcome);
+    error = "unknown outcome " + QuotedExcerpt(Latin1ToUtf8(f.outcome));
     return std::nullopt;
   }
   c.outcome = *outcome;
   if (c.outcome == CardOutcome::Refused) {
     const auto n = ParseInteger(f.error);
-    if (!n || *n < 0 || *n > 0x7FFFFFFF) {
+    if (!n || *n < INT32_MIN || *n > INT32_MAX) {
       error = "a refused card needs its error number";
       return std::nullopt;
     }
@@ -106,7 +107,7 @@ std::optional<CardReport> ReadCard(const Fields& f, std::string& error) {
   if (!f.checksum.empty()) {
     const auto n = ParseInteger(f.checksum);
     if (!n || *n < INT32_MIN || *n > INT32_MAX) {
-      error = "the checksum " + f.checksum + " is not a 32-bit number";
+      error = "the checksum " + Printable(f.checksum) + " is not a 32-bit number";
       return std::nullopt;
     }
     c.checksum = std::int32_t(*n);
@@ -115,7 +116,8 @@ std::optional<CardReport> ReadCard(const Fields& f, std::string& error) {
     if (text->empty()) continue;
     *out = ParseTime(*text);
     if (!*out) {
-      error = std::string("the ") + name + " time " + *text + " is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)";
+      error = std::string("the ") + name + " time " + Printable(*text) +
+              " is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)";
       return std::nullopt;
     }
   }
@@ -222,6 +224,11 @@ std::optional<std::vector<CardReport>> ParseCsvReport(std::string_view text, std
 }
 }  // namespace
 
+int ReportedError(std::string_view code) {
+  if (const auto n = ErrorCodeNumber(code)) return *n;
+  return code.empty() ? 0 : static_cast<unsigned char>(code[0]);
+}
+
 std::optional<ReportFormat> ReportFormatOf(const std::string& path, std::string& error) {
   const auto dot = path.rfind('.');
   std::string ext = dot == std::string::npos || path.find('/', dot) != std::string::npos ? "" : path.substr(dot + 1);
@@ -229,7 +236,7 @@ std::optional<ReportFormat> ReportFormatOf(const std::string& path, std::string&
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   if (ext == "json") return ReportFormat::Json;
   if (ext == "csv") return ReportFormat::Csv;
-  error = path + ": a report is named .json or .csv";
+  error = EscapedLocal(path) + ": a report is named .json or .csv";
   return std::nullopt;
 }
 
@@ -259,7 +266,7 @@ bool WriteReport(const std::string& path, const std::vector<CardReport>& cards, 
   if (!format) return false;
   std::string why;
   if (SaveFileSafely(path, FormatReport(cards, *format), why)) return true;
-  error = path + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
+  error = EscapedLocal(path) + ": cannot be written" + (why.empty() ? "" : " (" + why + ")");
   return false;
 }
 
@@ -268,15 +275,15 @@ std::optional<std::vector<CardReport>> ReadReport(const std::string& path, std::
   if (!format) return std::nullopt;
   const auto content = ReadRegularFile(path, kReportMaxBytes + 1);
   if (!content) {
-    error = path + ": cannot be read (no such regular file, or no permission)";
+    error = EscapedLocal(path) + ": cannot be read (no such regular file, or no permission)";
     return std::nullopt;
   }
   if (content->size() > kReportMaxBytes) {
-    error = path + ": larger than " + std::to_string(kReportMaxBytes >> 20) + " MiB, no report";
+    error = EscapedLocal(path) + ": larger than " + std::to_string(kReportMaxBytes >> 20) + " MiB, no report";
     return std::nullopt;
   }
   auto cards = ParseReport(*content, *format, error);
-  if (!cards) error = path + ": " + error;
+  if (!cards) error = EscapedLocal(path) + ": " + error;
   return cards;
 }
 

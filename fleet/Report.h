@@ -24,7 +24,7 @@ struct CardReport {
   std::string account;  // wire bytes
   CardOutcome outcome = CardOutcome::NotReached;
   std::string version;   // skipped: already at version V
-  int error = 0;         // refused: the number of the card's "Error" answer
+  int error = 0;         // refused: the number of the card's "Error" answer (ReportedError)
   std::string file;      // the file's path as given (bytes, shown as Latin-1 like every text)
   std::optional<std::int32_t> checksum;  // as the Upgrade command announces it
   std::optional<ReportClock::time_point> start, end;  // none for a card not reached
@@ -32,6 +32,11 @@ struct CardReport {
 
   std::string Word() const { return OutcomeWord(outcome, version); }
 };
+
+// What a report keeps of a card's "Error" code: its number ("-1" is -1,
+// "99999" 99999); a code that is no number, as ever, its first byte's value
+// ("x" is 120), and none 0.
+int ReportedError(std::string_view code);
 
 enum class ReportFormat { Json, Csv };
 // By the name's extension: .json or .csv, in any case. Nothing, with error,

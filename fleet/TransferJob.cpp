@@ -130,9 +130,9 @@ class TransferJob::CardTurn : public ICardTurn {
       case TransferEvent::Completed: return Fetched(CardOutcome::Done);
       case TransferEvent::Unconfirmed: return Fetched(CardOutcome::Unconfirmed);
       case TransferEvent::Unanswered:
-        if (e.code) return Refused(e.code);
+        if (e.code) return Refused(e.code, e.codeText);
         return End(e.answered ? CardOutcome::NeverFetched : CardOutcome::NoResponse);
-      case TransferEvent::Refused: return Refused(e.code);
+      case TransferEvent::Refused: return Refused(e.code, e.codeText);
       case TransferEvent::Abandoned:
         if (cutting_) return End(CardOutcome::Interrupted);
         result_.block = e.block;
@@ -216,9 +216,9 @@ class TransferJob::CardTurn : public ICardTurn {
     job_.Command(*this, TransferCard{ip_, FormatIPv4(card_.address), credentials});
   }
 
-  void Refused(char code) {
+  void Refused(char code, const std::string& text) {
     result_.code = code;
-    result_.codeText = std::string(1, code);
+    result_.codeText = text;
     End(CardOutcome::Refused);
   }
 

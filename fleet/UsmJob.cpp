@@ -53,7 +53,7 @@ class UsmJob::CardTurn : public ICardTurn, private SnmpOperation::Host, private 
     switch (o.result) {
       case UsmOutcome::Refused:
         result_.code = o.code;
-        result_.codeText = std::string(1, o.code);
+        result_.codeText = o.codeText;
         return End(CardOutcome::Refused);
       case UsmOutcome::Written:
         if (!job_.work_.shows) return End(CardOutcome::Written);

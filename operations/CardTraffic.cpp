@@ -63,9 +63,9 @@ void CardTraffic::OnReply(ReplyCommand command, std::string_view fields, std::ui
       for (const Exchanges* e : exchanges) expected = expected || e->Expects(sender);
       if (!expected) return;
       if (t) {
+        // The code as the card sent it; the transfer's policy judges an empty one.
         FieldReader reader(fields);
-        std::string_view code;
-        if (reader.Next(code) && !code.empty()) t->engine->OnError(sender, code[0], t->now());
+        t->engine->OnError(sender, ReadErrorCode(reader), t->now());
       }
       deliver();
       if (onError) {

@@ -46,19 +46,21 @@ bool ConfigurationOperation::Start(CardSource card) {
 }
 
 namespace {
-char ErrorCode(FieldReader& fields) {
-  std::string_view code;
-  return fields.Next(code) && !code.empty() ? code[0] : 0;
+// Every code ends the exchange at once, an empty one too: no other answer
+// follows an "Error".
+ConfigurationOutcome RefusedBy(FieldReader& fields) {
+  ConfigurationOutcome o{ConfigurationOutcome::Refused};
+  o.codeText = ReadErrorCode(fields);
+  o.code = o.codeText.empty() ? 0 : o.codeText[0];
+  return o;
 }
 }  // namespace
 
 bool ConfigurationOperation::OnConfigure(ReplyCommand command, FieldReader& fields) {
   if (command == ReplyCommand::Error) {
     if (errors_ == ErrorReplies::ToController) return false;
-    const char code = ErrorCode(fields);
-    if (!code) return false;
     exchange_.reset();
-    host_.Ended({ConfigurationOutcome::Refused, code});
+    host_.Ended(RefusedBy(fields));
     return true;
   }
   DeviceConfig read = record_;
@@ -128,10 +130,8 @@ void ConfigurationOperation::Edit() {
 bool ConfigurationOperation::OnSetConfigure(ReplyCommand command, FieldReader& fields) {
   if (command == ReplyCommand::Error) {
     if (errors_ == ErrorReplies::ToController) return false;
-    const char code = ErrorCode(fields);
-    if (!code) return false;
     exchange_.reset();
-    host_.Ended({ConfigurationOutcome::Refused, code});
+    host_.Ended(RefusedBy(fields));
     return true;
   }
   std::string_view word;

@@ -48,12 +48,13 @@ struct ConfigurationOutcome {
     SharedAddress,    // more than one card answered the read: nothing was written
   };
   Result result = NotSent;
-  char code = 0;  // Refused: the error code's first byte
+  char code = 0;  // Refused: the error code's first byte (0: none)
   // NotSent: why the system would not send the request (Other for no card).
   // A SetConfigure the system has no route for ends NotSent at once, after
   // its wait was announced: the window's countdown then goes on as it would
   // for a card that stays silent.
   SendError unsent = SendError::None;
+  std::string codeText{};  // Refused: the error code as the card sent it (ReadErrorCode)
   // NoReply: the card did answer, but with a reply that could not be read.
   bool unreadable = false;
 };

@@ -50,11 +50,13 @@ bool SnmpOperation::Start(CardSource card) {
 bool SnmpOperation::OnReply(ReplyCommand command, FieldReader& fields) {
   if (command == ReplyCommand::Error) {
     if (errors_ == ErrorReplies::ToController) return false;
-    std::string_view code;
-    if (!fields.Next(code) || code.empty()) return false;
+    // Every code ends the exchange at once, an empty one too.
+    UsmOutcome refused{UsmOutcome::Refused};
+    refused.codeText = ReadErrorCode(fields);
+    refused.code = refused.codeText.empty() ? 0 : refused.codeText[0];
     exchange_.reset();
     reading_ = false;
-    host_.Ended({UsmOutcome::Refused, code[0]});
+    host_.Ended(refused);
     return true;
   }
   if (reading_) {

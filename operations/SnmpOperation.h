@@ -48,11 +48,12 @@ struct UsmOutcome {
     SharedAddress,  // more than one card answered the read: nothing was written
   };
   Result result = NotSent;
-  char code = 0;  // Refused: the error code's first byte
+  char code = 0;  // Refused: the error code's first byte (0: none)
   // NotSent: why the system would not send the request (Other for no card).
   // A SetSNMPv3 that has no route either way ends NotSent at once, after its
   // wait was announced.
   SendError unsent = SendError::None;
+  std::string codeText{};  // Refused: the error code as the card sent it (ReadErrorCode)
   // NoReply: the card did answer, but with a table that could not be read.
   bool unreadable = false;
 };

@@ -53,9 +53,10 @@ bool TransferEngine::Over() const {
   return exhausted_ || released_ || stop_ != TransferStop::None;
 }
 
-void TransferEngine::Tell(std::size_t i, TransferEvent::Kind kind, char code) {
+void TransferEngine::Tell(std::size_t i, TransferEvent::Kind kind, const std::string& code) {
   if (onEvent)
-    onEvent(i, TransferEvent{kind, cards_[i].card.label, code, cards_[i].unsent, cards_[i].answered, cards_[i].block});
+    onEvent(i, TransferEvent{kind, cards_[i].card.label, code.empty() ? '\0' : code[0], cards_[i].unsent, code,
+                             cards_[i].answered, cards_[i].block});
 }
 
 bool TransferEngine::CommandOne(std::int64_t now) {
@@ -76,7 +77,7 @@ bool TransferEngine::CommandOne(std::int64_t now) {
   }
   const std::size_t i = cards_.size();
   cards_.push_back(Card{std::move(*next)});
-  slots_.push_back(Slot{Phase::Commanded, policy_.waitMs > 0 ? now + policy_.waitMs : 0, 0});
+  slots_.push_back(Slot{Phase::Commanded, policy_.waitMs > 0 ? now + policy_.waitMs : 0, {}});
   const TransferCard& card = cards_[i].card;
   // The server must know what the card may fetch before the card asks.
   port_.Authorize(card.ip, name_);
@@ -99,10 +100,11 @@ void TransferEngine::Fill(std::int64_t now) {
   }
 }
 
-void TransferEngine::End(std::size_t i, Result result, TransferEvent::Kind kind, char code) {
+void TransferEngine::End(std::size_t i, Result result, TransferEvent::Kind kind, std::string code) {
   slots_[i].phase = Phase::Ended;
   cards_[i].result = result;
-  cards_[i].code = code;
+  cards_[i].code = code.empty() ? '\0' : code[0];
+  cards_[i].codeText = code;
   port_.Revoke(cards_[i].card.ip);
   if (result != Result::Done) {
     ++failures_;
@@ -117,7 +119,7 @@ void TransferEngine::OnTick(std::int64_t now) {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
     if ((s.phase == Phase::Commanded || s.phase == Phase::Answered) && s.deadline > 0 && now >= s.deadline)
-      End(i, slots_[i].error ? Result::Refused : Result::NoResponse, TransferEvent::Unanswered, slots_[i].error);
+      End(i, slots_[i].error.empty() ? Result::NoResponse : Result::Refused, TransferEvent::Unanswered, s.error);
   }
   if (policy_.fillAtOnce) Fill(now);
 }
@@ -125,7 +127,7 @@ void TransferEngine::OnTick(std::int64_t now) {
 void TransferEngine::EndWait(std::int64_t) {
   for (std::size_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].phase == Phase::Commanded)
-      End(i, slots_[i].error ? Result::Refused : Result::NoResponse, TransferEvent::Unanswered, slots_[i].error);
+      End(i, slots_[i].error.empty() ? Result::NoResponse : Result::Refused, TransferEvent::Unanswered, slots_[i].error);
 }
 
 void TransferEngine::Release() {
@@ -162,16 +164,17 @@ void TransferEngine::OnOk(std::uint32_t ip, std::int64_t now) {
   s.deadline = policy_.okGraceMs < 0 ? 0 : std::max(s.deadline, now) + policy_.okGraceMs;
 }
 
-void TransferEngine::OnError(std::uint32_t ip, char code, std::int64_t now) {
+void TransferEngine::OnError(std::uint32_t ip, std::string_view code, std::int64_t now) {
   const auto i = IndexOf(ip);
   // An error after the fetch began concerns no request of ours.
   if (i < 0 || slots_[std::size_t(i)].phase == Phase::Fetching) return;
-  if (policy_.anyErrorEnds || code == '2') {
-    End(std::size_t(i), Result::Refused, TransferEvent::Refused, code);
-    if (code == '2') stop_ = TransferStop::AccountRefused;
+  const char first = code.empty() ? '\0' : code[0];
+  if (policy_.anyErrorEnds || first == '2') {
+    End(std::size_t(i), Result::Refused, TransferEvent::Refused, std::string(code));
+    if (first == '2') stop_ = TransferStop::AccountRefused;
     if (policy_.fillAtOnce) Fill(now);
-  } else {
-    slots_[std::size_t(i)].error = code;  // the wait goes on; a time-out then ends it refused
+  } else if (first) {
+    slots_[std::size_t(i)].error = std::string(code);  // the wait goes on; a time-out then ends it refused
   }
 }
 

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "operations/UpgradeCommand.h"
@@ -74,6 +75,7 @@ struct TransferEvent {
   std::string card;  // its label
   char code = 0;     // Refused, or Unanswered after an "Error": the error code's first byte
   SendError unsent = SendError::None;  // Unsent: why
+  std::string codeText{};  // with code: the error code as the card sent it (ReadErrorCode)
   bool answered = false;  // the card said "OK" to its command
   int block = 0;          // the last block the card acknowledged
 };
@@ -116,6 +118,7 @@ class TransferEngine {
     Result result = Result::NotReached;
     char code = 0;                       // Refused: the card's error byte
     SendError unsent = SendError::None;  // Unsent: why
+    std::string codeText{};              // Refused: its error code as sent
     bool answered = false;               // it said "OK" to its command
     int block = 0;                       // the last block it acknowledged
   };
@@ -150,7 +153,9 @@ class TransferEngine {
   // The cards' replies and the server's effects; each ignored when the card
   // is not running.
   void OnOk(std::uint32_t ip, std::int64_t now);
-  void OnError(std::uint32_t ip, char code, std::int64_t now);
+  // code: the field as the card sent it (ReadErrorCode); the policy acts on
+  // its first byte, and an empty one ends the card only where any code does.
+  void OnError(std::uint32_t ip, std::string_view code, std::int64_t now);
   void OnAccepted(std::uint32_t ip, const std::string& name, std::int64_t now);
   // The card acknowledged a block of its fetch.
   void OnProgress(std::uint32_t ip, int block);
@@ -183,14 +188,14 @@ class TransferEngine {
   struct Slot {
     Phase phase = Phase::Commanded;
     std::int64_t deadline = 0;  // 0: none
-    char error = 0;             // an "Error" that did not end the turn
+    std::string error;          // an "Error" that did not end the turn: its code
   };
 
   std::ptrdiff_t IndexOf(std::uint32_t ip) const;
   void Fill(std::int64_t now);
   bool CommandOne(std::int64_t now);
-  void End(std::size_t i, Result result, TransferEvent::Kind kind, char code = 0);
-  void Tell(std::size_t i, TransferEvent::Kind kind, char code = 0);
+  void End(std::size_t i, Result result, TransferEvent::Kind kind, std::string code = {});
+  void Tell(std::size_t i, TransferEvent::Kind kind, const std::string& code = {});
   int Active() const;
 
   ITransferPort& port_;

@@ -27,6 +27,15 @@ bool CanOpenForTransfer(const std::string& path) {
 
 bool IsConfigFileName(std::string_view name) { return name == "configure.ini" || name == "snmp.ini"; }
 
+std::optional<std::string> TftpSizeProblem(const std::string& path) {
+  RawFile f;
+  if (!f.Open(path)) return std::nullopt;
+  const std::int64_t size = f.Size();
+  if (size < 0 || TftpCanServe(size)) return std::nullopt;
+  return "too large for TFTP: " + std::to_string(size) + " bytes, where 512-byte blocks with 16-bit numbers carry " +
+         std::to_string(kTftpLargestFile) + " at most";
+}
+
 namespace {
 Refusal Box(const char* text, const char* title) { return {text, title, NoticeIcon::None, {}}; }
 }  // namespace

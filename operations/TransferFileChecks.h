@@ -41,6 +41,11 @@ inline bool FitsTftpRequest(std::string_view name) { return name.size() <= kMaxT
 bool CanOpenForTransfer(const std::string& path);
 // Exactly "configure.ini" or "snmp.ini", case-sensitive.
 bool IsConfigFileName(std::string_view name);
+// Why the server cannot send the file by its size (TftpCanServe), naming the
+// limit; nothing for a file it can, or one that cannot be opened (the other
+// checks tell of that). The command line refuses such a file before any card
+// is told of it; the window leaves the refusal to the server, as it always has.
+std::optional<std::string> TftpSizeProblem(const std::string& path);
 
 // Which dialog's rules: the Upgrade dialog takes any name a card can ask
 // for; Batch Upgrade only plain names; Batch Configuration only the two

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/ConfigValues.h"
 #include "fleet/BackupStore.h"
 
 namespace corvane {
@@ -208,6 +210,51 @@ TEST(BackupContentTest, Refusals) {
     std::string error;
     EXPECT_FALSE(ReadBackup(c.text, error)) << c.text;
     EXPECT_NE(error.find(c.why), std::string::npos) << c.text << ": " << error;
+  }
+}
+
+// A restore asks for the fields that differ and runs them through the
+// checks of "config set": each value that set refuses is refused with set's
+// words; a value the card holds already, or a field of another shape, is
+// not asked for.
+TEST(BackupContentTest, RestoreTakesTheChecksOfConfigSet) {
+  DeviceConfig card;
+  card.hasUserLimits = true;
+  card.hostName = "ups-1";
+  card.timeZone = 30;  // outside the dialog's list, as a card may report it
+  card.userLimits = 3;
+  const struct {
+    const char* field;
+    nlohmann::json value;  // as the backup holds it
+    const char* refusal;   // what config set says of FIELD=VALUE; null: taken
+  } cases[] = {
+      {"systemContact", "\x1b]0;x\x07", "systemContact holds a control character"},
+      {"systemContact", "a\tb", "systemContact holds a tab"},
+      {"systemLocation", "\xe2\x82\xac", "systemLocation holds a character outside Latin-1"},
+      {"hostName", "seventeen-chars-x", "hostName is longer than 16 characters"},
+      {"timeZone", 28, "timeZone is the index of a time zone"},
+      {"userLimits", 2, "userLimits is a sum of 1"},
+      {"ipAddress", "198.18.0", "ipAddress is not an IPv4 address"},
+      {"dhcpClient", 2, "dhcpClient is 0 or 1"},
+      {"hostName", "caf\xc3\xa9", nullptr},
+      {"timeZone", 9, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + "=" + c.value.dump());
+    nlohmann::json saved = nlohmann::json::parse(ConfigurationJsonText(card));
+    saved[c.field] = c.value;
+    saved["ipv6Address"] = "FE80::1";  // the card has no IPv6 block
+    std::string error;
+    const auto backup = ReadBackup(saved.dump(), error);
+    ASSERT_TRUE(backup) << error;
+    const auto given = RestoreAssignments(*backup, card);
+    const std::string value = c.value.is_string() ? c.value.get<std::string>() : c.value.dump();
+    ASSERT_EQ(given, std::vector<std::string>{std::string(c.field) + "=" + value});
+    const bool taken = ParseAssignments(given, error).has_value();
+    EXPECT_EQ(taken, c.refusal == nullptr) << error;
+    if (c.refusal) {
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
   }
 }
 

@@ -19,7 +19,10 @@
 #include <tuple>
 
 #include "cli/Command.h"
+#include "cli/Completion.h"
 #include "cli/Credentials.h"
+#include "cli/Environment.h"
+#include "cli/commands/Commands.h"
 #include "cli/DeviceArgs.h"
 #include "cli/Output.h"
 
@@ -33,7 +36,7 @@ TEST(CliOutput, ControlBytesAreEscapedAndCsvFormulasGuarded) {
     std::string wire, shown, csv;
   } cases[] = {
       {"QUIVA NMC", "QUIVA NMC", "QUIVA NMC"},
-      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07", "\\x1b]0;owned\\x07"},  // OSC: sets the title
+      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07", "\"\\x1b]0;owned\\x07\""},  // OSC: sets the title
       {"\x1b[2J", "\\x1b[2J", "\\x1b[2J"},                                // CSI: clears the screen
       {"a\tb\r\nc", "a\\x09b\\x0d\\x0ac", "a\\x09b\\x0d\\x0ac"},
       {"del\x7f", "del\\x7f", "del\\x7f"},
@@ -47,6 +50,10 @@ TEST(CliOutput, ControlBytesAreEscapedAndCsvFormulasGuarded) {
       {"'quoted", "'quoted", "''quoted"},  // guarded too, so that reading drops exactly the guard
       {"a=b", "a=b", "a=b"},
       {"a,b", "a,b", "\"a,b\""},
+      {"x;=1+1", "x;=1+1", "\"x;'=1+1\""},  // a cell of its own where ; separates
+      {"a,+1;-2", "a,+1;-2", "\"a,'+1;'-2\""},
+      {"a;b", "a;b", "\"a;b\""},
+      {"a; =b", "a; =b", "\"a; =b\""},  // a cell that starts with a space is no formula
       {"", "", ""},
   };
   for (const Case& c : cases) {
@@ -178,7 +185,7 @@ TEST(CliDevices, AddressOrAccountAtAddress) {
     const auto d = ParseDevice(c.arg, error);
     ASSERT_EQ(d.has_value(), c.ok) << c.arg << ": " << error;
     if (!d) {
-      EXPECT_NE(error.find(c.arg), std::string::npos) << error;  // names the argument
+      EXPECT_NE(error.find(EscapedLocal(c.arg)), std::string::npos) << error;  // names the argument, escaped
       continue;
     }
     EXPECT_EQ(d->account, c.account);
@@ -529,6 +536,40 @@ TEST_F(CliCredentials, AVariableReadIsTakenOutOfTheEnvironment) {
   ::setenv("CORVANE_TEST_SECRET", "s3cret", 1);
   EXPECT_EQ(ObtainSecret(source, WithFile(Write("pw", "from-file\n")), error), "from-file") << error;
   EXPECT_EQ(std::getenv("CORVANE_TEST_SECRET"), nullptr);
+}
+
+// Every password variable, read or not, leaves the environment when the
+// program starts; the command that reads one still gets its value, once.
+TEST_F(CliCredentials, PasswordVariablesLeaveTheEnvironmentAtStart) {
+  const std::vector<std::string> names = SecretVariableNames();
+  // Each variable that a command's help names for a password is among them.
+  const std::string help = CompletionData(AllCommands(), "corvane-cli", "", {});
+  for (std::size_t at = help.find("$CORVANE_"); at != std::string::npos; at = help.find("$CORVANE_", at + 1)) {
+    const std::string name =
+        help.substr(at + 1, help.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_", at + 1) - at - 1);
+    if (name.find("PASSWORD") != std::string::npos) {
+      EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+  }
+  EXPECT_EQ(names.size(), 4u);
+  for (const std::string& name : names) ::setenv(name.c_str(), ("pw-" + name.substr(8, 4)).c_str(), 1);
+  ::setenv("CORVANE_TEST_PLAIN", "stays", 1);
+  TakeSecretVariables(names);
+  for (const std::string& name : names) {
+    EXPECT_EQ(std::getenv(name.c_str()), nullptr) << name;
+    for (char** e = environ; *e; ++e) EXPECT_NE(std::string(*e).find(name), 0u) << *e;
+  }
+  EXPECT_STREQ(std::getenv("CORVANE_TEST_PLAIN"), "stays");
+  ::unsetenv("CORVANE_TEST_PLAIN");
+  // What a command reads it gets, and the value is then forgotten.
+  SecretSource source = kPassword;
+  source.variable = "CORVANE_BATCH_PASSWORD";
+  std::string error;
+  EXPECT_EQ(ObtainSecret(source, WithFile(std::nullopt), error), "pw-BATC") << error;
+  EXPECT_FALSE(ProcessSecretInput().Variable("CORVANE_BATCH_PASSWORD"));
+  EXPECT_EQ(ProcessSecretInput().Variable("CORVANE_PRIV_PASSWORD"), "pw-PRIV");
+  for (const std::string& name : names) ProcessSecretInput().Forget(name);
+  EXPECT_FALSE(ProcessSecretInput().Variable("CORVANE_PRIV_PASSWORD"));
 }
 
 // corvane-cli calls this first: no core file, and not dumpable. In a child,

@@ -99,6 +99,29 @@ struct ParseCase {
   IPv4Bytes bytes;
 };
 
+// An "Error" reply's code: the first field whole (the window looks at its
+// first byte), empty when there is none; a number only where it is one.
+TEST(Framing, AnErrorCodeIsItsFirstFieldWhole) {
+  const struct {
+    const char* fields;
+    const char* code;
+    std::optional<std::int32_t> number;
+  } cases[] = {
+      {"2\t", "2", 2},           {"-1\t", "-1", -1},          {"99999\t", "99999", 99999},
+      {"2x\t", "2x", {}},        {"\t", "", {}},              {"", "", {}},  // no field at all
+      {"7", "", {}},             // a field without its tab is missing
+      {"+1\t", "+1", {}},        {" 1\t", " 1", {}},          {"2147483648\t", "2147483648", {}},
+      {"-2147483648\t", "-2147483648", INT32_MIN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    FieldReader reader(c.fields);
+    const std::string code = ReadErrorCode(reader);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(ErrorCodeNumber(code), c.number);
+  }
+}
+
 TEST(ParseIPv4, KeepsItsQuirks) {
   const ParseCase cases[] = {
       {"192.168.1.20", true, {192, 168, 1, 20}},

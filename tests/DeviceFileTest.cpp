@@ -63,7 +63,8 @@ TEST(Csv, BrokenQuotingNamesItsLine) {
 // written escaped for people and come back as the escape's text.)
 TEST(Csv, CellsReadBackAsTheBytesWritten) {
   for (const std::string s : {"", "admin", "=1+2", "+1", "-2", "@SUM(A1)", "'", "'=x", "''", "'plain", "a,b",
-                              "say \"hi\"", "caf\xe9", "\xa0\xff", "ups,\"=cmd\"", " spaced "}) {
+                              "say \"hi\"", "caf\xe9", "\xa0\xff", "ups,\"=cmd\"", " spaced ", "x;=1+1", "a,'=b",
+                              ";'", "a;;@", ",,", "=a;=b,=c", "x'=y"}) {
     std::string error;
     const auto r = ParseCsv(CsvField(s) + ",end\r\n", error);
     ASSERT_TRUE(r) << s << ": " << error;
@@ -73,6 +74,41 @@ TEST(Csv, CellsReadBackAsTheBytesWritten) {
   EXPECT_FALSE(Utf8ToLatin1("\xe2\x82\xac"));  // the euro sign has no Latin-1 byte
   EXPECT_FALSE(Utf8ToLatin1("caf\xe9"));       // Latin-1 itself is no UTF-8
   EXPECT_FALSE(Utf8ToLatin1("\xc3"));
+}
+
+// A CSV line opened by a spreadsheet set to split on a comma, a semicolon
+// or a tab, with or without regard to the quotes: no cell starts with a
+// formula character.
+TEST(Csv, NoCellStartsAFormulaWhateverTheSeparator) {
+  const auto cells = [](const std::string& line, char separator, bool quotes) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (quotes && c == '"') {
+        if (quoted && i + 1 < line.size() && line[i + 1] == '"') out.back() += line[++i];
+        else quoted = !quoted;
+      } else if (c == separator && !quoted) {
+        out.emplace_back();
+      } else {
+        out.back() += c;
+      }
+    }
+    return out;
+  };
+  const std::string values[] = {"x;=1+1", "=1+1", "a,=cmd|' /C calc'!A0", "a\t+1", "ups;-2;@SUM(A1)", "'=x;'=y",
+                                "a,\"=b\";=c", ";=;=;"};
+  for (const std::string& v : values) {
+    const std::string line = "198.18.0.10," + CsvField(v) + "," + CsvField(v);
+    for (const char separator : {',', ';', '\t'})
+      for (const bool quotes : {true, false})
+        for (std::string cell : cells(line, separator, quotes)) {
+          if (!quotes && !cell.empty() && cell[0] == '"') cell.erase(0, 1);  // a quote read as text
+          EXPECT_TRUE(cell.empty() || std::string("=+-@").find(cell[0]) == std::string::npos)
+              << v << " as " << line << ", split on " << int(separator) << (quotes ? "" : " without quotes") << ": "
+              << cell;
+        }
+  }
 }
 
 // ---- The device file --------------------------------------------------------
@@ -163,14 +199,42 @@ TEST(DeviceFile, APlainListOfAddressesIsADeviceFile) {
   }
   const std::pair<const char*, const char*> refused[] = {
       {"10.0.0.1\n10.0.0.300\n", "line 2: \"10.0.0.300\" is not an IPv4 address (four numbers 0 to 255)"},
-      {"10.0.0.1\n10.0.0.2,admin\n", "line 2: 2 fields in a list of addresses (without a header, a line holds one address)"},
+      {"10.0.0.1\n10.0.0.2,admin\n",
+       "line 2: 2 fields in a list of addresses (without a header, a line holds one address)"},
       {"10.0.0.1\naddress\n", "line 2: \"address\" is not an IPv4 address (four numbers 0 to 255)"},
       {"10.0.0.1\n0.0.0.0\n", "line 2: 0.0.0.0 is not a card's address"},
-      {"10.0.0.1,admin\n", "line 1: unknown column \"10.0.0.1\" (a device file has address, account, host name, mac)"},
+      {"10.0.0.1,admin\n",
+       "line 1 is not a device file header (address,account[,host name][,mac]) nor an IPv4 address"},
   };
   for (const auto& [text, message] : refused) {
     EXPECT_FALSE(ParseDeviceFile(text, error)) << text;
     EXPECT_EQ(error, message);
+  }
+}
+
+// A file named as a device file by mistake may be one its reader may not
+// read (corvane-cli can run as root): of a first line that names none of
+// our columns nothing is quoted; of a header, a column's first 40
+// characters at most.
+TEST(DeviceFile, AFirstLineIsQuotedOnlyWhenItIsAHeader) {
+  const std::string notHeader = " is not a device file header (address,account[,host name][,mac]) nor an IPv4 address";
+  const std::pair<std::string, std::string> cases[] = {
+      {"root:$y$j9T$secretsalt$secrethash:19000:0:99999:7:::\ndaemon:*:19000\n", "line 1" + notHeader},
+      {"db_password=secret\n", "line 1" + notHeader},
+      {"secret words only\n", "line 1" + notHeader},
+      {"0.000000 1700000000 secret\nUTC\n", "line 1" + notHeader},  // starts with a digit: no address either
+      {"\n\nuser,secret\n", "line 3" + notHeader},
+      {"address,acount\n", "line 1: unknown column \"acount\" (a device file has address, account, host name, mac)"},
+      {"Address,account,password\n", "line 1: a device file holds no passwords: remove the column \"password\""},
+      {"address,account," + std::string(45, 'z') + "\n",
+       "line 1: unknown column \"" + std::string(40, 'z') +
+           "\"... (a device file has address, account, host name, mac)"},
+  };
+  for (const auto& [text, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseDeviceFile(text, error)) << text;
+    EXPECT_EQ(error, message);
+    EXPECT_EQ(error.find("secret"), std::string::npos) << error;
   }
 }
 
@@ -190,6 +254,15 @@ TEST(DeviceFile, WhatAMessageEchoesOfAFileIsInertAndShort) {
       {std::string(50, '\xc3'), "\"" + Repeated("\\xc3", 40) + "\"..."},  // an escape is one character
   };
   for (const auto& [text, want] : quoted) EXPECT_EQ(QuotedExcerpt(text), want) << want;
+  // A path or an argument in a message: the same escapes, whole and unquoted.
+  const std::pair<std::string, std::string> escaped[] = {
+      {"/srv/fw/caf\xc3\xa9.bin", "/srv/fw/caf\xc3\xa9.bin"},
+      {"say \"hi\" \\", "say \"hi\" \\"},
+      {"\x1b[2Jx\x7f", "\\x1b[2Jx\\x7f"},
+      {"\xc2\x9b" "2J\x9b", "\\u009b2J\\x9b"},
+      {std::string(41, 'x'), std::string(41, 'x')},
+  };
+  for (const auto& [text, want] : escaped) EXPECT_EQ(EscapedLocal(text), want) << want;
 
   const std::pair<std::string, std::string> refused[] = {
       {"address,account,\x1b]0;owned\x07\n",

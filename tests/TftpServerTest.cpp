@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "TestSupport.h"
+#include "operations/TransferFileChecks.h"
 #include "tftp/TftpSocket.h"
 #include "tftp/TftpServer.h"
 
@@ -306,6 +307,61 @@ TEST_F(Fixture, FilesThatCannotBeServedAreReportedByKind) {
   sent.clear();
   Rrq("fw.bin");
   EXPECT_EQ(sent.at(0).Opcode(), 3);
+}
+
+// The last block's number must fit 16 bits: the largest file ends with
+// block 65,535 of 511 bytes and completes; one byte more would need an
+// empty block 65,536 (sent as 0, whose acknowledgement could never match)
+// and is refused before a block is sent.
+TEST_F(Fixture, TheLargestFileEndsWithBlock65535AndOneByteMoreIsRefused) {
+  EXPECT_TRUE(TftpCanServe(kTftpLargestFile));
+  EXPECT_FALSE(TftpCanServe(kTftpLargestFile + 1));
+  EXPECT_FALSE(TftpCanServe(-1));
+  file.content.assign(std::size_t(kTftpLargestFile), 'z');
+  server.Authorize(kCard, "fw.bin");
+  Rrq("fw.bin");
+  EXPECT_EQ(server.BlockCount(), 65534);
+  for (int block = 1; block <= 65535; ++block) {
+    ASSERT_EQ(sent.back().Opcode(), 3) << block;
+    ASSERT_EQ(sent.back().Block(), block);
+    ASSERT_EQ(sent.back().DataSize(), block < 65535 ? 512u : 511u);
+    sent.clear();
+    Ack(block);
+  }
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(Count(TftpEffect::Completed), 1);
+  EXPECT_TRUE(server.Sessions().empty());
+
+  effects.clear();
+  file.content += 'z';  // 65,535 full blocks
+  server.Authorize(kCard, "fw.bin");
+  Rrq("fw.bin");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].bytes, Refusal(3));
+  EXPECT_EQ(Count(TftpEffect::FileTooLarge), 1);
+  EXPECT_TRUE(server.Sessions().empty());
+}
+
+// What the command line refuses before any card is told of the file:
+// sparse files on both sides of the limit.
+TEST(TftpSize, FilesTheServerCannotSendAreNamedWithTheLimit) {
+  test::TempDir dir;
+  const struct {
+    std::int64_t size;
+    bool refused;
+  } cases[] = {{0, false}, {kTftpLargestFile, false}, {kTftpLargestFile + 1, true}, {40000000, true}};
+  for (const auto& c : cases) {
+    const std::string path = dir.File(std::to_string(c.size) + ".bin");
+    std::ofstream(path).close();
+    std::filesystem::resize_file(path, std::uintmax_t(c.size));
+    const auto problem = TftpSizeProblem(path);
+    EXPECT_EQ(problem.has_value(), c.refused) << c.size;
+    if (problem) {
+      EXPECT_EQ(*problem, "too large for TFTP: " + std::to_string(c.size) +
+                              " bytes, where 512-byte blocks with 16-bit numbers carry 33553919 at most");
+    }
+  }
+  EXPECT_FALSE(TftpSizeProblem(dir.File("none.bin")));  // the other checks say it cannot be opened
 }
 
 TEST_F(Fixture, ProgressNamesTheCardAndTheBlockSent) {

@@ -113,18 +113,51 @@ TEST(TransferEngine, SilenceAndBrokenTransfersStayWithTheirCard) {
   EXPECT_EQ(b.s.Stop(), TransferStop::None);
 }
 
+// The card's code goes with its refusal as the card sent it. On the command
+// line's way any "Error" ends the card, one without a code too; the window's
+// way acts on the first byte alone and lets one without a code pass.
+TEST(TransferEngine, AnErrorCarriesItsCodeAsSent) {
+  const struct {
+    const char* code;
+    bool endsAtOnceForTheWindow;
+  } cases[] = {{"99999", false}, {"-1", false}, {"", false}, {"2x", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Batch line(1, Opts(1));
+    line.s.OnError(1, c.code, line.now);
+    EXPECT_EQ(line.Of(1), R::Refused);
+    EXPECT_EQ(line.s.Cards()[0].codeText, c.code);
+    EXPECT_EQ(line.s.Cards()[0].code, c.code[0]);
+
+    Port port;
+    TransferCardList list(Batch::Cards(1));
+    TransferEngine window(port, list, "/files/fw.bin", "fw.bin", [](const CardCredentials& k) { return "CMD " + k.account; },
+                          ControllerPacedPolicy());
+    std::vector<std::string> told;
+    window.onEvent = [&](std::size_t, const TransferEvent& e) {
+      if (e.code) told.push_back(e.codeText);
+    };
+    ASSERT_TRUE(window.CommandNext(0));
+    window.OnError(1, c.code, 0);
+    EXPECT_EQ(window.Running(1), !c.endsAtOnceForTheWindow);
+    window.EndWait(0);
+    EXPECT_EQ(window.Cards()[0].result, *c.code ? R::Refused : R::NoResponse);
+    EXPECT_EQ(told, *c.code ? std::vector<std::string>{c.code} : std::vector<std::string>{});
+  }
+}
+
 TEST(TransferEngine, WhatIsNotTheRunningCardsOwnChangesNothing) {
   Batch b(3, Opts(1));
   b.s.OnOk(2, b.now);                   // not commanded yet
   b.s.OnAccepted(2, "fw.bin", b.now);
   b.s.OnAccepted(1, "other.bin", b.now);  // not what it was told to fetch
   b.s.OnCompleted(1, b.now);              // not fetching
-  b.s.OnError(3, '2', b.now);
+  b.s.OnError(3, "2", b.now);
   EXPECT_EQ(b.Sent(), (std::vector<std::uint32_t>{1}));
   EXPECT_EQ(b.s.Stop(), TransferStop::None);
   b.Fetch(1);
   b.s.OnOk(1, b.now);  // a late "OK" of a card that ended
-  b.s.OnError(1, '1', b.now);
+  b.s.OnError(1, "1", b.now);
   EXPECT_EQ(b.Of(1), R::Done);
   EXPECT_FALSE(b.s.Running(1));
   EXPECT_TRUE(b.s.Running(2));
@@ -180,7 +213,7 @@ TEST(TransferEngine, StopsCommandingNewCardsButLetsTheRunningOnesFinish) {
         const char fate = played < c.fates.size() ? c.fates[played] : 'd';
         ++played;
         if (fate == 'd') b.Fetch(ip);
-        if (fate == '1' || fate == '2') b.s.OnError(ip, fate, b.now);
+        if (fate == '1' || fate == '2') b.s.OnError(ip, std::string(1, fate), b.now);
         if (fate == 'i') {
           b.s.OnAccepted(ip, "fw.bin", b.now);
           b.s.OnAbandoned(ip, b.now);
@@ -209,11 +242,11 @@ TEST(TransferEngine, ACanaryRunsAloneEvenWithFreePlaces) {
 TEST(TransferEngine, AnErrorWhileFetchingIsNotARefusal) {
   Batch b(2, Opts(2));
   b.s.OnAccepted(1, "fw.bin", b.now);
-  b.s.OnError(1, '2', b.now);
+  b.s.OnError(1, "2", b.now);
   b.s.OnCompleted(1, b.now);
   EXPECT_EQ(b.Of(1), R::Done);
   EXPECT_EQ(b.s.Stop(), TransferStop::None);
-  b.s.OnError(2, '3', b.now);
+  b.s.OnError(2, "3", b.now);
   EXPECT_EQ(b.Of(2), R::Refused);
   EXPECT_EQ(b.s.Cards()[1].code, '3');
 }
@@ -293,7 +326,7 @@ TEST(TransferEngine, TheWindowsWayCommandsOnlyWhenAskedAndWaitsUntilTold) {
   EXPECT_FALSE(s.CommandNext(0)) << "one place";
   s.OnTick(600000);
   EXPECT_TRUE(s.Running(1)) << "no deadline of its own";
-  s.OnError(1, '1', 0);  // told, but the wait goes on
+  s.OnError(1, "1", 0);  // told, but the wait goes on
   EXPECT_TRUE(s.Running(1));
   s.EndWait(0);
   EXPECT_EQ(s.Cards()[0].result, R::Refused);
@@ -312,7 +345,7 @@ TEST(TransferEngine, TheWindowsWayCommandsOnlyWhenAskedAndWaitsUntilTold) {
   EXPECT_EQ(s.Cards()[1].result, R::Done);
   // "Error" 2 ends the turn at once and the transfer with it.
   EXPECT_TRUE(s.CommandNext(0));
-  s.OnError(3, '2', 0);
+  s.OnError(3, "2", 0);
   EXPECT_EQ(s.Cards()[2].result, R::Refused);
   EXPECT_EQ(s.Stop(), TransferStop::AccountRefused);
   EXPECT_FALSE(s.CommandNext(0));

@@ -68,7 +68,7 @@ void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std
       return;
     }
     const std::int64_t size = file_.Size();
-    if (size < 0 || size >= kTftpMaxFileSize) {
+    if (!TftpCanServe(size)) {
       file_.Close();
       sessions_.pop_back();
       if (size < 0) {  // a size that cannot be had is a file that cannot be opened

@@ -35,6 +35,11 @@ inline constexpr int kTftpRetransmitTicks = 30;
 inline constexpr int kTftpMaxSends = 5;
 // 65,535 blocks or more would wrap the 16-bit block number.
 inline constexpr std::int64_t kTftpMaxFileSize = 65535LL * std::int64_t(kTftpBlock);
+// A file ends with a block shorter than 512 bytes (empty after full ones),
+// and that last block's number must still fit 16 bits: 65,535 blocks hold
+// at most 65,534 full ones and one short one.
+inline constexpr std::int64_t kTftpLargestFile = kTftpMaxFileSize - 1;
+inline constexpr bool TftpCanServe(std::int64_t size) { return size >= 0 && size <= kTftpLargestFile; }
 
 struct TftpSession {
   std::uint32_t address = 0;

@@ -18,7 +18,7 @@ bool SnapshotTftpFile::Open(const std::string& path) {
   if (!file.Open(path)) return false;
   size_ = file.Size();
   // A file too large for TFTP is refused by its size: nothing to read.
-  if (size_ > kTftpMaxFileSize) return true;
+  if (!TftpCanServe(size_)) return true;
   auto bytes = std::make_shared<std::string>(std::size_t(size_), '\0');
   std::int64_t done = 0;
   while (done < size_) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wire/Framing.h"
 
+#include <charconv>
+
 #include <cstdio>
 #include <cstring>
 
@@ -50,6 +52,20 @@ bool FieldReader::Next(std::string_view& field) {
   field = rest_.substr(0, tab);
   rest_ = rest_.substr(tab + 1);
   return true;
+}
+
+std::string ReadErrorCode(FieldReader& fields) {
+  std::string_view code;
+  return fields.Next(code) ? std::string(code) : std::string();
+}
+
+std::optional<std::int32_t> ErrorCodeNumber(std::string_view code) {
+  std::int32_t n = 0;
+  const char* end = code.data() + code.size();
+  // from_chars takes no '+', nor leading blanks: the digits alone, signed.
+  const auto read = std::from_chars(code.data(), end, n);
+  if (code.empty() || read.ec != std::errc() || read.ptr != end) return std::nullopt;
+  return n;
 }
 
 std::optional<DecodedReply> DecodeReply(const char* encoded, std::size_t length, std::uint8_t* buffer) {

@@ -53,6 +53,14 @@ class FieldReader {
 
 enum class ReplyCommand { Discover, Configure, SetConfigure, Upgrade, SNMPv3, SetSNMPv3, Error };
 
+// The code of an "Error" reply: its first field as the card sent it; empty
+// when the field is empty or missing. The window acts on its first byte
+// alone ('1', '2'); people are shown the text, and reports keep its number.
+std::string ReadErrorCode(FieldReader& fields);
+// The code as a whole number in decimal ("2", "-1", "99999"), or nothing
+// for any other text.
+std::optional<std::int32_t> ErrorCodeNumber(std::string_view code);
+
 // One received datagram taken apart: the reply's command and its fields
 // (each still followed by its tab). Nothing when it is no reply of ours: too
 // long, not radix-64, another tag or an unknown command. The text ends at

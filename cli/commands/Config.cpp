@@ -52,7 +52,7 @@ std::optional<FleetArgs> Cards(const Arguments& args, const std::vector<std::str
 std::optional<ExitStatus> NothingToRetry(const FleetArgs& fleet, const Arguments& args, Streams io,
                                          const std::string& invocation) {
   if (!fleet.cards.empty()) return std::nullopt;
-  io.err << invocation << ": every card of " << args.Value("--retry-from").value_or("the report")
+  io.err << invocation << ": every card of " << EscapedLocal(args.Value("--retry-from").value_or("the report"))
          << " ended well; nothing to retry\n";
   return ExitStatus::Done;
 }
@@ -238,7 +238,7 @@ class ConfigSet : public Command {
     if (fleet->dryRun) {
       std::vector<std::string> then = {"where a field differs: backed up, then SetConfigure with everything as read "
                                        "but:"};
-      for (const std::string& g : given) then.push_back("  " + Printable(g));
+      for (const std::string& g : given) then.push_back("  " + EscapedLocal(g));
       DryRun(*fleet, "Configure (read the configuration)", then, io);
       return ExitStatus::Done;
     }
@@ -358,7 +358,7 @@ class ConfigReset : public Command {
     if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
     if (fleet->dryRun) {
       DryRun(*fleet, "Discover (the card's version and model, asked of it alone)",
-             {"Configure (read the configuration), saved as a backup under " + Backups().Directory(),
+             {"Configure (read the configuration), saved as a backup under " + EscapedLocal(Backups().Directory()),
               "Reset (every setting returns to its factory value)"},
              io);
       return ExitStatus::Done;
@@ -375,45 +375,26 @@ class ConfigReset : public Command {
   }
 };
 
-// The fields of a backup that go to this card: those of its shape.
-bool OfShape(const std::string& name, const DeviceConfig& c) {
-  const ConfigField* field = FindConfigField(name);
-  return field && HasField(c, *field);
-}
-
 std::string ShapeText(bool userLimits, bool ipv6) {
   return std::string(userLimits ? "with" : "without") + " user limits and " + (ipv6 ? "with" : "without") + " IPv6";
 }
 
 // The record a backup gives the card as read: each field of the backup that
-// differs, set as the card itself reported it, then judged by the dialog's
-// checks as they would show; or why the backup is not for this card.
+// differs goes in as FIELD=VALUE does with "config set", with the same
+// checks and refusals; or why the backup is not for this card.
 Checked<DeviceConfig> Restored(const BackupContent& backup, const std::string& path, const DeviceConfig& c) {
   const auto refuse = [](const std::string& why) { return Refusal{why, {}, NoticeIcon::None, {}}; };
   if (backup.hasUserLimits != c.hasUserLimits || backup.hasIPv6 != c.hasIPv6)
-    return refuse(Printable(path) + " was saved from a card " + ShapeText(backup.hasUserLimits, backup.hasIPv6) +
+    return refuse(EscapedLocal(path) + " was saved from a card " + ShapeText(backup.hasUserLimits, backup.hasIPv6) +
                   "; this card is " + ShapeText(c.hasUserLimits, c.hasIPv6));
-  // Fields the card already holds are left as they are: a value the dialog
-  // shows but cannot take (a zone outside its list, a user limit of 3)
-  // then still goes back unchanged.
-  const BackupContent read = BackupOf(c);
-  const std::map<std::string, std::string> now(read.fields.begin(), read.fields.end());
-  DeviceConfig record = c;
-  std::vector<std::string> changed;
-  for (const auto& [name, value] : backup.fields) {
-    if (!OfShape(name, c) || now.at(name) == value) continue;
-    const ConfigField& field = *FindConfigField(name);
-    const auto bytes = Utf8ToLatin1(value);
-    if (!bytes || !SetFieldFromText(record, field, *bytes))
-      return refuse(Printable(path) + ": " + name + " holds no value the card takes");
-    changed.push_back(name);
-  }
-  if (record.dhcpv6Client != 0)
-    for (const std::string& name : changed)
-      if (name.rfind("ipv6", 0) == 0)
-        return refuse(name + " is not taken while the card's DHCPv6 client is on (dhcpv6Client is 1 in " +
-                      Printable(path) + ")");
-  return TakeForm(record, FormOf(record));
+  // A field the card holds already is left out, so that a value the card
+  // reported but a user could not type goes back as it is.
+  const std::vector<std::string> given = RestoreAssignments(backup, c);
+  if (given.empty()) return c;
+  std::string error;
+  const auto values = ParseAssignments(given, error);
+  if (!values) return refuse(EscapedLocal(path) + ": " + error);
+  return WantedRecord(*values, c);
 }
 
 class ConfigRestore : public Command {
@@ -435,16 +416,16 @@ class ConfigRestore : public Command {
     std::string error;
     const std::string path = args.Positionals().at(1);
     const auto text = ReadRegularFile(path, 1 << 16);
-    if (!text) return Fail(io, ExitStatus::BadArguments, "cannot read " + QuotedExcerpt(path));
+    if (!text) return Fail(io, ExitStatus::BadArguments, "cannot read " + EscapedLocal(path));
     const auto backup = ReadBackup(*text, error);
-    if (!backup) return Fail(io, ExitStatus::BadArguments, QuotedExcerpt(path) + " " + error);
+    if (!backup) return Fail(io, ExitStatus::BadArguments, EscapedLocal(path) + " " + error);
     const auto fleet = OneCard(args, true, error);
     if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
     if (fleet->dryRun) {
       std::vector<std::string> then = {"SetConfigure with the fields below that differ from the card's, if the "
                                        "card is " +
                                        ShapeText(backup->hasUserLimits, backup->hasIPv6) + ":"};
-      for (const auto& [name, value] : backup->fields) then.push_back("  " + name + "=" + Printable(value));
+      for (const auto& [name, value] : backup->fields) then.push_back("  " + name + "=" + EscapedLocal(value));
       DryRun(*fleet, "Configure (read the configuration)", then, io);
       return ExitStatus::Done;
     }

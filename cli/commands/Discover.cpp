@@ -57,15 +57,16 @@ bool SavePathUsable(const std::string& path, std::string& error) {
   const auto slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   if (slash != std::string::npos && slash + 1 == path.size()) {
-    error = "--save " + path + " names a folder, not a file";
+    error = "--save " + EscapedLocal(path) + " names a folder, not a file";
     return false;
   }
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    error = "--save " + path + ": the folder " + dir + " does not exist or cannot be written";
+    error =
+        "--save " + EscapedLocal(path) + ": the folder " + EscapedLocal(dir) + " does not exist or cannot be written";
     return false;
   }
   if (::access(path.c_str(), F_OK) == 0 && !ReadRegularFile(path, 0)) {
-    error = "--save " + path + " is not a regular file";
+    error = "--save " + EscapedLocal(path) + " is not a regular file";
     return false;
   }
   return true;
@@ -117,7 +118,7 @@ class Discover : public Command {
     // Every value is checked before the window exists: nothing is sent for a typo.
     const auto network = args.Value("--network");
     if (network && !ParseDottedQuad(*network))
-      return Fail(io, ExitStatus::BadArguments, "--network " + *network + " is not a dotted quad (four numbers 0 to 255)");
+      return Fail(io, ExitStatus::BadArguments, "--network " + EscapedLocal(*network) + " is not a dotted quad (four numbers 0 to 255)");
     const auto mask = args.Value("--mask");
     std::string error;
     if (mask && !ParseNetmask(*mask, error)) return Fail(io, ExitStatus::BadArguments, "--mask " + error);
@@ -128,7 +129,7 @@ class Discover : public Command {
       maxCards = digits ? std::stoi(t) : 0;
       if (maxCards < 1 || maxCards > kMostMaxCards)
         return Fail(io, ExitStatus::BadArguments,
-                    "--max-cards " + t + " is not a number from 1 to " + std::to_string(kMostMaxCards));
+                    "--max-cards " + EscapedLocal(t) + " is not a number from 1 to " + std::to_string(kMostMaxCards));
     }
     const auto save = args.Value("--save");
     if (save && !SavePathUsable(*save, error)) return Fail(io, ExitStatus::BadArguments, error);
@@ -156,7 +157,7 @@ class Discover : public Command {
       if (picked < 0) {
         std::string known;
         for (const auto& s : subnets) known += " " + s.text;
-        return Fail(io, ExitStatus::BadArguments, "--local " + *local + " is not one of this PC's addresses:" + known);
+        return Fail(io, ExitStatus::BadArguments, "--local " + EscapedLocal(*local) + " is not one of this PC's addresses:" + known);
       }
     }
 

@@ -5,6 +5,7 @@
 
 #include "cli/Output.h"
 #include "cli/commands/Commands.h"
+#include "operations/TransferFileChecks.h"
 #include "platform/Files.h"
 #include "platform/Wire.h"
 #include "wire/Crc32.h"
@@ -21,8 +22,10 @@ class FirmwareInfo : public Command {
                 "\"File Information:\" shows it), its size, its TFTP block count and the\n"
                 "checksum the Upgrade command announces (its CRC-32 in hexadecimal; in JSON the\n"
                 "signed decimal the command carries). A file qualifies when its name contains\n"
-                "\".bin\" and it names its product and version: upgrade sends no other without\n"
-                "--force. Exit status 0 when every file qualifies, 1 otherwise.") {
+                "\".bin\", it names its product and version, and TFTP can carry it (33553919\n"
+                "bytes at most: 65,535 blocks): upgrade sends no other (--force sends one whose\n"
+                "product and version cannot be read). Exit status 0 when every file qualifies,\n"
+                "1 otherwise.") {
     options_ = {{"--json", "", "print the results as JSON"}};
     positionals_ = {{"FILE", "a firmware file", 1, -1}};
   }
@@ -41,8 +44,10 @@ class FirmwareInfo : public Command {
       if (!readable) status = ExitStatus::Failed;
       const bool named = QualifiesAsFirmwareName(name);
       const FirmwareImageInfo info = named && readable ? ReadFirmwareImageInfo(path) : FirmwareImageInfo{};
-      // What upgrade sends without --force: a ".bin" that names its product and version.
-      const bool qualifies = named && IsCorrectUpgradeImage(info);
+      // What upgrade sends without --force: a ".bin" that names its product
+      // and version, and that the TFTP server can send.
+      const auto tooLarge = readable ? TftpSizeProblem(path) : std::nullopt;
+      const bool qualifies = named && IsCorrectUpgradeImage(info) && !tooLarge;
       if (!qualifies) status = ExitStatus::Failed;
       // A file that cannot be read has no checksum (never a 0 that looks real).
       std::optional<std::int32_t> checksum;
@@ -65,7 +70,7 @@ class FirmwareInfo : public Command {
                        {"version", info.version.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(Latin1ToUtf8(info.version))}});
         continue;
       }
-      io.out << path << "\n";
+      io.out << EscapedLocal(path) << "\n";
       if (!readable || !checksum) {
         io.out << "  cannot be read\n";
         continue;
@@ -75,6 +80,7 @@ class FirmwareInfo : public Command {
       else io.out << "  not read: the name does not contain \".bin\"\n";
       io.out << "  Size: " << size << " bytes\n  Blocks: " << blocks << " of 512 bytes (" << blocks + 1
              << " DATA packets)\n  Checksum: CRC-32 " << ChecksumHex(crc) << "\n";
+      if (tooLarge) io.out << "  Does not qualify: " << *tooLarge << "\n";
     }
     // A path is the user's own text (UTF-8 as a rule); bytes that are not
     // UTF-8 become U+FFFD rather than failing the whole report.

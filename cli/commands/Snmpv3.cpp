@@ -40,7 +40,7 @@ nlohmann::ordered_json UsmTableJson(const UsmTable& t) {
 // bytes and no control character (a tab would shift the fields after it).
 std::optional<std::string> NameProblem(const std::string& what, const std::string& name) {
   if (name.size() > kMaxUsmName)
-    return what + " \"" + Printable(name) + "\" is longer than " + std::to_string(kMaxUsmName) + " characters";
+    return what + " " + QuotedExcerpt(name) + " is longer than " + std::to_string(kMaxUsmName) + " characters";
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7F) return what + " holds a control character";
   return std::nullopt;
@@ -102,7 +102,8 @@ class UsmCommand : public Command {
     if (fleet->cards.empty() && !args.Has("--retry-from"))
       return Fail(io, ExitStatus::BadArguments, "needs DEVICE or --devices FILE");
     if (fleet->cards.empty()) {
-      io.err << invocation_ << ": every card of " << *args.Value("--retry-from") << " ended well; nothing to retry\n";
+      io.err << invocation_ << ": every card of " << EscapedLocal(*args.Value("--retry-from"))
+             << " ended well; nothing to retry\n";
       return ExitStatus::Done;
     }
     if (fleet->dryRun && !Change().empty()) {
@@ -242,7 +243,7 @@ class SetUser : public UsmCommand {
     replace_ = args.Has("--replace");
     level_ = *level == "noauth" ? kNoAuthNoPriv : *level == "auth" ? kAuthNoPriv : *level == "priv" ? kAuthPriv : -1;
     if (level_ < 0)
-      return Fail(io, ExitStatus::BadArguments, "--level " + Printable(*level) + " is not noauth, auth or priv");
+      return Fail(io, ExitStatus::BadArguments, "--level " + EscapedLocal(*level) + " is not noauth, auth or priv");
     // The dialog's own checks, in its order and with its messages.
     for (auto [source, secret, tooShort] : {std::tuple{&kAuthPassword, &auth_, kAuthPasswordTooShort},
                                             std::tuple{&kPrivPassword, &priv_, kPrivPasswordTooShort}}) {

@@ -141,6 +141,22 @@ EOF2
     echo "FAIL: --devices /proc/self/environ: exit $rc, output:"
     echo "$out" | head -5 | cut -c1-200
   fi
+  # A file that is no device file (perhaps one only root may read): named,
+  # and nothing of its first line shown.
+  printf 'root:$y$j9T$SALTSALT$HASHHASHHASH:19000:0:99999:7:::\n' >"$work/shadow"
+  for file in "$work/shadow" /etc/shadow; do
+    [ -r "$file" ] || continue
+    out=$(unshare -n "$cli" identify --devices "$file" 2>&1)
+    rc=$?
+    if [ "$rc" = "$BadArguments" ] && grep -q "$file: line [0-9]* is not a device file header" <<<"$out" &&
+      ! grep -q -e "root" -e "HASH" <<<"$out"; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "FAIL: identify --devices $file: exit $rc, output:"
+      echo "$out" | head -5 | cut -c1-200
+    fi
+  done
   # The scheduler takes the file through the batch dialog's own checks.
   printf 'fw' >"$work/fw+1.bin"
   expect "upgrade in parallel, illegal name" $BadArguments "Illegal file name!" -- \
@@ -203,9 +219,10 @@ sys.exit(subprocess.call(sys.argv[1:]))" "$cli" upgrade --force --firmware "$wor
   expect "snmpv3 reset needs --yes" $BadArguments "only with --yes" -- snmp "$cli" snmpv3 reset 198.18.0.10
   # Passwords in memory: snmpv3 set-user reads its auth password from the
   # environment, then waits on a FIFO for its priv password. Seen from outside
-  # meanwhile: the auth password's variable is gone from /proc/PID/environ
-  # (name and value), the process is not dumpable (its /proc files become
-  # root's) and writes no core. Killed there: nothing is sent.
+  # meanwhile: every password variable is gone from /proc/PID/environ (name
+  # and value), those it read and those it never reads alike, the process is
+  # not dumpable (its /proc files become root's) and writes no core. Killed
+  # there: nothing is sent.
   python3 - "$cli" <<'PY' 2> >(sed 's/^/FAIL: /') && passed=$((passed + 1)) || failed=$((failed + 1))
 import os, shutil, signal, subprocess, sys, tempfile
 cli = sys.argv[1]
@@ -217,7 +234,9 @@ os.mkfifo(fifo)
 os.chmod(fifo, 0o666)
 # As root the CLI runs as nobody, so that root's view of its /proc files tells dumpable from not.
 user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if root else []
-env = dict(os.environ, CORVANE_AUTH_PASSWORD="auth-sekrit-77", CORVANE_PASSWORD="acct-sekrit-66")
+secrets = {"CORVANE_AUTH_PASSWORD": "auth-sekrit-77", "CORVANE_PASSWORD": "acct-sekrit-66",
+           "CORVANE_BATCH_PASSWORD": "batch-sekrit-55", "CORVANE_PRIV_PASSWORD": "priv-sekrit-44"}
+env = dict(os.environ, CORVANE_TEST_MARK="plain-77", **secrets)
 p = subprocess.Popen(["unshare", "-n", *user, cli, "snmpv3", "set-user", "198.18.0.10", "--index", "1", "--name", "a",
                       "--level", "priv", "--priv-password-file", fifo],
                      env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -232,10 +251,11 @@ try:
         problems.append(f"core file size limits {core}, want 0 0")
     if root:
         environ = open(f"/proc/{p.pid}/environ", "rb").read()
-        if b"CORVANE_AUTH_PASSWORD" in environ or b"auth-sekrit-77" in environ:
-            problems.append("CORVANE_AUTH_PASSWORD is still in /proc/PID/environ after it was read")
-        if b"CORVANE_PASSWORD=acct-sekrit-66" not in environ:
-            problems.append("CORVANE_PASSWORD, not read yet, is missing: not the CLI's environment?")
+        for name, value in secrets.items():
+            if name.encode() + b"=" in environ or value.encode() in environ:
+                problems.append(f"{name} is still in /proc/PID/environ")
+        if b"CORVANE_TEST_MARK=plain-77" not in environ:
+            problems.append("CORVANE_TEST_MARK is missing: not the CLI's environment?")
         uid = [l.split()[1] for l in open(f"/proc/{p.pid}/status") if l.startswith("Uid:")]
         owner = os.stat(f"/proc/{p.pid}/environ").st_uid
         if uid != ["65534"] or owner != 0:
@@ -258,6 +278,91 @@ for problem in problems:
 if problems and err:
     print(f"its stderr: {err.strip()}", file=sys.stderr)
 sys.exit(1 if problems else 0)
+PY
+  # Outside text in messages: arguments, paths, device files, reports and
+  # backups that hold escape sequences are quoted escaped. No byte below
+  # 0x20 but the line feed, no DEL and no C1 control (U+0080 to U+009F, or a
+  # lone byte 0x80 to 0x9F) reaches stderr or stdout.
+  python3 - "$cli" "$work" <<'PY' 2> >(sed 's/^/FAIL: /') && passed=$((passed + 1)) || failed=$((failed + 1))
+import json, os, re, subprocess, sys
+cli, work = sys.argv[1:3]
+h = "\x1b]0;t\x07\x1b[2J\u009b\x7fx"           # as text: OSC, CSI, C1 CSI, DEL
+hb = h.encode() + b"\x9b"                        # as an argument: also a lone C1 byte
+d = os.path.join(work, "hostile")
+os.makedirs(d, exist_ok=True)
+fw = os.path.join(d, "fw.bin")
+open(fw, "wb").write(b"fw")
+def report(name, **fields):
+    card = dict(address="198.18.0.10", account="admin", outcome="no response", error=None, file="fw.bin",
+                checksum=1, start=None, end=None)
+    card.update(fields)
+    path = os.path.join(d, name)
+    if name.endswith(".json"):
+        json.dump([card], open(path, "w"))
+    else:
+        row = [card[k] for k in ("address", "account", "outcome", "error", "file", "checksum", "start", "end")]
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("address,account,outcome,error,file,checksum,start,end\r\n")
+            f.write(",".join('"' + str(v).replace('"', '""') + '"' if v is not None else "" for v in row) + "\r\n")
+    return path
+devices = os.path.join(d, "cards.csv")
+open(devices, "w", encoding="utf-8").write(f"address,account\n{h},admin\n")
+backup = os.path.join(d, "backup.json")
+json.dump({h: 1, "hasUserLimits": True, "hasIPv6": False}, open(backup, "w"))
+up = [cli, "upgrade", "--force", "--tftp-port", "16969", "--firmware", fw]
+cases = [
+    [cli, "identify", hb],
+    [cli, "identify", b"admin@" + hb],
+    [cli, "identify", "198.18.0.10", hb],
+    [cli, "identify", "--devices", hb],
+    [cli, "identify", "--devices", devices],
+    up + ["--retry-from", report("address.json", address=h)],
+    up + ["--retry-from", report("address.csv", address=h)],
+    up + ["--retry-from", report("outcome.csv", outcome=h)],
+    up + ["--retry-from", report("checksum.csv", checksum=h)],
+    up + ["--retry-from", report("start.csv", start=h)],
+    up + ["--retry-from", os.fsencode(d) + b"/" + hb + b".json"],
+    up + ["--report", hb + b".txt", "198.18.0.10"],
+    up + ["--parallel", hb, "198.18.0.10", "198.18.0.11"],
+    up + ["--tftp-port", hb, "198.18.0.10"],
+    up + ["--password-file", hb, "198.18.0.10"],
+    [cli, "upgrade", "--firmware", hb + b".bin", "198.18.0.10"],
+    [cli, "firmware-info", hb + b".bin"],
+    [cli, "firmware-info", "--" + h],
+    [cli, "config", "set", "198.18.0.10", hb + b"=1"],
+    [cli, "config", "set", "198.18.0.10", hb],
+    [cli, "config", "set", "198.18.0.10", "timeZone=\u009b[2J"],
+    [cli, "config", "restore", "198.18.0.10", hb],
+    [cli, "config", "restore", "198.18.0.10", backup],
+    [cli, "discover", hb],
+    [cli, "discover", "--network", hb],
+    [cli, "discover", "--mask", hb],
+    [cli, "discover", "--max-cards", hb],
+    [cli, "discover", "--save", hb + b"/site.csv"],
+    [cli, "snmpv3", "set-user", "198.18.0.10", "--index", hb, "--name", "a", "--level", "auth"],
+    [cli, "snmpv3", "set-user", "198.18.0.10", "--index", "1", "--name", "a", "--level", hb],
+    [cli, "snmpv3", "set-context", "198.18.0.10", "\u009b[2J\u009b[2J"],
+    [cli, b"--" + hb],
+    [cli, hb],
+]
+bad = re.compile("[\x00-\x09\x0b-\x1f\x7f-\x9f]")
+env = dict(os.environ, CORVANE_PASSWORD="x", CORVANE_BATCH_PASSWORD="y")
+failures = 0
+for args in cases:
+    r = subprocess.run(["unshare", "-n", *args], capture_output=True, env=env, stdin=subprocess.DEVNULL, timeout=20)
+    for name, out in (("stderr", r.stderr), ("stdout", r.stdout)):
+        try:
+            text = out.decode("utf-8")
+        except UnicodeDecodeError as e:
+            text, failures = "", failures + 1
+            print(f"{args[1:]}: {name} is not UTF-8 ({e}): {out!r}", file=sys.stderr)
+        if bad.search(text):
+            failures += 1
+            print(f"{args[1:]}: a raw control in {name}: {out!r}", file=sys.stderr)
+    if r.returncode == 0:
+        failures += 1
+        print(f"{args[1:]}: exit 0", file=sys.stderr)
+sys.exit(1 if failures else 0)
 PY
   # config: values refused before a password is asked or anything is sent.
   tab=$(printf 'a\tb')
@@ -357,6 +462,32 @@ cp "$work/nmc.bin" "$work/NMC.BIN"
 expect "header layout" $Done "File Information: Product: QUIVA NMC, Ver: 01.07" -- "$cli" firmware-info "$work/nmc.bin"
 expect "block count" $Done "Blocks: 2 of 512 bytes \(3 DATA packets\)" -- "$cli" firmware-info "$work/nmc.bin"
 expect "not an upgrade file" $Failed "This is not a correct upgrade file!!!" -- "$cli" firmware-info "$work/nine.bin"
+# TFTP's limit: the last block's number must fit 16 bits. Sparse images on
+# both sides of it; one byte more is too large for upgrade and upload-config
+# too, refused before anything is sent (in a namespace without a network).
+for size in 33553919 33553920; do
+  python3 -c "
+d = bytearray(64); d[14:23] = b'QUIVA NMC'; d[30:35] = b'01.07'
+with open('$work/big$size.bin', 'wb') as f: f.write(bytes(d)); f.truncate($size)"
+done
+mkdir "$work/big"
+truncate -s 33553920 "$work/big/configure.ini"
+expect "largest image qualifies" $Done "Blocks: 65534 of 512 bytes \(65535 DATA packets\)" -- \
+  "$cli" firmware-info "$work/big33553919.bin"
+expect "image too large for TFTP" $Failed \
+  "^  Does not qualify: too large for TFTP: 33553920 bytes, where 512-byte blocks with 16-bit numbers carry 33553919 at most$" -- \
+  "$cli" firmware-info "$work/big33553920.bin"
+expect "image too large for TFTP, JSON" $Failed '"qualifies": false' -- "$cli" firmware-info --json "$work/big33553920.bin"
+if unshare -n true 2>/dev/null; then
+  for args in "upgrade --firmware $work/big33553920.bin" "upgrade --force --firmware $work/big33553920.bin" \
+    "upgrade --dry-run --firmware $work/big33553920.bin" "upload-config --file $work/big/configure.ini"; do
+    # shellcheck disable=SC2086
+    expect "$args" $BadArguments "too large for TFTP: 33553920 bytes.*33553919 at most; nothing sent" -- \
+      env -u CORVANE_PASSWORD unshare -n "$cli" $args 198.18.0.10 </dev/null
+  done
+  expect "the largest image passes" $Done "^dry run, no card commanded" -- \
+    unshare -n "$cli" upgrade --dry-run --allow-other-product --allow-older --firmware "$work/big33553919.bin" 198.18.0.10
+fi
 # For people the CRC-32 in hexadecimal (as a dry run shows it); the signed
 # decimal that the Upgrade command carries only in JSON.
 expect "checksum" $Failed "^  Checksum: CRC-32 CBF43926$" -- "$cli" firmware-info "$work/nine.bin"

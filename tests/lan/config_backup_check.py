@@ -75,6 +75,21 @@ if saved:
     run("config", "restore", "admin@198.18.0.20", saved[0], want=DONE, err="already holds this configuration")
     check(len(events("setConfigure", "198.18.0.20")) == 2 and len(backups()) == 2, "an unchanged restore wrote")
 
+    # A backup holding what "config set" refuses is refused with set's words
+    # once the card is read (the backup says what goes to it), before
+    # anything is written or saved, and quoted escaped.
+    hostile = os.path.join(work, "hostile.json")
+    with open(saved[0]) as f:
+        doc = json.load(f)
+    doc["systemContact"] = "\x1b]0;x\x07"
+    with open(hostile, "w") as f:
+        json.dump(doc, f)
+    count, kept = len(events("setConfigure", "198.18.0.20")), len(backups())
+    r = run("config", "restore", "admin@198.18.0.20", hostile, want=FAILED, err="systemContact holds a control character")
+    check("\x1b" not in r.stderr + r.stdout, f"a raw ESC in the refusal: {r.stderr!r}")
+    check(len(events("setConfigure", "198.18.0.20")) == count and len(backups()) == kept,
+          "a restore wrote, or saved a backup for, what config set refuses")
+
     # A backup of another shape is refused once the card is read: nothing is written.
     run("config", "restore", "admin@198.18.0.21", saved[0], want=FAILED, err="this card is without user limits")
     check(not events("setConfigure", "198.18.0.21"), "a backup of another shape was written")

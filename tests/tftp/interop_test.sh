@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's TFTP clients (tftp-hpa, atftp, curl with the options it asks for)
-# fetch files of 0 to 4 MiB byte-identical from our server on loopback; ten
+# fetch files of 0 to 4 MiB byte-identical from our server on loopback, and
+# tftp-hpa the largest file 16-bit block numbers can carry; ten
 # slow clients from ten addresses fetch at once and an eleventh is turned away.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
@@ -31,6 +32,24 @@ for n in $sizes; do
   [ -f "$work/curl$n" ] || : >"$work/curl$n"
   check "curl, $n bytes" "$work/f$n.bin" "$work/curl$n"
 done
+kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
+
+# At the limit of 16-bit block numbers: the largest file ends with block
+# 65,535 of 511 bytes; one byte more needs an empty block 65,536, and the
+# server refuses the request (code 3). Sparse files: nothing to write.
+truncate -s 33553919 "$work/largest.bin"
+truncate -s 33553920 "$work/over.bin"
+port=$(free_port)
+start_server "$port" --file "largest.bin=$work/largest.bin" --file "over.bin=$work/over.bin" --allow 127.0.0.1 || exit 1
+(cd "$work" && tftp -m binary 127.0.0.1 "$port" -c get largest.bin hpa-largest >/dev/null 2>&1)
+check "tftp-hpa, 33553919 bytes (65,535 blocks)" "$work/largest.bin" "$work/hpa-largest"
+rm -f "$work/hpa-largest"
+(cd "$work" && tftp -m binary 127.0.0.1 "$port" -c get over.bin hpa-over >"$work/hpa-over.out" 2>&1)
+if [ ! -s "$work/hpa-over" ] && grep -q "message: Warning: The file is too large to transfer by TFTP." "$work/server.out"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1)); echo "FAIL: 33553920 bytes: $(cat "$work/hpa-over.out")"; cat "$work/server.out"
+fi
 kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
 
 # Ten at once from ten addresses, each holding its transfer open a while.
