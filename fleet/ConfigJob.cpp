@@ -72,6 +72,7 @@ CardResult ConfigurationFailure(const ConfigurationOutcome& o) {
       r.outcome = CardOutcome::NotReached;
       r.notes.push_back("not changed: the values would not go out as one request");
       break;
+    case R::NoReply: r.outcome = o.unreadable ? CardOutcome::UnreadableReply : CardOutcome::NoResponse; break;
     default: r.outcome = CardOutcome::NoResponse; break;
   }
   return r;

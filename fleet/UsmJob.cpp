@@ -66,6 +66,7 @@ class UsmJob::CardTurn : public ICardTurn, private SnmpOperation::Host, private 
         result_.notes.push_back("not changed: the change would not fit one datagram");
         return End(CardOutcome::NotReached);
       case UsmOutcome::NotSent: return End(UnsentOutcome(o.unsent));
+      case UsmOutcome::NoReply: return End(o.unreadable ? CardOutcome::UnreadableReply : CardOutcome::NoResponse);
       default: return End(CardOutcome::NoResponse);
     }
   }

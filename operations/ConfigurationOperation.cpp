@@ -22,6 +22,7 @@ void ConfigurationOperation::End(ConfigurationOutcome outcome) {
 
 bool ConfigurationOperation::Start(CardSource card) {
   CloseExchange();
+  unreadable_ = false;
   card_ = std::move(card);
   const auto access = Card();
   const auto ip = access ? CardAddress(access->address) : std::nullopt;
@@ -36,7 +37,7 @@ bool ConfigurationOperation::Start(CardSource card) {
       [this](ReplyCommand command, FieldReader& fields, std::uint32_t) { return OnConfigure(command, fields); },
       [this] {
         exchange_.reset();
-        End({ConfigurationOutcome::NoReply});
+        End({ConfigurationOutcome::NoReply, 0, SendError::None, unreadable_});
       });
   host_.ConfigurationWaiting(false);
   return true;
@@ -59,7 +60,10 @@ bool ConfigurationOperation::OnConfigure(ReplyCommand command, FieldReader& fiel
     return true;
   }
   DeviceConfig read = record_;
-  if (!ReadConfigureReply(fields, read)) return false;  // dropped whole; the wait goes on
+  if (!ReadConfigureReply(fields, read)) {  // dropped whole; the wait goes on
+    unreadable_ = true;
+    return false;
+  }
   record_ = std::move(read);
   exchange_.reset();
   host_.ConfigurationRead();

@@ -53,6 +53,8 @@ struct ConfigurationOutcome {
   // its wait was announced: the window's countdown then goes on as it would
   // for a card that stays silent.
   SendError unsent = SendError::None;
+  // NoReply: the card did answer, with a reply that could not be read.
+  bool unreadable = false;
 };
 
 class ConfigurationOperation {
@@ -101,6 +103,7 @@ class ConfigurationOperation {
   DeviceConfig record_;
   std::optional<Exchanges::Id> exchange_;
   bool editing_ = false;
+  bool unreadable_ = false;  // a reply of the open exchange was dropped unread
 };
 
 }  // namespace corvane

@@ -23,6 +23,7 @@ void SnmpOperation::End(UsmOutcome outcome) {
 
 bool SnmpOperation::Start(CardSource card) {
   CloseExchange();
+  unreadable_ = false;
   card_ = std::move(card);
   const auto access = card_ ? card_() : std::nullopt;
   const auto ip = access ? CardAddress(access->address) : std::nullopt;
@@ -38,7 +39,7 @@ bool SnmpOperation::Start(CardSource card) {
       [this](ReplyCommand command, FieldReader& fields, std::uint32_t) { return OnReply(command, fields); },
       [this] {
         exchange_.reset();
-        End({UsmOutcome::NoReply});
+        End({UsmOutcome::NoReply, 0, SendError::None, unreadable_});
       });
   host_.UsmWaiting(false);
   return true;
@@ -56,7 +57,10 @@ bool SnmpOperation::OnReply(ReplyCommand command, FieldReader& fields) {
   }
   if (reading_) {
     UsmTable read = table_;
-    if (!ParseUsmReply(fields, read)) return false;  // dropped whole; the wait goes on
+    if (!ParseUsmReply(fields, read)) {  // dropped whole; the wait goes on
+      unreadable_ = true;
+      return false;
+    }
     table_ = std::move(read);
     exchange_.reset();
     reading_ = false;

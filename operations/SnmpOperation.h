@@ -43,6 +43,8 @@ struct UsmOutcome {
   // A SetSNMPv3 that has no route either way ends NotSent at once, after its
   // wait was announced.
   SendError unsent = SendError::None;
+  // NoReply: the card did answer, with a reply that could not be read.
+  bool unreadable = false;
 };
 
 class SnmpOperation {
@@ -87,6 +89,7 @@ class SnmpOperation {
   UsmTable table_;
   std::optional<Exchanges::Id> exchange_;
   bool reading_ = false, editing_ = false;
+  bool unreadable_ = false;  // a reply of the open read was dropped unread
 };
 
 }  // namespace corvane
