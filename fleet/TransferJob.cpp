@@ -117,7 +117,8 @@ class TransferJob::CardTurn : public ICardTurn {
   void Cut() override {
     Stop();
     cutting_ = true;
-    if (stage_ == Stage::Fetching) {
+    // A card still waited for after its command may fetch yet: cut as well.
+    if (stage_ == Stage::Commanded || stage_ == Stage::Fetching) {
       if (job_.engine_) job_.engine_->CutCard(ip_);
     } else if (stage_ == Stage::Watching) {
       End(CardOutcome::FetchedNotVerified);
