@@ -119,6 +119,7 @@ SendResult FleetFakeLan::Transmit(std::string_view encoded, std::uint32_t ip) {
   requests_.push_back(r);
   // Every request goes straight to its card: no local address is set.
   if (const auto it = byIp_.find(ip); it != byIp_.end()) {
+    if (const SendError e = it->second->faults.unsent; e != SendError::None) return SendResult{-1, false, e};
     it->second->requests.push_back(r);
     Answer(*it->second, r);
   }
@@ -222,6 +223,7 @@ void FleetFakeLan::Acknowledge(FakeCard& c, int block) {
   c.fetchedAt = loop.NowMs();
   c.silentUntil = loop.NowMs() + c.restartMs;
   if (c.faults.goneAfterFetch) c.gone = true;
+  if (c.faults.goneLaterMs >= 0) After(c.faults.goneLaterMs, [&c] { c.gone = true; });
   if (!c.faults.keepsVersion) c.version = imageVersion;
 }
 

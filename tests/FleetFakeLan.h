@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,12 +40,14 @@ struct CardFaults {
   bool neverFetches = false;  // "OK" to Upgrade, then never asks for the file
   std::optional<int> stallAfter;  // acknowledges this many blocks of its fetch, then no more
   bool goneAfterFetch = false;    // silent for good once it has the file
+  int goneLaterMs = -1;           // silent for good this long after its fetch
   bool keepsVersion = false;      // back after its restart with its old version
   bool ignoresWrites = false;     // "OK" to SetConfigure and SetSNMPv3, nothing kept
   bool unreadable = false;        // replies that end before a field every reader needs
   std::vector<std::string> deaf;  // commands it does not answer (Discover, Upgrade, ...)
   std::string fetchName;          // asks for this file instead of the one it was told
   bool loseFinalAck = false;      // the final block's acknowledgement never reaches the server
+  SendError unsent = SendError::None;  // what the system says of every send to it
 };
 
 struct FakeCard {
@@ -88,6 +91,7 @@ class FleetFakeLan {
   // a configuration of 28 fields with its own address.
   FakeCard& AddCard(int n);
   FakeCard& Card(int n) { return *cards_.at(std::size_t(n)); }
+  const FakeCard& Card(int n) const { return *cards_.at(std::size_t(n)); }
   std::size_t Cards() const { return cards_.size(); }
   // The fleet as a front end names it: each card's address and account.
   std::vector<FleetCard> Fleet() const;

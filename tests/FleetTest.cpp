@@ -46,11 +46,6 @@ class TempDir {
   }
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
-  std::size_t Files() const {
-    std::size_t n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) n += e.is_regular_file();
-    return n;
-  }
 
  private:
   std::string path_;
@@ -94,6 +89,9 @@ CardSetup Location(const std::string& location) {
 // The values of config set are not for it (as IPv6 values are not for a
 // card whose DHCPv6 client is on).
 const CardSetup NotForIt = [](FakeCard& c) { c.config[0] = "keep out"; };
+CardSetup Unsent(SendError why) {
+  return [why](FakeCard& c) { c.faults.unsent = why; };
+}
 CardSetup Context(const std::string& context) {
   return [context](FakeCard& c) { c.context = context; };
 }
@@ -170,6 +168,22 @@ UsmWork ContextWork(const std::string& name) {
   };
   w.shows = [name](const UsmTable& t) { return t.contextName == name; };
   w.readBack = [](const UsmTable& t) { return t.contextName; };
+  w.password = "pw";
+  return w;
+}
+
+// snmpv3 set-user: user 2 "nms" with keys, which cannot be read back.
+UsmWork UserWork() {
+  UsmWork w;
+  w.edit = [](const UsmTable& t) -> std::variant<UsmEdit, std::string> {
+    UsmTable edited = t;
+    edited.editedUser = 2;
+    edited.editedLevel = kAuthPriv;
+    edited.users[2].userName = "nms";
+    edited.authKey.fill(0x09);  // tabs among the key bytes
+    edited.privKey.fill(0x41);
+    return UsmEdit{UsmEdit::User, edited};
+  };
   w.password = "pw";
   return w;
 }
@@ -287,7 +301,7 @@ Ran RunFleet(FleetFakeLan& lan, IFleetJob& job, FleetRules rules, const Hooks& h
 std::string Asked(const FleetFakeLan& lan) {
   std::string out;
   for (std::size_t i = 0; i < lan.Cards(); ++i) {
-    const FakeCard& c = const_cast<FleetFakeLan&>(lan).Card(int(i));
+    const FakeCard& c = lan.Card(int(i));
     if (c.Got("Upgrade") || c.Got("SetConfigure") || c.Got("SetSNMPv3")) out += 'c';
     else out += c.requests.empty() ? '-' : 'q';
   }
@@ -434,8 +448,15 @@ TEST(FleetVerification, EndsVerifiedOrAtItsWaitWithTheCardsStateThen) {
       {"back with its old version", KeepsVersion, 20, BackUnchanged, true},
       {"silent after its fetch", GoneAfterFetch, 20, NotBack, true},
       {"back after its wait", [](FakeCard& c) { c.restartMs = 25000; }, 20, NotBack, true},
-      {"back with its old version, then silent", Both(KeepsVersion, [](FakeCard& c) { c.restartMs = 0; }), 20,
+      {"back at once with its old version", Both(KeepsVersion, [](FakeCard& c) { c.restartMs = 0; }), 20,
        BackUnchanged, true},
+      {"back with its old version late in its wait", Both(KeepsVersion, [](FakeCard& c) { c.restartMs = 15000; }),
+       20, BackUnchanged, true},
+      {"back with its old version, then silent", Both(KeepsVersion, [](FakeCard& c) {
+         c.restartMs = 0;
+         c.faults.goneLaterMs = 8000;
+       }),
+       20, NotBack, true},
       // The card answers every question 1.5 s late: the answer to the
       // second question before its command comes after its fetch.
       {"slow, silent after its fetch, a short wait", Both(Slow(1500), GoneAfterFetch), 3, NotBack, true},
@@ -611,6 +632,17 @@ TEST(FleetAccountRefused, StopsEveryJob) {
   }
 }
 
+// A card whose turn had begun, still at its question before the command
+// (which carries no password), is not commanded with the refused password.
+TEST(FleetAccountRefused, CommandsNoCardWhoseTurnHadBegun) {
+  auto lan = Lan({WrongPassword, Slow(500), Fine});
+  TransferJob job(lan->network, UpgradeWork());
+  const Ran ran = RunFleet(*lan, job, {2, 0, 0});
+  EXPECT_EQ(ran.Words(), Words({Refused, NotReached, NotReached}));
+  EXPECT_EQ(Asked(*lan), "cq-");
+  EXPECT_EQ(ran.stopped, FleetStop::AccountRefused);
+}
+
 // ---- g. The words -----------------------------------------------------------------------
 
 TEST(FleetWords, SayHowEachCardEnded) {
@@ -641,6 +673,14 @@ TEST(FleetWords, SayHowEachCardEnded) {
       {"config get: silent", of(Job::ConfigRead), Silent, NoResponse, "no response", {}},
       {"snmpv3 get: unreadable", of(Job::UsmRead), Unreadable, UnreadableReply, "unreadable reply", {}},
       {"identify: silent", of(Job::Identify), Silent, NoResponse, "no response", {}},
+      {"snmpv3 set-user: keys cannot be read back",
+       [](FleetNetwork& n) { return std::make_unique<UsmJob>(n, UserWork()); }, Fine, Written, "written", {}},
+      {"upgrade: no route", upgrade(20), Unsent(SendError::HostUnreachable), NoRoute, "no route to host", {}},
+      {"config get: network unreachable", of(Job::ConfigRead), Unsent(SendError::NetworkUnreachable),
+       NetworkUnreachable, "network unreachable", {}},
+      {"snmpv3 get: not permitted", of(Job::UsmRead), Unsent(SendError::NotPermitted), NotPermitted,
+       "sending not permitted", {}},
+      {"identify: no route", of(Job::Identify), Unsent(SendError::HostUnreachable), NoRoute, "no route to host", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
