@@ -376,6 +376,33 @@ TEST(FleetCanary, EndsWholeBeforeAnyOtherCardAndAFailureStopsTheRest) {
   }
 }
 
+// ---- Cards at once -----------------------------------------------------------------
+
+// No more cards run than asked, nor more than the job can serve at once (a
+// transfer: the server's sessions); the others wait for a place.
+TEST(FleetParallel, RunsNoMoreCardsAtOnceThanAskedOrServed) {
+  const struct {
+    Job job;
+    int parallel, cards, mostAtOnce;
+  } cases[] = {
+      {Job::Upgrade, 3, 7, 3},   {Job::Upgrade, 12, 12, 10}, {Job::Upload, 15, 12, 10},
+      {Job::ConfigRead, 12, 12, 12}, {Job::Identify, 1, 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(JobName(c.job)) + " --parallel " + std::to_string(c.parallel));
+    auto lan = Lan(std::vector<CardSetup>(std::size_t(c.cards), Fine));
+    auto job = MakeJob(c.job, lan->network);
+    int most = 0;
+    Hooks hooks;
+    hooks.arrange = [&](FleetRun& run) {
+      lan->After(5, [&] { most = std::max(most, run.Running()); });
+    };
+    const Ran ran = RunFleet(*lan, *job, {c.parallel, 0, 0}, hooks);
+    EXPECT_EQ(ran.Words(), std::vector<std::string>(std::size_t(c.cards), OutcomeWord(SuccessOf(c.job))));
+    EXPECT_EQ(most, c.mostAtOnce);
+  }
+}
+
 // ---- b. The failure limit ---------------------------------------------------------
 
 // Every failure counts, a card silent to the question before its command
