@@ -350,6 +350,9 @@ void TransferJob::OnEvent(std::size_t i, const TransferEvent& e) {
   if (i < commanded_.size() && commanded_[i]) commanded_[i]->OnEvent(e);
 }
 
+// The engine commands no more cards than the server serves at once.
+int TransferJob::MostAtOnce() const { return kTftpMaxSessions; }
+
 IFleetJob::Activity TransferJob::Now() const {
   Activity a;
   for (const CardTurn* t : turns_) {
