@@ -896,6 +896,31 @@ TEST(FleetReport, IsRewrittenAsEachCardEnds) {
   }
 }
 
+// A report that can no longer be written stops no card: the run goes on
+// and says why.
+TEST(FleetReport, ARewriteThatFailsIsToldAndTheRunGoesOn) {
+  TempDir dir;
+  const std::string folder = dir.File("reports");
+  std::filesystem::create_directory(folder);
+  auto lan = Lan({Fine, Fine, Fine});
+  ConfigJob job(lan->network, ReadWork());
+  std::vector<CardReport> initial;
+  for (const FleetCard& c : lan->Fleet()) initial.push_back(NotReachedYet(c));
+  std::string error;
+  auto report = ReportFile::Create(folder + "/report.json", initial, error);
+  ASSERT_TRUE(report) << error;
+  std::string told;
+  Hooks hooks;
+  hooks.arrange = [&](FleetRun& run) { run.KeepReport(&*report); };
+  hooks.ended = [&](std::size_t i) {
+    if (i == 0) std::filesystem::remove_all(folder);
+  };
+  hooks.over = [&](const FleetRun& run) { told = run.ReportError(); };
+  const Ran ran = RunFleet(*lan, job, {1, 0, 0}, hooks);
+  EXPECT_EQ(ran.Words(), Words({Read, Read, Read}));
+  EXPECT_NE(told.find(folder + "/report.json"), std::string::npos) << told;
+}
+
 // ---- i. Configuration writes ------------------------------------------------------
 
 std::vector<std::string> BackupFiles(const TempDir& dir) {
