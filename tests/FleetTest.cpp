@@ -269,10 +269,8 @@ struct Hooks {
 
 // Runs the job over the LAN's cards as a front end would, until the run is
 // over.
-Ran RunFleet(FleetFakeLan& lan, IFleetJob& job, FleetRules rules, const Hooks& hooks = {},
-             std::vector<FleetCard> cards = {}) {
-  if (cards.empty()) cards = lan.Fleet();
-  FleetRun run(lan.network, job, std::move(cards), rules);
+Ran RunFleet(FleetFakeLan& lan, IFleetJob& job, FleetRules rules, const Hooks& hooks = {}) {
+  FleetRun run(lan.network, job, lan.Fleet(), rules);
   Ran ran;
   ran.endedAt.assign(run.Cards().size(), -1);
   run.onCardEnded = [&](std::size_t i) {
@@ -312,8 +310,8 @@ std::string Asked(const FleetFakeLan& lan) {
 
 // The first cards' whole turn, verification included, ends before any other
 // card is asked anything; when one of them fails at any stage, no other card
-// is asked at all; a skipped card does not count and the next takes its
-// place.
+// is asked at all; a card skipped, or not reached (the values not for it),
+// does not count and the next takes its place.
 TEST(FleetCanary, EndsWholeBeforeAnyOtherCardAndAFailureStopsTheRest) {
   const struct {
     const char* name;
