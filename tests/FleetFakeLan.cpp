@@ -2,6 +2,8 @@
 #include "FleetFakeLan.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "wire/Address.h"
@@ -56,7 +58,8 @@ std::int64_t FakeCard::FirstRequestAt(const std::vector<std::string>& commands) 
 }
 
 ReportClock::time_point FleetFakeLan::WallAt(std::int64_t ms) {
-  return ReportClock::time_point(std::chrono::duration_cast<ReportClock::duration>(std::chrono::milliseconds(kDayMs + ms)));
+  using std::chrono::milliseconds;
+  return ReportClock::time_point(std::chrono::duration_cast<ReportClock::duration>(milliseconds(kDayMs + ms)));
 }
 
 FleetFakeLan::FleetFakeLan(int tickMs)
@@ -209,7 +212,8 @@ void FleetFakeLan::Acknowledge(FakeCard& c, int block) {
   }
   if (block < c.blocks) {
     // The server tells of the block it sends next.
-    if (Effect(TftpEffect::ProgressOf(c.ip, block + 1))) After(c.blockMs, [this, &c, block] { Acknowledge(c, block + 1); });
+    if (Effect(TftpEffect::ProgressOf(c.ip, block + 1)))
+      After(c.blockMs, [this, &c, block] { Acknowledge(c, block + 1); });
     return;
   }
   if (c.faults.loseFinalAck) {

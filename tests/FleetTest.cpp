@@ -143,7 +143,8 @@ ConfigWork WriteWork(const std::string& location, const BackupStore* backups = n
   w.mode = mode;
   w.fields = {"systemLocation"};
   w.want = [location](const DeviceConfig& read) -> Checked<DeviceConfig> {
-    if (read.systemContact == "keep out") return Refusal{"not for this card", "", NoticeIcon::Warning, "systemLocation"};
+    if (read.systemContact == "keep out")
+      return Refusal{"not for this card", "", NoticeIcon::Warning, "systemLocation"};
     DeviceConfig c = read;
     c.systemLocation = location;
     return c;
@@ -369,7 +370,7 @@ TEST(FleetCanary, EndsWholeBeforeAnyOtherCardAndAFailureStopsTheRest) {
         EXPECT_GE(first, canaryEnd) << "card " << i << " was asked before the first ones ended";
       }
     }
-    const bool failed = std::any_of(c.outcomes.begin() + 1, c.outcomes.end(), [](CardOutcome o) { return o == NotReached; });
+    const bool failed = std::count(c.outcomes.begin() + 1, c.outcomes.end(), NotReached) > 0;
     EXPECT_EQ(ran.stopped, failed ? FleetStop::CanaryFailed : FleetStop::None);
   }
 }
@@ -590,12 +591,14 @@ TEST(FleetStop, StopBeginsNothingNewAndCutEndsWhatRuns) {
        {FetchedNotVerified, FetchedNotVerified, NotReached, NotReached}, "cc--", false},
       {"config set: stop while reading", Job::ConfigWrite, Stop, 10, {NotReached, NotReached, NotReached, NotReached},
        "qq--", true},
-      {"config set: stop while the write waits", Job::ConfigWrite, Stop, 30, {Verified, Verified, NotReached, NotReached},
-       "cc--", false},
-      {"config get: stop while reading", Job::ConfigRead, Stop, 10, {Read, Read, NotReached, NotReached}, "qq--", false},
+      {"config set: stop while the write waits", Job::ConfigWrite, Stop, 30,
+       {Verified, Verified, NotReached, NotReached}, "cc--", false},
+      {"config get: stop while reading", Job::ConfigRead, Stop, 10, {Read, Read, NotReached, NotReached}, "qq--",
+       false},
       {"snmpv3 set: stop while reading", Job::UsmWrite, Stop, 10, {NotReached, NotReached, NotReached, NotReached},
        "qq--", true},
-      {"upload-config: stop while fetching", Job::Upload, Stop, 300, {Done, Done, NotReached, NotReached}, "cc--", false},
+      {"upload-config: stop while fetching", Job::Upload, Stop, 300, {Done, Done, NotReached, NotReached}, "cc--",
+       false},
       {"upload-config: cut while fetching", Job::Upload, Cut, 300, {Interrupted, Interrupted, NotReached, NotReached},
        "cc--", true},
       {"identify: stop", Job::Identify, Stop, 10, {Answered, Answered, NotReached, NotReached}, "qq--", false},
@@ -625,7 +628,8 @@ TEST(FleetStop, StopBeginsNothingNewAndCutEndsWhatRuns) {
     }
     // Nothing more reaches a card once its turn is over.
     for (std::size_t i = 0; i < lan->Cards(); ++i)
-      for (const auto& r : lan->Card(int(i)).requests) EXPECT_LE(r.at, ran.endedAt[i]) << "card " << i << ": " << r.command;
+      for (const auto& r : lan->Card(int(i)).requests)
+        EXPECT_LE(r.at, ran.endedAt[i]) << "card " << i << ": " << r.command;
   }
 }
 
