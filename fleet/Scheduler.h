@@ -10,8 +10,8 @@
 // and the next card takes its place. When a canary card fails, no other
 // card begins. A failure limit counts every failure (a card silent to the
 // first question too; neither a skip nor a card not reached); when it is
-// reached, no other card begins. A stop (the user's, or a rule of the job) begins no
-// other card either; the turns under way end on their own.
+// reached, no other card begins. A stop (the user's, or a rule of the job)
+// begins no other card either; the turns under way end on their own.
 //
 // A card's end is handed in as it happens; the next card begins from the
 // loop, never inside the ending card's handler.
