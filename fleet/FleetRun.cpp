@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fleet/FleetRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
 namespace corvane {
+
+namespace {
+FleetRules AtOnce(FleetRules rules, int most) {
+  rules.parallel = std::min(rules.parallel, most);
+  return rules;
+}
+}  // namespace
 
 CardResult SharedAddressResult(const IPv4Bytes& address) {
   CardResult r;
@@ -23,7 +31,7 @@ FleetRun::FleetRun(FleetNetwork& network, IFleetJob& job, std::vector<FleetCard>
       results_(cards_.size()),
       ended_(cards_.size(), false),
       turns_(cards_.size()),
-      scheduler_(network.loop, cards_.size(), rules, [this](std::size_t i) { Begin(i); }) {
+      scheduler_(network.loop, cards_.size(), AtOnce(rules, job.MostAtOnce()), [this](std::size_t i) { Begin(i); }) {
   scheduler_.onOver = [this] {
     if (over_) return;
     over_ = true;

@@ -15,6 +15,7 @@
 // into lines, JSON and exit statuses, or into the window's row texts.
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,9 @@ class IFleetJob {
   virtual std::unique_ptr<ICardTurn> Turn(std::size_t index, const FleetCard& card, Ended ended) = 0;
   // Before the first turn begins (a transfer job puts its engine in place).
   virtual void Begin() {}
+  // The most turns it can serve at once (a transfer: the server's sessions);
+  // the run begins no more.
+  virtual int MostAtOnce() const { return std::numeric_limits<int>::max(); }
   // After the last turn ended.
   virtual void Finish() {}
   // The report's file and checksum (transfers).

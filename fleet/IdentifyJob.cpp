@@ -9,26 +9,29 @@ constexpr int kIdentityTicks = 1;
 }  // namespace
 
 void AskIdentity(IdentityQuestions& questions, const FleetCard& card, std::shared_ptr<bool> alive,
-                 std::function<void(const std::optional<CardIdentity>&, SendError)> done) {
+                 std::function<void(const std::optional<CardIdentity>&, SendError)> done, int* unanswered) {
   const std::uint32_t ip = ToHostOrder(card.address);
   const std::string mac = card.mac;
   const auto unsent = [alive, done](SendError why) {
     if (*alive) done(std::nullopt, why);
   };
-  const auto again = [&questions, ip, mac, alive, done, unsent] {
+  const auto again = [&questions, ip, mac, alive, done, unsent, unanswered] {
     questions.Ask(
         ip, kIdentityTicks,
-        [alive, done](const std::optional<CardIdentity>& id) {
-          if (*alive) done(id, SendError::None);
+        [alive, done, unanswered](const std::optional<CardIdentity>& id) {
+          if (!*alive) return;
+          if (!id && unanswered) ++*unanswered;
+          done(id, SendError::None);
         },
         unsent, mac);
   };
   questions.Ask(
       ip, kIdentityTicks,
-      [alive, done, again](const std::optional<CardIdentity>& id) {
+      [alive, done, again, unanswered](const std::optional<CardIdentity>& id) {
         if (!*alive) return;
-        if (id) done(id, SendError::None);
-        else again();
+        if (id) return done(id, SendError::None);
+        if (unanswered) ++*unanswered;
+        again();
       },
       unsent, mac);
 }

@@ -15,10 +15,12 @@ namespace corvane {
 
 // `done` gets the card's identity, or nothing and why nothing was sent
 // (None: sent, but the card stayed silent twice). Nothing is told once
-// `alive` is false.
-// The card's MAC, when known, is the one its answer must carry.
+// `alive` is false. The card's MAC, when known, is the one its answer must
+// carry. `unanswered`, when given, counts the Discovers whose wait ran out:
+// their answers may yet come.
 void AskIdentity(IdentityQuestions& questions, const FleetCard& card, std::shared_ptr<bool> alive,
-                 std::function<void(const std::optional<CardIdentity>&, SendError unsent)> done);
+                 std::function<void(const std::optional<CardIdentity>&, SendError unsent)> done,
+                 int* unanswered = nullptr);
 
 class IdentifyJob : public IFleetJob {
  public:

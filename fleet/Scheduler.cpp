@@ -77,7 +77,7 @@ void FleetScheduler::Ended(std::size_t index, OutcomeClass kind) {
   --running_;
   if (kind == OutcomeClass::Success) {
     if (canaryCard_[index]) ++canaryOk_;
-  } else if (kind != OutcomeClass::Skipped) {
+  } else if (kind == OutcomeClass::Failure) {
     ++failures_;
     if (canaryCard_[index]) StopNew(FleetStop::CanaryFailed);
     if (rules_.maxFailures > 0 && failures_ >= rules_.maxFailures) StopNew(FleetStop::TooManyFailures);

@@ -6,11 +6,12 @@
 // first `canary` cards: until that many cards have succeeded, no more cards
 // run than are still needed for it, so a canary card's whole turn (its
 // verification too) ends before any other card begins; a canary card that
-// is skipped does not count, and the next card takes its place. When a
-// canary card fails, no other card begins. A failure limit counts every
-// failure (a card silent to the first question too); when it is reached, no
-// other card begins. A stop (the user's, or a rule of the job) begins no
-// other card either; the turns under way end on their own.
+// is skipped, or not reached (its values were not for it), does not count,
+// and the next card takes its place. When a canary card fails, no other
+// card begins. A failure limit counts every failure (a card silent to the
+// first question too; neither a skip nor a card not reached); when it is
+// reached, no other card begins. A stop (the user's, or a rule of the job)
+// begins no other card either; the turns under way end on their own.
 //
 // A card's end is handed in as it happens; the next card begins from the
 // loop, never inside the ending card's handler.

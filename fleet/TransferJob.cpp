@@ -117,7 +117,8 @@ class TransferJob::CardTurn : public ICardTurn {
   void Cut() override {
     Stop();
     cutting_ = true;
-    if (stage_ == Stage::Fetching) {
+    // A card still waited for after its command may fetch yet: cut as well.
+    if (stage_ == Stage::Commanded || stage_ == Stage::Fetching) {
       if (job_.engine_) job_.engine_->CutCard(ip_);
     } else if (stage_ == Stage::Watching) {
       End(CardOutcome::FetchedNotVerified);
@@ -163,6 +164,7 @@ class TransferJob::CardTurn : public ICardTurn {
         return End(CardOutcome::NotReached);
       }
       result_.identity = id;
+      told_ = id;
       const CardCheck check = CheckCard(job_.work_.image, id, job_.work_.match);
       if (check.warning) result_.notes.push_back(*check.warning);
       if (check.leftOut) {
@@ -170,7 +172,7 @@ class TransferJob::CardTurn : public ICardTurn {
         return End(*check.leftOut);
       }
       Command();
-    });
+    }, &owed_);
   }
 
   void BackUp() {
@@ -245,13 +247,20 @@ class TransferJob::CardTurn : public ICardTurn {
     const std::int64_t asked = job_.network_.loop.NowMs();
     job_.questions_.Ask(ip_, kWatchAskTicks, [this, asked, alive = alive_](const std::optional<CardIdentity>& id) {
       if (!*alive || stage_ != Stage::Watching) return;
-      if (id && CompareVersions(id->version, job_.work_.image.version) == VersionOrder::Same) {
-        result_.identity = id;
-        return End(CardOutcome::Verified);
+      // An answer may be owed to a question asked before the command (one
+      // whose wait ran out): with the version the card told then, it tells
+      // nothing of the restart.
+      if (id && owed_ > 0 && (!told_ || id->version == told_->version)) {
+        --owed_;
+      } else {
+        if (id && CompareVersions(id->version, job_.work_.image.version) == VersionOrder::Same) {
+          result_.identity = id;
+          return End(CardOutcome::Verified);
+        }
+        // The card's state as last seen decides when the wait runs out.
+        answeredOld_ = id.has_value();
+        if (id) result_.identity = id;
       }
-      // The card's state as last seen decides when the wait runs out.
-      answeredOld_ = id.has_value();
-      if (id) result_.identity = id;
       const std::int64_t wait = std::max<std::int64_t>(0, asked + kWatchAskTicks * 1000 - job_.network_.loop.NowMs());
       if (wait == 0) return Ask();
       StopTimer(pause_);
@@ -287,6 +296,8 @@ class TransferJob::CardTurn : public ICardTurn {
   CardResult result_;
   Stage stage_ = Stage::Before;
   bool stopping_ = false, cutting_ = false, answeredOld_ = false;
+  std::optional<CardIdentity> told_;  // the answer before the command
+  int owed_ = 0;                      // questions before the command whose answers may yet come
   std::unique_ptr<ConfigReader> reader_;
   IEventLoop::Handle deadline_ = 0, pause_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -352,6 +363,9 @@ void TransferJob::Command(CardTurn& turn, const TransferCard& card) {
 void TransferJob::OnEvent(std::size_t i, const TransferEvent& e) {
   if (i < commanded_.size() && commanded_[i]) commanded_[i]->OnEvent(e);
 }
+
+// The engine commands no more cards than the server serves at once.
+int TransferJob::MostAtOnce() const { return kTftpMaxSessions; }
 
 IFleetJob::Activity TransferJob::Now() const {
   Activity a;

@@ -80,6 +80,7 @@ class TransferJob : public IFleetJob {
   std::unique_ptr<ICardTurn> Turn(std::size_t index, const FleetCard& card, Ended ended) override;
   void Begin() override;
   void Finish() override;
+  int MostAtOnce() const override;
   std::string ReportedFile() const override { return work_.reportedFile; }
   std::optional<std::int32_t> ReportedChecksum() const override { return work_.checksum; }
   Activity Now() const override;

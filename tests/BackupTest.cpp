@@ -232,10 +232,10 @@ TEST(BackupContentTest, RestoreTakesTheChecksOfConfigSet) {
       {"systemContact", "a\tb", "systemContact holds a tab"},
       {"systemLocation", "\xe2\x82\xac", "systemLocation holds a character outside Latin-1"},
       {"hostName", "seventeen-chars-x", "hostName is longer than 16 characters"},
-      {"timeZone", 28, "timeZone is the index of a time zone"},
-      {"userLimits", 2, "userLimits is a sum of 1"},
+      {"timeZone", 28, "timeZone takes a zone of the list"},
+      {"userLimits", 2, "userLimits takes admin, manager and readonly"},
       {"ipAddress", "198.18.0", "ipAddress is not an IPv4 address"},
-      {"dhcpClient", 2, "dhcpClient is 0 or 1"},
+      {"dhcpClient", 2, "dhcpClient takes enabled or disabled"},
       {"hostName", "caf\xc3\xa9", nullptr},
       {"timeZone", 9, nullptr},
   };
@@ -250,7 +250,7 @@ TEST(BackupContentTest, RestoreTakesTheChecksOfConfigSet) {
     const auto given = RestoreAssignments(*backup, card);
     const std::string value = c.value.is_string() ? c.value.get<std::string>() : c.value.dump();
     ASSERT_EQ(given, std::vector<std::string>{std::string(c.field) + "=" + value});
-    const bool taken = ParseAssignments(given, error).has_value();
+    const bool taken = cli::ParseAssignments(given, error).has_value();
     EXPECT_EQ(taken, c.refusal == nullptr) << error;
     if (c.refusal) {
       EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
