@@ -26,7 +26,9 @@
 #include <QButtonGroup>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include "AddressTypingCases.h"
 #include "TestSupport.h"
 #include "dialogs/AboutDlg.h"
 #include "app/CorvaneDlg.h"
@@ -245,6 +247,56 @@ TEST(QtTyping, TheInputLimitBindsTypingNotTheProgram) {
   EXPECT_EQ(field.Text(), fromCard);
   EXPECT_TRUE(view.Type(InputDlgIds::IDC_INPUT_ACCOUNT, std::string(60, 'a')));
   EXPECT_EQ(field.Text(), std::string(51, 'a'));
+}
+
+// Keys as a keyboard sends them, each to the widget that has the focus
+// then: '\b' is Backspace.
+void TypeAtFocus(QWidget* window, const char* keys) {
+  for (const char* k = keys; *k; ++k) {
+    QWidget* at = window->focusWidget();
+    ASSERT_TRUE(at) << "no focus in the window";
+    if (*k == '\b') Backspace(at);
+    else Keys(at, QString(QLatin1Char(*k)));
+  }
+}
+
+QString AddressText(IpAddressEdit* field) {
+  QStringList octets;
+  for (int i = 0; i < 4; ++i) octets << field->octet(i)->text();
+  return octets.join(QLatin1Char('.'));
+}
+
+// The real field keeps what is typed, key by key, as the table says (the
+// headless field follows the same table in WindowLayerTest). A dialog holds
+// the field first and a text field after it, from which Tab wraps round
+// into the field as it does in the dialogs.
+TEST(QtTyping, AnAddressFieldKeepsWhatIsTyped) {
+  for (const auto& c : test::kAddressTypingCases) {
+    QDialog d;
+    auto* layout = new QVBoxLayout(&d);
+    auto* field = new IpAddressEdit(&d);
+    auto* after = new QLineEdit(&d);
+    layout->addWidget(field);
+    layout->addWidget(after);
+    field->setAddress(c.start);
+    d.show();
+    QApplication::processEvents();
+    if (c.tabIn) {
+      after->setFocus();
+      Keys(after, QStringLiteral("\t"));
+      ASSERT_EQ(d.focusWidget(), field->octet(0)) << c.what;
+    }
+    TypeAtFocus(&d, c.keys);
+    EXPECT_EQ(AddressText(field).toStdString(), c.shown) << c.what;
+  }
+  // What a paste or an accessibility client puts into an octet must fit it.
+  IpAddressEdit field;
+  field.setAddress({198, 18, 0, 10});
+  field.octet(1)->selectAll();
+  field.octet(1)->insert(QStringLiteral("300"));
+  field.octet(2)->setText(QStringLiteral("1a"));
+  field.octet(3)->setText(QStringLiteral("254"));
+  EXPECT_EQ(AddressText(&field).toStdString(), "198.18.0.254");
 }
 
 struct Probe : CDialog {
