@@ -206,19 +206,44 @@ TEST_F(MainWindowTest, DiscoverReplyAddsOrRefreshesARow) {
   };
   View().Press(IDC_MODIFY);
   View().ToggleRow(IDC_LIST, 0);
-  Discovered("198.18.000.020", "x", true);  // another text: another row
+  ASSERT_EQ(list.Cell(0, ColAddress), "198.018.000.020");  // Modify padded the address
+  // One card, one row: every form of its address finds it; the row keeps
+  // the text it shows.
+  Discovered("198.18.000.020", "x", true);
   Discovered("198.18.0.20", "ups-a", true);
   Discovered("198.18.0.20");  // without the host name field: the column stays
-  ASSERT_EQ(dlg->Devices().Count(), 3);
-  const int row = dlg->Devices().FindByIp("198.018.000.020");
-  ASSERT_EQ(row, 0);  // Modify padded the address
-  EXPECT_EQ(dlg->Devices().FindByIp("198.18.0.20"), 2);
-  Discovered("198.018.000.020", "ups-a", true);
+  ASSERT_EQ(dlg->Devices().Count(), 1);
+  EXPECT_EQ(list.Cell(0, ColAddress), "198.018.000.020");
   EXPECT_EQ(dlg->Devices().Text(0, ColAccount), "admin");
   EXPECT_EQ(dlg->Devices().Password(0), "pw");
   EXPECT_TRUE(dlg->Devices().IsChecked(0));
-  EXPECT_EQ(dlg->Devices().Text(0, ColHostName), "ups-a");
-  EXPECT_EQ(dlg->Devices().Text(2, ColHostName), "ups-a");
+  EXPECT_EQ(list.Cell(0, ColHostName), "ups-a");
+}
+
+// The case: the user modifies the card a discovery listed, then
+// presses Discover again; the card's reply lands on its row and the
+// selection stays where the user put it.
+TEST_F(MainWindowTest, ModifyThenDiscoverLeavesOneRowPerCard) {
+  Discovered("198.18.0.10", "ups-a", true);
+  Discovered("198.18.0.11", "ups-b", true);
+  ASSERT_TRUE(View().ClickRow(IDC_LIST, 0));
+  h.windows.onModal = [](HeadlessView& v) {
+    v.Type(IDC_INPUT_ACCOUNT, "admin");
+    v.Press(IDOK);
+  };
+  ASSERT_TRUE(View().Press(IDC_MODIFY));
+  h.windows.onModal = nullptr;
+  ASSERT_TRUE(View().Press(IDC_DISCOVER));
+  Discovered("198.18.0.11", "ups-b", true);
+  Discovered("198.18.0.10", "ups-a2", true);
+  auto& list = View().Control(IDC_LIST);
+  ASSERT_EQ(dlg->Devices().Count(), 2);
+  ASSERT_EQ(list.RowCount(), 2);
+  EXPECT_EQ(list.Cell(0, ColAddress), "198.018.000.010");
+  EXPECT_EQ(list.Cell(0, ColHostName), "ups-a2");
+  EXPECT_EQ(list.Cell(0, ColAccount), "admin");
+  EXPECT_EQ(dlg->Devices().Selected(), 0);
+  EXPECT_EQ(list.SelectedRow(), 0);
 }
 
 TEST_F(MainWindowTest, AReplyMissingARequiredFieldIsDroppedWhole) {

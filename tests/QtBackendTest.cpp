@@ -644,6 +644,28 @@ TEST_F(QtMainWindowTest, CtrlClickDeselectsTheRowForTheCommandsToo) {
   EXPECT_EQ(tree->topLevelItemCount(), 2);
 }
 
+// Add opens the address dialog with its first octet selected: the address
+// typed at once is the row's, as Add formats it.
+TEST_F(QtMainWindowTest, AnAddressTypedIntoAFreshAddDialogIsTheRows) {
+  ASSERT_TRUE(dlg.Create());
+  View()->show();
+  bool typed = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || d->windowTitle() != QStringLiteral("IP & Account") || typed) return;
+    typed = true;
+    TypeAtFocus(d, "192.168.1.20");
+    d->findChild<QPushButton*>(QStringLiteral("ctl1"))->click();
+  });
+  user.start(20);
+  Widget<QPushButton>(MainWindowIds::IDC_ADD)->click();
+  for (int i = 0; i < 200 && dlg.Devices().Count() == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+  ASSERT_TRUE(typed);
+  ASSERT_EQ(dlg.Devices().Count(), 1);
+  EXPECT_EQ(dlg.Devices().Text(0, ColAddress), "192.168.001.020");
+}
+
 // The caption bar has a minimise box (and, the window being of fixed size, no
 // maximise box); five decorative icons stand beside the help texts.
 TEST_F(QtMainWindowTest, HasItsMinimiseBoxAndFiveIcons) {
@@ -872,6 +894,11 @@ TEST(QtDialogs, ConfigurationOpensFromATickWithTheCardsValues) {
     EXPECT_EQ(ip->octet(0)->text(), QStringLiteral("10"));
     EXPECT_FALSE(button(IDC_RESET_DEFAULT)->isHidden());
     EXPECT_FALSE(button(IDC_SNMPV3)->isHidden());
+    // The address and the mask retyped as a user does, tabbing into each.
+    for (const auto& [id, keys] : {std::pair{IDC_IP_ADDRESS, "10.0.0.14"}, std::pair{IDC_SUBNET_MASK, "255.255.255.0"}}) {
+      d->findChild<IpAddressEdit*>(QStringLiteral("ctl%1").arg(id))->octet(0)->setFocus(Qt::TabFocusReason);
+      TypeAtFocus(d, keys);
+    }
     edit(IDC_HOST_NAME)->selectAll();
     Keys(edit(IDC_HOST_NAME), QStringLiteral("ups-lab-2\tmore-than-sixteen"));
     EXPECT_EQ(edit(IDC_HOST_NAME)->text(), QStringLiteral("ups-lab-2more-th"));
@@ -892,7 +919,7 @@ TEST(QtDialogs, ConfigurationOpensFromATickWithTheCardsValues) {
   EXPECT_TRUE(seen);
   ASSERT_EQ(q.texts.size(), 2u);
   EXPECT_EQ(q.texts[1], "Corvane\tSetConfigure\t010.000.000.001\t\tadmin\tpw\tups contact\tups-lab-2more-th\track 4\t"
-                       "10.0.0.1\t255.0.0.0\t10.0.0.254\t10.0.0.53\t0\t0\t0\t8080\t23\t1\t27\t" + longServer +
+                       "10.0.0.14\t255.255.255.0\t10.0.0.254\t10.0.0.53\t0\t0\t0\t8080\t23\t1\t27\t" + longServer +
                        "\t\t11\t2\t28\t23\t59\t7\t3\tfe80::1\t64\tfe80::fe\t2001:db8::53\t0\t");
 }
 
