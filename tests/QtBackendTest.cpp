@@ -23,6 +23,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QButtonGroup>
 #include <QTimer>
 #include <QTreeWidget>
@@ -490,7 +492,8 @@ TEST_F(QtMainWindowTest, OpensWithItsColumnsAndMirrorsTheList) {
   ASSERT_EQ(tree->columnCount(), 9);
   EXPECT_EQ(tree->headerItem()->text(6).toStdString(), "Mac Address");
   EXPECT_EQ(tree->columnWidth(0), 130);
-  EXPECT_FALSE(tree->header()->sectionsClickable());
+  EXPECT_TRUE(tree->header()->sectionsClickable());  // the dialog sorts, never the view
+  EXPECT_FALSE(tree->isSortingEnabled());
   auto* combo = view->findChild<QComboBox*>(QStringLiteral("ctl1044"));
   EXPECT_EQ(combo->currentText().toStdString(), "198.18.0.1");
   EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("ctl1012"))->text().toStdString(), "198.18.0.0");
@@ -664,6 +667,51 @@ TEST_F(QtMainWindowTest, AnAddressTypedIntoAFreshAddDialogIsTheRows) {
   ASSERT_TRUE(typed);
   ASSERT_EQ(dlg.Devices().Count(), 1);
   EXPECT_EQ(dlg.Devices().Text(0, ColAddress), "192.168.001.020");
+}
+
+// A click on a header sorts the rows (the view reports it; the main window
+// orders them), with the header's mark; the checks go with their rows. A
+// status word is shown whole, its column grown for it, and is its cell's
+// tooltip too.
+TEST_F(QtMainWindowTest, AHeaderClickSortsTheRowsAndStatusWordsShowWhole) {
+  ASSERT_TRUE(dlg.Create());
+  View()->show();
+  auto& rows = dlg.Devices();
+  for (const char* ip : {"198.18.0.30", "198.18.0.4", "198.18.0.200"}) rows.AppendDiscovered(ip);
+  rows.SetChecked(1, true);
+  rows.Select(2);
+  auto* tree = Widget<QTreeWidget>(MainWindowIds::IDC_LIST);
+  QApplication::processEvents();
+  QHeaderView* header = tree->header();
+  const QPoint at(header->sectionViewportPosition(ColAddress) + 20, header->height() / 2);
+  Click(header->viewport(), at, Qt::NoModifier);
+  QApplication::processEvents();
+  QStringList shown;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) shown << tree->topLevelItem(i)->text(ColAddress);
+  EXPECT_EQ(shown.join(QLatin1Char(' ')).toStdString(), "198.18.0.4 198.18.0.30 198.18.0.200");
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  EXPECT_EQ(header->sortIndicatorSection(), int(ColAddress));
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  EXPECT_EQ(tree->topLevelItem(0)->checkState(0), Qt::Checked);
+  EXPECT_TRUE(tree->topLevelItem(2)->isSelected());
+  Click(header->viewport(), at, Qt::NoModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(tree->topLevelItem(0)->text(ColAddress).toStdString(), "198.18.0.200");
+  EXPECT_EQ(rows.Selected(), 2);
+
+  rows.SetText(0, ColUpgrade, "no response");
+  QTreeWidgetItem* item = tree->topLevelItem(1);
+  ASSERT_EQ(item->text(ColUpgrade).toStdString(), "no response");
+  EXPECT_GE(tree->columnWidth(ColUpgrade), tree->fontMetrics().horizontalAdvance(QStringLiteral("no response")));
+  const QRect cell = tree->visualRect(tree->model()->index(1, ColUpgrade));
+  QStyleOptionViewItem option;
+  option.initFrom(tree);
+  option.text = item->text(ColUpgrade);
+  option.features = QStyleOptionViewItem::HasDisplay;
+  EXPECT_GE(cell.width(), tree->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tree).width());
+  EXPECT_EQ(item->toolTip(ColUpgrade).toStdString(), "no response");
+  EXPECT_EQ(View()->size(), View()->minimumSize());  // the window keeps its fixed size
 }
 
 // The caption bar has a minimise box (and, the window being of fixed size, no

@@ -70,6 +70,7 @@ void HeadlessControl::SetCurSel(int i) { curSel_ = (i >= 0 && i < int(items_.siz
 void HeadlessControl::InsertRow(int index, const std::vector<std::string>& cells) {
   if (index < 0 || index > int(rows_.size())) index = int(rows_.size());
   rows_.insert(rows_.begin() + index, Row{cells, false});
+  if (selectedRow_ >= index) ++selectedRow_;  // the selection stays on its row
 }
 
 void HeadlessControl::RemoveRow(int index) {
@@ -196,6 +197,12 @@ bool HeadlessView::ToggleRow(int id, int row) {
   const bool on = !Control(id).RowChecked(row);
   Control(id).SetRowChecked(row, on);
   dialog_.OnListCheck(id, row, on);
+  return true;
+}
+
+bool HeadlessView::ClickHeader(int id, int column) {
+  if (!Usable(id) || column < 0 || column >= int(Control(id).Columns().size())) return false;
+  dialog_.OnColumnClick(id, column);
   return true;
 }
 

@@ -50,6 +50,9 @@ class HeadlessControl : public IControl {
   bool RowChecked(int row) const override;
   void SetSelectedRow(int row) override { selectedRow_ = row; }
   int SelectedRow() const override { return selectedRow_; }
+  void SetSortIndicator(int column, bool ascending) override { sortColumn_ = column, sortAscending_ = ascending; }
+  int SortColumn() const { return sortColumn_; }
+  bool SortAscending() const { return sortAscending_; }
   void SetRange(int lo, int hi) override { lo_ = lo, hi_ = hi; }
   void SetPos(int p) override { pos_ = p; }
   int Pos() const override { return pos_; }
@@ -81,6 +84,8 @@ class HeadlessControl : public IControl {
   std::vector<ListColumn> columns_;
   std::vector<Row> rows_;
   int selectedRow_ = -1;
+  int sortColumn_ = -1;
+  bool sortAscending_ = true;
   int lo_ = 0, hi_ = 100, pos_ = 0;
 };
 
@@ -112,6 +117,7 @@ class HeadlessView : public IDialogView {
   bool ClickRow(int id, int row);               // select a list row
   bool ToggleRow(int id, int row);              // flip a row's check box
   bool DoubleClickRow(int id, int row);
+  bool ClickHeader(int id, int column);         // a list's column header
   void Escape() { dialog_.OnCommand(IDCANCEL); }
 
   bool ended = false;
