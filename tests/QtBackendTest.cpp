@@ -496,6 +496,13 @@ TEST_F(QtMainWindowTest, OpensWithItsColumnsAndMirrorsTheList) {
   EXPECT_FALSE(tree->isSortingEnabled());
   auto* combo = view->findChild<QComboBox*>(QStringLiteral("ctl1044"));
   EXPECT_EQ(combo->currentText().toStdString(), "198.18.0.1");
+  // Named as the template names it, not after its current item.
+  QAccessibleInterface* comboAccess = QAccessible::queryAccessibleInterface(combo);
+  ASSERT_TRUE(comboAccess);
+  EXPECT_EQ(comboAccess->role(), QAccessible::ComboBox);
+  EXPECT_EQ(comboAccess->text(QAccessible::Name).toStdString(), "LAN");
+  EXPECT_EQ(comboAccess->text(QAccessible::Value).toStdString(), "198.18.0.1");
+  EXPECT_EQ(comboAccess->childCount(), 1);
   EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("ctl1012"))->text().toStdString(), "198.18.0.0");
 
   dlg.Devices().AppendDiscovered("198.18.0.20");
@@ -811,6 +818,28 @@ TEST(QtDialogs, OpenWithTheirControlsAndCanBePictured) {
     view->grab().save(shots + QStringLiteral("/input.png"));
     dynamic_cast<QDialog*>(about.View())->grab().save(shots + QStringLiteral("/about.png"));
   }
+}
+
+// A short message under a longer title: the box is wide enough for its title
+// bar's text and buttons (a window manager would cut the title otherwise).
+TEST(QtDialogs, ANarrowMessageBoxKeepsItsTitleWhole) {
+  QtWindowSystem ws;
+  int width = 0, titleWidth = 0, bar = 0;
+  std::string read;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(box);
+    QFont bold = box->font();
+    bold.setBold(true);
+    titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+    bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+    width = box->width();
+    read = box->accessibleDescription().toStdString();
+    box->accept();
+  });
+  EXPECT_EQ(ws.MessageBox(nullptr, "Done", "Information", MbIcon::None, MbButtons::Ok), IDOK);
+  EXPECT_GT(width, titleWidth + 3 * bar);
+  EXPECT_EQ(read, "Done");
 }
 
 // Enter and Esc close the progress window, which has no button for them.
