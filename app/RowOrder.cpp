@@ -45,16 +45,13 @@ int CompareVersionTexts(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool RowOrder::Before(const DeviceList& rows, int column, bool ascending, int a, int b) {
-  int c = 0;
-  if (column >= 0 && column < kColumns) {
-    const std::string &x = rows.Text(a, column), &y = rows.Text(b, column);
-    c = column == ColAddress ? CompareAddresses(x, y)
-        : column == ColVersion ? CompareVersionTexts(x, y)
-                               : CompareTexts(x, y);
-    if (!ascending) c = -c;
-  }
-  return c != 0 ? c < 0 : a < b;  // equal rows: in the order they came
+int RowOrder::Compare(const DeviceList& rows, int column, bool ascending, int a, int b) {
+  if (column < 0 || column >= kColumns) return 0;
+  const std::string &x = rows.Text(a, column), &y = rows.Text(b, column);
+  const int c = column == ColAddress ? CompareAddresses(x, y)
+                : column == ColVersion ? CompareVersionTexts(x, y)
+                                       : CompareTexts(x, y);
+  return ascending ? c : -c;
 }
 
 int RowOrder::PlaceOf(int row) const {
@@ -69,7 +66,7 @@ int RowOrder::RowAt(int place) const {
 int RowOrder::SortedPlace(int row) const {
   if (column_ < 0) return int(order_.size());
   const auto it = std::upper_bound(order_.begin(), order_.end(), row, [this](int r, int other) {
-    return Before(r, other);
+    return Compare(r, other) < 0;
   });
   return int(it - order_.begin());
 }
@@ -78,6 +75,8 @@ int RowOrder::Inserted(int row) {
   // A row inserted into the list moves the rows after it down by one.
   for (int& r : order_)
     if (r >= row) ++r;
+  placedBy_.insert(placedBy_.begin() + std::min<std::ptrdiff_t>(row, std::ptrdiff_t(placedBy_.size())),
+                   column_ >= 0 ? rows_.Text(row, column_) : std::string());
   const int place = SortedPlace(row);
   order_.insert(order_.begin() + place, row);
   return place;
@@ -88,19 +87,20 @@ int RowOrder::Removed(int row) {
   if (place >= 0) order_.erase(order_.begin() + place);
   for (int& r : order_)
     if (r > row) --r;
+  if (row >= 0 && row < int(placedBy_.size())) placedBy_.erase(placedBy_.begin() + row);
   return place;
 }
 
 std::optional<std::pair<int, int>> RowOrder::TextChanged(int row, int column) {
-  if (column != column_) return std::nullopt;
+  if (column != column_ || row < 0 || row >= int(placedBy_.size())) return std::nullopt;
   const int from = PlaceOf(row);
-  if (from < 0) return std::nullopt;
-  const bool afterPrevious = from == 0 || Before(order_[std::size_t(from - 1)], row);
-  const bool beforeNext = from + 1 == int(order_.size()) || Before(row, order_[std::size_t(from + 1)]);
-  if (afterPrevious && beforeNext) return std::nullopt;
+  // A discovery sets every column of every reply again: the same text moves nothing.
+  if (from < 0 || placedBy_[std::size_t(row)] == rows_.Text(row, column)) return std::nullopt;
+  placedBy_[std::size_t(row)] = rows_.Text(row, column);
   order_.erase(order_.begin() + from);
   const int to = SortedPlace(row);
   order_.insert(order_.begin() + to, row);
+  if (to == from) return std::nullopt;
   return std::make_pair(from, to);
 }
 
@@ -108,7 +108,8 @@ void RowOrder::SortBy(int column) {
   if (column < 0 || column >= kColumns) return;
   ascending_ = column == column_ ? !ascending_ : true;
   column_ = column;
-  std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) { return Before(a, b); });
+  for (int r = 0; r < int(placedBy_.size()); ++r) placedBy_[std::size_t(r)] = rows_.Text(r, column);
+  std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) { return Compare(a, b) < 0; });
 }
 
 }  // namespace corvane

@@ -4,16 +4,18 @@
 // sorts, rows stand in the order they came, as the list keeps them. A click
 // on a column header sorts by that column (a second click on it the other
 // way round): addresses by their value, versions in the fleet layer's
-// order, other columns by their text, case aside; rows that compare equal
-// keep the order they came in. Once sorted, the list stays so: a new row
-// takes its place, and a row whose sorted column changes moves to its new
-// one.
+// order, other columns by their text, case aside. Rows that compare equal
+// keep the order they stood in, so a click on Version after one on IP
+// Address lists each version's cards by address. Once sorted, the list
+// stays so: a new row takes its place after those equal to it, and a row
+// whose sorted column changes moves to its new one.
 //
 // Only the view's places change. The device list itself never moves, so a
 // batch's cursor, an operation's captured card and each row's check mark,
 // account, password and selection stay with their card whatever is shown
 // where.
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,23 +39,27 @@ class RowOrder {
   // The list changed; each returns the view's place of the row concerned.
   int Inserted(int row);
   int Removed(int row);
-  // Where a row must move when a text of the sorted column changed:
-  // (from, to), or nothing when it stays.
+  // Where a row must move when its text in the sorted column changed:
+  // (from, to), or nothing when it stays (the same text set again).
   std::optional<std::pair<int, int>> TextChanged(int row, int column);
-  void Cleared() { order_.clear(); }
+  void Cleared() {
+    order_.clear();
+    placedBy_.clear();
+  }
 
   // The user clicked a column's header.
   void SortBy(int column);
 
-  // Whether row a stands before row b in the given column's order.
-  static bool Before(const DeviceList& rows, int column, bool ascending, int a, int b);
+  // How row a stands to row b in the given column's order: -1, 0 or 1.
+  static int Compare(const DeviceList& rows, int column, bool ascending, int a, int b);
 
  private:
-  bool Before(int a, int b) const { return Before(rows_, column_, ascending_, a, b); }
+  int Compare(int a, int b) const { return Compare(rows_, column_, ascending_, a, b); }
   int SortedPlace(int row) const;
 
   const DeviceList& rows_;
   std::vector<int> order_;
+  std::vector<std::string> placedBy_;  // per row: the sorted column's text it was placed by
   int column_ = -1;
   bool ascending_ = true;
 };

@@ -51,6 +51,27 @@ TEST(RowOrder, EachColumnSortsByItsOwnOrder) {
   }
 }
 
+// Rows equal in the clicked column keep the order the last click gave them.
+TEST(RowOrder, EqualRowsKeepTheOrderOfTheClickBefore) {
+  DeviceList list;
+  RowOrder order(list);
+  const std::pair<const char*, const char*> cards[] = {
+      {"198.18.0.30", "2.10"}, {"198.18.0.4", "2.9"}, {"198.18.0.20", "2.10"}, {"198.18.0.10", "2.9"}};
+  for (const auto& [ip, version] : cards) {
+    order.Inserted(list.AppendDiscovered(ip));
+    list.SetText(list.Count() - 1, ColVersion, version);
+  }
+  order.SortBy(ColAddress);
+  order.SortBy(ColVersion);
+  EXPECT_EQ(order.Rows(), (std::vector<int>{1, 3, 2, 0}));
+  list.SetText(0, ColVersion, "2.10");  // the same again: it stays
+  EXPECT_EQ(order.TextChanged(0, ColVersion), std::nullopt);
+  order.Inserted(list.AppendDiscovered("198.18.0.1"));  // no version yet: first
+  list.SetText(4, ColVersion, "2.9");  // then after the cards of its version
+  EXPECT_EQ(order.TextChanged(4, ColVersion), (std::optional<std::pair<int, int>>{{0, 2}}));
+  EXPECT_EQ(order.Rows(), (std::vector<int>{1, 3, 4, 2, 0}));
+}
+
 // Unsorted, rows stand as they came; sorted, a new row takes its place and a
 // row whose sorted text changes moves, while other columns move nothing.
 TEST(RowOrder, NewAndChangedRowsTakeTheirPlaces) {
