@@ -679,7 +679,7 @@ TEST_F(QtMainWindowTest, AnAddressTypedIntoAFreshAddDialogIsTheRows) {
 // A click on a header sorts the rows (the view reports it; the main window
 // orders them), with the header's mark; the checks go with their rows. A
 // status word is shown whole, its column grown for it, and is its cell's
-// tooltip too.
+// tooltip too. With CORVANE_SHOTS set, the window is saved there.
 TEST_F(QtMainWindowTest, AHeaderClickSortsTheRowsAndStatusWordsShowWhole) {
   ASSERT_TRUE(dlg.Create());
   View()->show();
@@ -719,6 +719,8 @@ TEST_F(QtMainWindowTest, AHeaderClickSortsTheRowsAndStatusWordsShowWhole) {
   EXPECT_GE(cell.width(), tree->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tree).width());
   EXPECT_EQ(item->toolTip(ColUpgrade).toStdString(), "no response");
   EXPECT_EQ(View()->size(), View()->minimumSize());  // the window keeps its fixed size
+  const QString shots = qEnvironmentVariable("CORVANE_SHOTS");
+  if (!shots.isEmpty()) View()->grab().save(shots + QStringLiteral("/main-window-sorted.png"));
 }
 
 // The caption bar has a minimise box (and, the window being of fixed size, no
