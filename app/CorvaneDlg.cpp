@@ -303,10 +303,11 @@ void CCorvaneDlg::TextChanged(int row, int column, const std::string& text) {
     list.SetCell(before, column, text);
     return;
   }
-  // A row of the sorted column takes its new place; the selection stays on its card.
+  // A row of the sorted column takes its new place; a selected one stays
+  // selected (the view keeps the selection of the rows around it).
   list.RemoveRow(moved->first);
   ShowRow(moved->second, devices_.Entry(row));
-  list.SetSelectedRow(order_.PlaceOf(devices_.Selected()));
+  if (devices_.Selected() == row) list.SetSelectedRow(moved->second);
 }
 
 void CCorvaneDlg::CheckChanged(int row, bool checked) {
