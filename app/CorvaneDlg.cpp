@@ -73,7 +73,7 @@ bool CCorvaneDlg::OnInitDialog() {
   for (const auto& c : kColumnInfo) columns.push_back({c.header, c.width});
   Item(IDC_LIST).SetColumns(columns);
   // Rows that exist before the window opens (none in the program's own flow).
-  for (int i = 0; i < devices_.Count(); ++i) RowInserted(i, devices_.Entry(i));
+  ShowAllRows();
   operations_.WindowOpened();
   return true;
 }
@@ -205,12 +205,19 @@ void CCorvaneDlg::OpenWebPage() {
   Windows().ShellOpen("http://" + FormatIPv4(a));
 }
 
-void CCorvaneDlg::OnListSelect(int id, int row) {
-  if (id == IDC_LIST) devices_.Select(row);
+// The view speaks of its places; the list of its rows.
+void CCorvaneDlg::OnListSelect(int id, int place) {
+  if (id == IDC_LIST) devices_.Select(order_.RowAt(place));
 }
 
-void CCorvaneDlg::OnListCheck(int id, int row, bool checked) {
-  if (id == IDC_LIST) devices_.SetChecked(row, checked);
+void CCorvaneDlg::OnListCheck(int id, int place, bool checked) {
+  if (id == IDC_LIST) devices_.SetChecked(order_.RowAt(place), checked);
+}
+
+void CCorvaneDlg::OnColumnClick(int id, int column) {
+  if (id != IDC_LIST || column < 0 || column >= kColumns) return;
+  order_.SortBy(column);
+  ShowAllRows();
 }
 
 void CCorvaneDlg::OnTimer(int id) {
@@ -263,30 +270,57 @@ std::optional<std::string> CCorvaneDlg::ServedPath(std::uint32_t ip, std::string
   return operations_.ServedPath(ip, name);
 }
 
-void CCorvaneDlg::RowInserted(int row, const DeviceEntry& entry) {
-  if (!IsOpen()) return;
+void CCorvaneDlg::ShowRow(int place, const DeviceEntry& entry) {
   std::vector<std::string> cells(entry.text.begin(), entry.text.end());
-  Item(IDC_LIST).InsertRow(row, cells);
-  Item(IDC_LIST).SetRowChecked(row, entry.checked);
+  Item(IDC_LIST).InsertRow(place, cells);
+  Item(IDC_LIST).SetRowChecked(place, entry.checked);
+}
+
+void CCorvaneDlg::ShowAllRows() {
+  if (!IsOpen()) return;
+  auto& list = Item(IDC_LIST);
+  list.RemoveAllRows();
+  for (int place = 0; place < int(order_.Rows().size()); ++place) ShowRow(place, devices_.Entry(order_.RowAt(place)));
+  list.SetSelectedRow(order_.PlaceOf(devices_.Selected()));
+  list.SetSortIndicator(order_.SortColumn(), order_.Ascending());
+}
+
+void CCorvaneDlg::RowInserted(int row, const DeviceEntry& entry) {
+  const int place = order_.Inserted(row);
+  if (IsOpen()) ShowRow(place, entry);
 }
 
 void CCorvaneDlg::RowRemoved(int row) {
-  if (IsOpen()) Item(IDC_LIST).RemoveRow(row);
+  const int place = order_.Removed(row);
+  if (IsOpen() && place >= 0) Item(IDC_LIST).RemoveRow(place);
 }
 
 void CCorvaneDlg::TextChanged(int row, int column, const std::string& text) {
-  if (IsOpen()) Item(IDC_LIST).SetCell(row, column, text);
+  const int before = order_.PlaceOf(row);
+  const auto moved = order_.TextChanged(row, column);
+  if (!IsOpen()) return;
+  auto& list = Item(IDC_LIST);
+  if (!moved) {
+    list.SetCell(before, column, text);
+    return;
+  }
+  // A row of the sorted column takes its new place; a selected one stays
+  // selected (the view keeps the selection of the rows around it).
+  list.RemoveRow(moved->first);
+  ShowRow(moved->second, devices_.Entry(row));
+  if (devices_.Selected() == row) list.SetSelectedRow(moved->second);
 }
 
 void CCorvaneDlg::CheckChanged(int row, bool checked) {
-  if (IsOpen()) Item(IDC_LIST).SetRowChecked(row, checked);
+  if (IsOpen()) Item(IDC_LIST).SetRowChecked(order_.PlaceOf(row), checked);
 }
 
 void CCorvaneDlg::SelectionChanged(int row) {
-  if (IsOpen()) Item(IDC_LIST).SetSelectedRow(row);
+  if (IsOpen()) Item(IDC_LIST).SetSelectedRow(row < 0 ? -1 : order_.PlaceOf(row));
 }
 
 void CCorvaneDlg::Cleared() {
+  order_.Cleared();
   if (IsOpen()) Item(IDC_LIST).RemoveAllRows();
 }
 

@@ -12,6 +12,7 @@
 #include "devices/DeviceList.h"
 #include "dialogs/InputDlg.h"
 #include "app/OperationHub.h"
+#include "app/RowOrder.h"
 #include "operations/Subnets.h"
 #include "app/Templates.h"
 #include "app/TransferCommands.h"
@@ -59,6 +60,8 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   ~CCorvaneDlg() override;
 
   DeviceList& Devices() { return devices_; }
+  // The order the list view shows the rows in (the list's own until sorted).
+  const RowOrder& Order() const { return order_; }
   const std::vector<SubnetEntry>& Subnets() const { return subnets_; }
   TransferFiles& Files() { return transferFiles_; }
   const std::string& SettingsDirectory() const { return settingsDirectory_; }
@@ -91,10 +94,12 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   void OnDoubleClick(int id) override;
   void OnListSelect(int id, int row) override;
   void OnListCheck(int id, int row, bool checked) override;
+  void OnColumnClick(int id, int column) override;
   void OnTimer(int id) override;
   void OnDestroy() override;
 
-  // IDeviceListObserver: the list view mirrors the model.
+  // IDeviceListObserver: the list view mirrors the model, each row at its
+  // place in the view's order.
   void RowInserted(int row, const DeviceEntry& entry) override;
   void RowRemoved(int row) override;
   void TextChanged(int row, int column, const std::string& text) override;
@@ -114,6 +119,8 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   std::optional<IPv4Bytes> LocalAddress();
 
   void OpenEndpoint();
+  void ShowRow(int place, const DeviceEntry& entry);
+  void ShowAllRows();
   void LoadSubnets();
   void OpenWebPage();
   void ShowAbout();
@@ -123,6 +130,7 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
 
   MainWindowOptions options_;
   DeviceList devices_;
+  RowOrder order_{devices_};
   TransferFiles transferFiles_;
   std::string settingsDirectory_;
   std::vector<SubnetEntry> subnets_;

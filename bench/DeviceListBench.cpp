@@ -22,10 +22,9 @@ std::vector<std::string> Addresses(int n) {
 }
 
 void Reply(corvane::DeviceList& list, const std::string& ip) {
-  int row = list.FindByIp(ip);
+  int row = list.FindByAddress(ip);
   if (row < 0) row = list.AppendDiscovered(ip);
   if (row < 0) return;
-  list.SetText(row, corvane::ColAddress, ip);
   list.SetText(row, corvane::ColMac, "00:11:22:33:44:55");
   list.SetText(row, corvane::ColVersion, "2.05");
   list.SetText(row, corvane::ColModel, "QUIVA NMC");

@@ -26,19 +26,44 @@ int DeviceList::FindByIpAndMac(std::string_view text, std::string_view mac) cons
   return first;
 }
 
-void DeviceList::Index(int row) { byAddress_.emplace(rows_[std::size_t(row)].text[ColAddress], row); }
+int DeviceList::FindByAddress(std::string_view text) const {
+  text = text.substr(0, kAddressColumnChars);
+  const auto quad = ParseDottedQuad(text);
+  if (!quad) return FindByIp(text);
+  const auto [from, to] = byValue_.equal_range(ToHostOrder(*quad));
+  int first = -1;
+  for (auto it = from; it != to; ++it)
+    if (first < 0 || it->second < first) first = it->second;
+  return first;
+}
 
-void DeviceList::Unindex(int row) {
-  const auto [from, to] = byAddress_.equal_range(rows_[std::size_t(row)].text[ColAddress]);
+namespace {
+template <class Map, class Key>
+void EraseEntry(Map& map, const Key& key, int row) {
+  const auto [from, to] = map.equal_range(key);
   for (auto it = from; it != to; ++it)
     if (it->second == row) {
-      byAddress_.erase(it);
+      map.erase(it);
       return;
     }
+}
+}  // namespace
+
+void DeviceList::Index(int row) {
+  const std::string& text = rows_[std::size_t(row)].text[ColAddress];
+  byAddress_.emplace(text, row);
+  if (const auto quad = ParseDottedQuad(text)) byValue_.emplace(ToHostOrder(*quad), row);
+}
+
+void DeviceList::Unindex(int row) {
+  const std::string& text = rows_[std::size_t(row)].text[ColAddress];
+  EraseEntry(byAddress_, text, row);
+  if (const auto quad = ParseDottedQuad(text)) EraseEntry(byValue_, ToHostOrder(*quad), row);
 }
 
 void DeviceList::Reindex() {
   byAddress_.clear();
+  byValue_.clear();
   for (int i = 0; i < Count(); ++i) Index(i);
 }
 
@@ -130,6 +155,7 @@ void DeviceList::ClearColumn(int column) {
 void DeviceList::Clear() {
   rows_.clear();
   byAddress_.clear();
+  byValue_.clear();
   selected_ = -1;
   if (observer_) observer_->Cleared();
 }

@@ -61,6 +61,11 @@ class DeviceList : public IDeviceRows {
   int FindByIp(std::string_view text) const;
   // The first row of that address whose MAC column is `mac`; -1 for none.
   int FindByIpAndMac(std::string_view text, std::string_view mac) const;
+  // The first row that holds the same address: by its value when both texts
+  // read as dotted quads ("198.018.000.010" is "198.18.0.10"), else by text
+  // as FindByIp. A discovery's reply finds its card's row so, whatever form
+  // the row's text has.
+  int FindByAddress(std::string_view text) const;
   int Selected() const override { return selected_; }
   void Select(int row);
   const std::string& Text(int row, int column) const override;
@@ -91,10 +96,11 @@ class DeviceList : public IDeviceRows {
   int capacity_;
   std::vector<DeviceEntry> rows_;
   // Every row under its address text as the row holds it (cut to the
-  // column), so that a discovery's reply finds its row without a scan of
-  // the list. Texts are matched exactly: "10.0.0.1" and "010.000.000.001"
-  // are two rows; two rows may hold the same text.
+  // column), and under the address's value where the text reads as one, so
+  // that a discovery's reply finds its row without a scan of the list. Two
+  // rows may hold the same text or value.
   std::unordered_multimap<std::string, int, TextHash, std::equal_to<>> byAddress_;
+  std::unordered_multimap<std::uint32_t, int> byValue_;
   int selected_ = -1;
   IDeviceListObserver* observer_ = nullptr;
 };

@@ -4,11 +4,11 @@
 namespace corvane {
 
 DialogTemplate AboutTemplate() {
-  return {IDD_ABOUTBOX, "About Corvane", {{IDOK, ControlKind::DefPushButton, "OK"}}};
+  return {IDD_ABOUTBOX, "About QUIVA Configurator", {{IDOK, ControlKind::DefPushButton, "OK"}}};
 }
 
 std::vector<const char*> AboutStaticTexts() {
-  return {"Corvane", "Finds, configures and upgrades the network cards of power equipment on a LAN."};
+  return {"QUIVA Configurator", "Finds, configures and upgrades the network cards of power equipment on a LAN."};
 }
 
 }  // namespace corvane

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Dialog 100, "About Corvane": its template and the texts it shows.
+// Dialog 100, the About box (named as the window is titled): its template and the texts it shows.
 #include <vector>
 
 #include "window/Dialog.h"

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -154,6 +155,8 @@ void QtDialogView::Bind(int id, QWidget* w) {
     });
     connect(t, &QTreeWidget::itemDoubleClicked, this,
             [this, id] { Deliver([this, id] { dialog_.OnDoubleClick(id); }); });
+    connect(t->header(), &QHeaderView::sectionClicked, this,
+            [this, id](int column) { Deliver([this, id, column] { dialog_.OnColumnClick(id, column); }); });
   } else if (auto* a = qobject_cast<IpAddressEdit*>(w)) {
     a->nameOctets(a->accessibleName());
     c = std::make_unique<QtAddress>(id, a);

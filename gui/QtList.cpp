@@ -2,6 +2,8 @@
 #include "gui/QtList.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include "gui/QtText.h"
@@ -20,10 +22,36 @@ void QtList::SetColumns(const std::vector<ListColumn>& cols) {
     t_->setColumnWidth(i, cols[i].width);
     t_->headerItem()->setTextAlignment(i, Qt::AlignCenter);
   }
-  t_->header()->setSectionsClickable(false);
+  // A click on a header is reported to the dialog, which orders the rows
+  // itself: the view never sorts on its own (turning its sorting off also
+  // makes the headers unclickable, so that comes first).
+  t_->setSortingEnabled(false);
+  t_->header()->setSectionsClickable(true);
   t_->header()->setSectionsMovable(false);
   t_->header()->setStretchLastSection(false);
-  t_->setSortingEnabled(false);
+  t_->header()->setSortIndicatorShown(false);
+}
+
+void QtList::Fit(QTreeWidgetItem* item, int column) {
+  const QString text = item->text(column);
+  item->setToolTip(column, text);
+  if (column < 0 || column >= int(columns_.size()) || text.isEmpty()) return;
+  // What the view needs for the text: its width plus the cell's margins (and
+  // the check box in the first column).
+  QStyleOptionViewItem option;
+  option.initFrom(t_);
+  option.font = t_->font();
+  option.features = QStyleOptionViewItem::HasDisplay;
+  if (column == 0) option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  option.text = text;
+  const int needed = t_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), t_).width() +
+                     (column == 0 ? t_->indentation() : 0);
+  if (needed > t_->columnWidth(column)) t_->setColumnWidth(column, needed);
+}
+
+void QtList::SetSortIndicator(int column, bool ascending) {
+  t_->header()->setSortIndicatorShown(column >= 0);
+  if (column >= 0) t_->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 int QtList::RowCount() const { return t_->topLevelItemCount(); }
@@ -38,6 +66,7 @@ void QtList::InsertRow(int index, const std::vector<std::string>& cells) {
     item->setTextAlignment(c, Qt::AlignCenter);
   }
   t_->insertTopLevelItem(index, item);
+  for (int c = 0; c < int(cells.size()); ++c) Fit(item, c);
 }
 
 void QtList::RemoveRow(int index) {
@@ -55,6 +84,7 @@ void QtList::SetCell(int row, int col, const std::string& text) {
   if (auto* item = t_->topLevelItem(row)) {
     item->setText(col, FromBytes(text));
     item->setTextAlignment(col, Qt::AlignCenter);
+    Fit(item, col);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "gui/QtControls.h"
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace corvane {
 
@@ -26,8 +27,12 @@ class QtList : public QtControl {
   bool RowChecked(int row) const override;
   void SetSelectedRow(int row) override;
   int SelectedRow() const override;
+  void SetSortIndicator(int column, bool ascending) override;
 
  private:
+  // A column grows to show a cell's text whole (the window keeps its size:
+  // the list scrolls); each cell's full text is also its tooltip.
+  void Fit(QTreeWidgetItem* item, int column);
   QTreeWidget* t_;
   std::vector<ListColumn> columns_;
 };

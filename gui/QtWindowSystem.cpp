@@ -4,9 +4,14 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QUrl>
 
+#include "gui/NamedCombo.h"
 #include "gui/QtDialogView.h"
 #include "gui/QtTemplates.h"
 #include "gui/QtText.h"
@@ -35,7 +40,7 @@ QString QtDefaultSuffix(const std::string& filter) {
   return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString() : suffix;
 }
 
-QtWindowSystem::QtWindowSystem() = default;
+QtWindowSystem::QtWindowSystem() { InstallNamedComboAccessibility(); }
 
 QDialog* QtWindowSystem::BuildTemplate(int templateId, QWidget* parent) {
   auto d = std::make_unique<QDialog>(parent);
@@ -69,6 +74,19 @@ int QtWindowSystem::MessageBox(IDialogView* parent, const std::string& text, con
   }
   box.setAccessibleName(FromBytes(title));
   box.setAccessibleDescription(FromBytes(text));
+  // A short message makes a box narrower than its title bar needs: the
+  // window manager would cut "Information" to "Inf...ion". QMessageBox sizes
+  // itself from its layout, so a spacer there holds it wide enough for the
+  // title (measured bold, as title bars mostly draw it) and the bar's icon
+  // and buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int needed = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 5 * bar;
+    grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   const int r = box.exec();
   if (buttons == MbButtons::YesNo) return r == QMessageBox::Yes ? IDYES : IDNO;
   return IDOK;

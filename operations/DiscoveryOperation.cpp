@@ -55,7 +55,10 @@ void DiscoveryOperation::OnDiscoverReply(FieldReader& fields) {
   std::string_view ip, mac, version, model, host;
   if (!fields.Next(ip) || !fields.Next(mac) || !fields.Next(version) || !fields.Next(model)) return;
   const bool hasHost = fields.Next(host);
-  int row = rowPerMac_ ? devices_.FindByIpAndMac(ip, mac) : devices_.FindByIp(ip);
+  // One card, one row: a row Modify wrote as 198.018.000.010 is the card
+  // that answers as 198.18.0.10, and keeps its text as the user sees it.
+  // The command line keeps a row per MAC where several share an address.
+  int row = rowPerMac_ ? devices_.FindByIpAndMac(ip, mac) : devices_.FindByAddress(ip);
   if (row < 0) {
     if (devices_.Count() >= devices_.Capacity()) {
       if (!toldListFull_) {
@@ -66,7 +69,6 @@ void DiscoveryOperation::OnDiscoverReply(FieldReader& fields) {
     }
     row = devices_.AppendDiscovered(std::string(ip));
   }
-  devices_.SetText(row, ColAddress, std::string(ip));
   devices_.SetText(row, ColMac, std::string(mac));
   devices_.SetText(row, ColVersion, std::string(version));
   devices_.SetText(row, ColModel, std::string(model));

@@ -194,10 +194,24 @@ TEST(DeviceList, FindByIpIsAnExactTextMatch) {
   EXPECT_EQ(list.FindByIp("123.123.123.1234567"), 1);
 }
 
-// FindByIp answers from an index of the rows by address text. Each step
-// changes the list as a window or a discovery may; after every step each
-// probe must find what a scan of the rows finds: the first row whose
-// address column is the probe's text cut to the column, exactly.
+// A reply finds its card's row by the address's value, whatever zeros the
+// row's text or the reply's has; a text that is no address only by itself.
+TEST(DeviceList, FindByAddressMatchesTheValue) {
+  DeviceList list;
+  for (const char* ip : {"198.018.000.010", "198.18.0.11", "ups.local", "1.2.3"}) list.AppendDiscovered(ip);
+  const std::pair<const char*, int> cases[] = {
+      {"198.18.0.10", 0}, {"198.018.000.010", 0}, {"198.18.00.010", 0}, {"198.018.000.011", 1},
+      {"198.18.0.11", 1}, {"ups.local", 2},       {"1.2.3", 3},         {"001.002.003", -1},
+      {"198.18.0.12", -1}, {"198.18.0.1", -1},    {"256.18.0.10", -1},  {"198.18.0.10.", -1},
+  };
+  for (const auto& [probe, row] : cases) EXPECT_EQ(list.FindByAddress(probe), row) << probe;
+}
+
+// FindByIp answers from an index of the rows by address text, FindByAddress
+// from one by value too. Each step changes the list as a window or a
+// discovery may; after every step each probe must find what a scan of the
+// rows finds: the first row whose address column is the probe's text cut to
+// the column, exactly; by value, the first whose text is the same dotted quad.
 TEST(DeviceList, FindByIpStaysRightThroughEveryChange) {
   DeviceList list(8);
   const std::vector<std::string> probes = {
@@ -239,9 +253,19 @@ TEST(DeviceList, FindByIpStaysRightThroughEveryChange) {
          for (int i = 0; i < 5; ++i) list.AppendDiscovered("10.0.0.10");
        }},
   };
+  const auto scanValue = [&](std::string_view text) {
+    const auto quad = ParseDottedQuad(text.substr(0, kAddressColumnChars));
+    if (!quad) return scan(text);
+    for (int r = 0; r < list.Count(); ++r)
+      if (ParseDottedQuad(list.Text(r, ColAddress)) == quad) return r;
+    return -1;
+  };
   for (const auto& s : steps) {
     s.step();
-    for (const std::string& p : probes) EXPECT_EQ(list.FindByIp(p), scan(p)) << "after " << s.what << ": " << p;
+    for (const std::string& p : probes) {
+      EXPECT_EQ(list.FindByIp(p), scan(p)) << "after " << s.what << ": " << p;
+      EXPECT_EQ(list.FindByAddress(p), scanValue(p)) << "after " << s.what << ": " << p;
+    }
   }
   EXPECT_EQ(list.Count(), 8);
   EXPECT_EQ(list.FindByIp("10.0.0.10"), 4);

@@ -206,19 +206,132 @@ TEST_F(MainWindowTest, DiscoverReplyAddsOrRefreshesARow) {
   };
   View().Press(IDC_MODIFY);
   View().ToggleRow(IDC_LIST, 0);
-  Discovered("198.18.000.020", "x", true);  // another text: another row
+  ASSERT_EQ(list.Cell(0, ColAddress), "198.018.000.020");  // Modify padded the address
+  // One card, one row: every form of its address finds it; the row keeps
+  // the text it shows.
+  Discovered("198.18.000.020", "x", true);
   Discovered("198.18.0.20", "ups-a", true);
   Discovered("198.18.0.20");  // without the host name field: the column stays
-  ASSERT_EQ(dlg->Devices().Count(), 3);
-  const int row = dlg->Devices().FindByIp("198.018.000.020");
-  ASSERT_EQ(row, 0);  // Modify padded the address
-  EXPECT_EQ(dlg->Devices().FindByIp("198.18.0.20"), 2);
-  Discovered("198.018.000.020", "ups-a", true);
+  ASSERT_EQ(dlg->Devices().Count(), 1);
+  EXPECT_EQ(list.Cell(0, ColAddress), "198.018.000.020");
   EXPECT_EQ(dlg->Devices().Text(0, ColAccount), "admin");
   EXPECT_EQ(dlg->Devices().Password(0), "pw");
   EXPECT_TRUE(dlg->Devices().IsChecked(0));
-  EXPECT_EQ(dlg->Devices().Text(0, ColHostName), "ups-a");
-  EXPECT_EQ(dlg->Devices().Text(2, ColHostName), "ups-a");
+  EXPECT_EQ(list.Cell(0, ColHostName), "ups-a");
+}
+
+// The case: the user modifies the card a discovery listed, then
+// presses Discover again; the card's reply lands on its row and the
+// selection stays where the user put it.
+TEST_F(MainWindowTest, ModifyThenDiscoverLeavesOneRowPerCard) {
+  Discovered("198.18.0.10", "ups-a", true);
+  Discovered("198.18.0.11", "ups-b", true);
+  ASSERT_TRUE(View().ClickRow(IDC_LIST, 0));
+  h.windows.onModal = [](HeadlessView& v) {
+    v.Type(IDC_INPUT_ACCOUNT, "admin");
+    v.Press(IDOK);
+  };
+  ASSERT_TRUE(View().Press(IDC_MODIFY));
+  h.windows.onModal = nullptr;
+  ASSERT_TRUE(View().Press(IDC_DISCOVER));
+  Discovered("198.18.0.11", "ups-b", true);
+  Discovered("198.18.0.10", "ups-a2", true);
+  auto& list = View().Control(IDC_LIST);
+  ASSERT_EQ(dlg->Devices().Count(), 2);
+  ASSERT_EQ(list.RowCount(), 2);
+  EXPECT_EQ(list.Cell(0, ColAddress), "198.018.000.010");
+  EXPECT_EQ(list.Cell(0, ColHostName), "ups-a2");
+  EXPECT_EQ(list.Cell(0, ColAccount), "admin");
+  EXPECT_EQ(dlg->Devices().Selected(), 0);
+  EXPECT_EQ(list.SelectedRow(), 0);
+}
+
+// A click on a column header sorts the list as the user sees it: each row
+// keeps its check mark, account and password, the selection stays on its
+// card, the commands act on the row the user clicked, and a row added later
+// takes its place. Until then rows stand in the order they came.
+TEST_F(MainWindowTest, AClickOnAHeaderSortsTheListAndEveryRowKeepsItsOwn) {
+  Discovered("198.18.0.100");
+  AddByHand({198, 18, 0, 9}, "nine", "pw9");
+  Discovered("198.18.0.20");
+  AddByHand({10, 0, 0, 1}, "ten", "pw10");
+  auto& list = View().Control(IDC_LIST);
+  const auto shown = [&](int column) {
+    std::vector<std::string> cells;
+    for (int r = 0; r < list.RowCount(); ++r) cells.push_back(list.Cell(r, column));
+    return cells;
+  };
+  using Cells = std::vector<std::string>;
+  EXPECT_EQ(shown(ColAddress), (Cells{"198.18.0.100", "198.018.000.009", "198.18.0.20", "010.000.000.001"}));
+  EXPECT_EQ(list.SortColumn(), -1);
+  ASSERT_TRUE(View().ToggleRow(IDC_LIST, 3));  // 10.0.0.1
+  ASSERT_TRUE(View().ClickRow(IDC_LIST, 0));   // 198.18.0.100
+
+  ASSERT_TRUE(View().ClickHeader(IDC_LIST, ColAddress));
+  EXPECT_EQ(shown(ColAddress), (Cells{"010.000.000.001", "198.018.000.009", "198.18.0.20", "198.18.0.100"}));
+  EXPECT_EQ(shown(ColAccount), (Cells{"ten", "nine", "", ""}));
+  EXPECT_EQ(list.SortColumn(), ColAddress);
+  EXPECT_TRUE(list.SortAscending());
+  for (int place = 0; place < 4; ++place) EXPECT_EQ(list.RowChecked(place), place == 0) << place;
+  EXPECT_EQ(list.SelectedRow(), 3);
+  EXPECT_EQ(dlg->Devices().Text(dlg->Devices().Selected(), ColAddress), "198.18.0.100");
+  // The list itself keeps its order: its rows, passwords and checks are where they were.
+  EXPECT_EQ(dlg->Devices().Password(1), "pw9");
+  EXPECT_TRUE(dlg->Devices().IsChecked(3));
+
+  // Modify opens on the row the user clicks, with that row's own password.
+  ASSERT_TRUE(View().ClickRow(IDC_LIST, 1));
+  std::string passwordShown;
+  h.windows.onModal = [&](HeadlessView& v) {
+    passwordShown = v.Control(IDC_INPUT_PASSWORD).Text();
+    v.Type(IDC_INPUT_ACCOUNT, "nine-b");
+    v.Press(IDOK);
+  };
+  ASSERT_TRUE(View().Press(IDC_MODIFY));
+  h.windows.onModal = nullptr;
+  EXPECT_EQ(passwordShown, "pw9");
+  EXPECT_EQ(list.Cell(1, ColAccount), "nine-b");
+  ASSERT_TRUE(View().ToggleRow(IDC_LIST, 0));
+  EXPECT_FALSE(dlg->Devices().IsChecked(3));
+
+  // A new card takes its place in the sorted list and, as discovery does, the selection.
+  Discovered("198.18.0.50");
+  EXPECT_EQ(shown(ColAddress),
+            (Cells{"010.000.000.001", "198.018.000.009", "198.18.0.20", "198.18.0.50", "198.18.0.100"}));
+  EXPECT_EQ(list.SelectedRow(), 3);
+  EXPECT_EQ(dlg->Devices().Selected(), 4);
+
+  // Again: the other way round. Remove takes the row the user sees selected.
+  ASSERT_TRUE(View().ClickHeader(IDC_LIST, ColAddress));
+  EXPECT_FALSE(list.SortAscending());
+  EXPECT_EQ(shown(ColAddress),
+            (Cells{"198.18.0.100", "198.18.0.50", "198.18.0.20", "198.018.000.009", "010.000.000.001"}));
+  EXPECT_EQ(list.SelectedRow(), 1);
+  ASSERT_TRUE(View().Press(IDC_REMOVE));
+  EXPECT_EQ(shown(ColAddress), (Cells{"198.18.0.100", "198.18.0.20", "198.018.000.009", "010.000.000.001"}));
+  EXPECT_EQ(dlg->Devices().Count(), 4);
+  EXPECT_EQ(dlg->Devices().FindByIp("198.18.0.50"), -1);
+}
+
+// Sorted by a column that a reply fills in, each card moves to its place as
+// its reply arrives; the selection stays on its card.
+TEST_F(MainWindowTest, RowsSortedByVersionTakeTheirPlaceAsRepliesComeIn) {
+  const auto reply = [&](const std::string& ip, const std::string& version) {
+    Reply("OmrikWebConfig\tDiscover\t" + ip + "\tmac\t" + version + "\tUPS\t");
+  };
+  reply("198.18.0.10", "2.9");
+  ASSERT_TRUE(View().ClickHeader(IDC_LIST, ColVersion));
+  reply("198.18.0.11", "2.10");
+  reply("198.18.0.12", "2.0.24");
+  reply("198.18.0.13", "v2.05");
+  auto& list = View().Control(IDC_LIST);
+  std::vector<std::string> order;
+  for (int r = 0; r < list.RowCount(); ++r) order.push_back(list.Cell(r, ColVersion));
+  EXPECT_EQ(order, (std::vector<std::string>{"2.0.24", "v2.05", "2.9", "2.10"}));
+  EXPECT_EQ(list.Cell(list.SelectedRow(), ColAddress), "198.18.0.13");
+  reply("198.18.0.10", "2.11");  // upgraded: it moves to the end
+  EXPECT_EQ(list.Cell(3, ColAddress), "198.18.0.10");
+  EXPECT_EQ(list.Cell(list.SelectedRow(), ColAddress), "198.18.0.13");
 }
 
 TEST_F(MainWindowTest, AReplyMissingARequiredFieldIsDroppedWhole) {

@@ -23,10 +23,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QButtonGroup>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include "AddressTypingCases.h"
 #include "TestSupport.h"
 #include "dialogs/AboutDlg.h"
 #include "app/CorvaneDlg.h"
@@ -247,6 +251,56 @@ TEST(QtTyping, TheInputLimitBindsTypingNotTheProgram) {
   EXPECT_EQ(field.Text(), std::string(51, 'a'));
 }
 
+// Keys as a keyboard sends them, each to the widget that has the focus
+// then: '\b' is Backspace.
+void TypeAtFocus(QWidget* window, const char* keys) {
+  for (const char* k = keys; *k; ++k) {
+    QWidget* at = window->focusWidget();
+    ASSERT_TRUE(at) << "no focus in the window";
+    if (*k == '\b') Backspace(at);
+    else Keys(at, QString(QLatin1Char(*k)));
+  }
+}
+
+QString AddressText(IpAddressEdit* field) {
+  QStringList octets;
+  for (int i = 0; i < 4; ++i) octets << field->octet(i)->text();
+  return octets.join(QLatin1Char('.'));
+}
+
+// The real field keeps what is typed, key by key, as the table says (the
+// headless field follows the same table in WindowLayerTest). A dialog holds
+// the field first and a text field after it, from which Tab wraps round
+// into the field as it does in the dialogs.
+TEST(QtTyping, AnAddressFieldKeepsWhatIsTyped) {
+  for (const auto& c : test::kAddressTypingCases) {
+    QDialog d;
+    auto* layout = new QVBoxLayout(&d);
+    auto* field = new IpAddressEdit(&d);
+    auto* after = new QLineEdit(&d);
+    layout->addWidget(field);
+    layout->addWidget(after);
+    field->setAddress(c.start);
+    d.show();
+    QApplication::processEvents();
+    if (c.tabIn) {
+      after->setFocus();
+      Keys(after, QStringLiteral("\t"));
+      ASSERT_EQ(d.focusWidget(), field->octet(0)) << c.what;
+    }
+    TypeAtFocus(&d, c.keys);
+    EXPECT_EQ(AddressText(field).toStdString(), c.shown) << c.what;
+  }
+  // What a paste or an accessibility client puts into an octet must fit it.
+  IpAddressEdit field;
+  field.setAddress({198, 18, 0, 10});
+  field.octet(1)->selectAll();
+  field.octet(1)->insert(QStringLiteral("300"));
+  field.octet(2)->setText(QStringLiteral("1a"));
+  field.octet(3)->setText(QStringLiteral("254"));
+  EXPECT_EQ(AddressText(&field).toStdString(), "198.18.0.254");
+}
+
 struct Probe : CDialog {
   Probe(IWindowSystem& ws, CDialog* parent = nullptr) : CDialog(ws, IDD_ABOUTBOX, parent) {}
   std::function<void(int)> onTimer;
@@ -438,9 +492,17 @@ TEST_F(QtMainWindowTest, OpensWithItsColumnsAndMirrorsTheList) {
   ASSERT_EQ(tree->columnCount(), 9);
   EXPECT_EQ(tree->headerItem()->text(6).toStdString(), "Mac Address");
   EXPECT_EQ(tree->columnWidth(0), 130);
-  EXPECT_FALSE(tree->header()->sectionsClickable());
+  EXPECT_TRUE(tree->header()->sectionsClickable());  // the dialog sorts, never the view
+  EXPECT_FALSE(tree->isSortingEnabled());
   auto* combo = view->findChild<QComboBox*>(QStringLiteral("ctl1044"));
   EXPECT_EQ(combo->currentText().toStdString(), "198.18.0.1");
+  // Named as the template names it, not after its current item.
+  QAccessibleInterface* comboAccess = QAccessible::queryAccessibleInterface(combo);
+  ASSERT_TRUE(comboAccess);
+  EXPECT_EQ(comboAccess->role(), QAccessible::ComboBox);
+  EXPECT_EQ(comboAccess->text(QAccessible::Name).toStdString(), "LAN");
+  EXPECT_EQ(comboAccess->text(QAccessible::Value).toStdString(), "198.18.0.1");
+  EXPECT_EQ(comboAccess->childCount(), 1);
   EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("ctl1012"))->text().toStdString(), "198.18.0.0");
 
   dlg.Devices().AppendDiscovered("198.18.0.20");
@@ -592,6 +654,75 @@ TEST_F(QtMainWindowTest, CtrlClickDeselectsTheRowForTheCommandsToo) {
   EXPECT_EQ(tree->topLevelItemCount(), 2);
 }
 
+// Add opens the address dialog with its first octet selected: the address
+// typed at once is the row's, as Add formats it.
+TEST_F(QtMainWindowTest, AnAddressTypedIntoAFreshAddDialogIsTheRows) {
+  ASSERT_TRUE(dlg.Create());
+  View()->show();
+  bool typed = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || d->windowTitle() != QStringLiteral("IP & Account") || typed) return;
+    typed = true;
+    TypeAtFocus(d, "192.168.1.20");
+    d->findChild<QPushButton*>(QStringLiteral("ctl1"))->click();
+  });
+  user.start(20);
+  Widget<QPushButton>(MainWindowIds::IDC_ADD)->click();
+  for (int i = 0; i < 200 && dlg.Devices().Count() == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+  ASSERT_TRUE(typed);
+  ASSERT_EQ(dlg.Devices().Count(), 1);
+  EXPECT_EQ(dlg.Devices().Text(0, ColAddress), "192.168.001.020");
+}
+
+// A click on a header sorts the rows (the view reports it; the main window
+// orders them), with the header's mark; the checks go with their rows. A
+// status word is shown whole, its column grown for it, and is its cell's
+// tooltip too. With CORVANE_SHOTS set, the window is saved there.
+TEST_F(QtMainWindowTest, AHeaderClickSortsTheRowsAndStatusWordsShowWhole) {
+  ASSERT_TRUE(dlg.Create());
+  View()->show();
+  auto& rows = dlg.Devices();
+  for (const char* ip : {"198.18.0.30", "198.18.0.4", "198.18.0.200"}) rows.AppendDiscovered(ip);
+  rows.SetChecked(1, true);
+  rows.Select(2);
+  auto* tree = Widget<QTreeWidget>(MainWindowIds::IDC_LIST);
+  QApplication::processEvents();
+  QHeaderView* header = tree->header();
+  const QPoint at(header->sectionViewportPosition(ColAddress) + 20, header->height() / 2);
+  Click(header->viewport(), at, Qt::NoModifier);
+  QApplication::processEvents();
+  QStringList shown;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) shown << tree->topLevelItem(i)->text(ColAddress);
+  EXPECT_EQ(shown.join(QLatin1Char(' ')).toStdString(), "198.18.0.4 198.18.0.30 198.18.0.200");
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  EXPECT_EQ(header->sortIndicatorSection(), int(ColAddress));
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  EXPECT_EQ(tree->topLevelItem(0)->checkState(0), Qt::Checked);
+  EXPECT_TRUE(tree->topLevelItem(2)->isSelected());
+  Click(header->viewport(), at, Qt::NoModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(tree->topLevelItem(0)->text(ColAddress).toStdString(), "198.18.0.200");
+  EXPECT_EQ(rows.Selected(), 2);
+
+  rows.SetText(0, ColUpgrade, "no response");
+  QTreeWidgetItem* item = tree->topLevelItem(1);
+  ASSERT_EQ(item->text(ColUpgrade).toStdString(), "no response");
+  EXPECT_GE(tree->columnWidth(ColUpgrade), tree->fontMetrics().horizontalAdvance(QStringLiteral("no response")));
+  const QRect cell = tree->visualRect(tree->model()->index(1, ColUpgrade));
+  QStyleOptionViewItem option;
+  option.initFrom(tree);
+  option.text = item->text(ColUpgrade);
+  option.features = QStyleOptionViewItem::HasDisplay;
+  EXPECT_GE(cell.width(), tree->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tree).width());
+  EXPECT_EQ(item->toolTip(ColUpgrade).toStdString(), "no response");
+  EXPECT_EQ(View()->size(), View()->minimumSize());  // the window keeps its fixed size
+  const QString shots = qEnvironmentVariable("CORVANE_SHOTS");
+  if (!shots.isEmpty()) View()->grab().save(shots + QStringLiteral("/main-window-sorted.png"));
+}
+
 // The caption bar has a minimise box (and, the window being of fixed size, no
 // maximise box); five decorative icons stand beside the help texts.
 TEST_F(QtMainWindowTest, HasItsMinimiseBoxAndFiveIcons) {
@@ -689,6 +820,28 @@ TEST(QtDialogs, OpenWithTheirControlsAndCanBePictured) {
     view->grab().save(shots + QStringLiteral("/input.png"));
     dynamic_cast<QDialog*>(about.View())->grab().save(shots + QStringLiteral("/about.png"));
   }
+}
+
+// A short message under a longer title: the box is wide enough for its title
+// bar's text and buttons (a window manager would cut the title otherwise).
+TEST(QtDialogs, ANarrowMessageBoxKeepsItsTitleWhole) {
+  QtWindowSystem ws;
+  int width = 0, titleWidth = 0, bar = 0;
+  std::string read;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(box);
+    QFont bold = box->font();
+    bold.setBold(true);
+    titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+    bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+    width = box->width();
+    read = box->accessibleDescription().toStdString();
+    box->accept();
+  });
+  EXPECT_EQ(ws.MessageBox(nullptr, "Done", "Information", MbIcon::None, MbButtons::Ok), IDOK);
+  EXPECT_GT(width, titleWidth + 3 * bar);
+  EXPECT_EQ(read, "Done");
 }
 
 // Enter and Esc close the progress window, which has no button for them.
@@ -820,6 +973,11 @@ TEST(QtDialogs, ConfigurationOpensFromATickWithTheCardsValues) {
     EXPECT_EQ(ip->octet(0)->text(), QStringLiteral("10"));
     EXPECT_FALSE(button(IDC_RESET_DEFAULT)->isHidden());
     EXPECT_FALSE(button(IDC_SNMPV3)->isHidden());
+    // The address and the mask retyped as a user does, tabbing into each.
+    for (const auto& [id, keys] : {std::pair{IDC_IP_ADDRESS, "10.0.0.14"}, std::pair{IDC_SUBNET_MASK, "255.255.255.0"}}) {
+      d->findChild<IpAddressEdit*>(QStringLiteral("ctl%1").arg(id))->octet(0)->setFocus(Qt::TabFocusReason);
+      TypeAtFocus(d, keys);
+    }
     edit(IDC_HOST_NAME)->selectAll();
     Keys(edit(IDC_HOST_NAME), QStringLiteral("ups-lab-2\tmore-than-sixteen"));
     EXPECT_EQ(edit(IDC_HOST_NAME)->text(), QStringLiteral("ups-lab-2more-th"));
@@ -840,7 +998,7 @@ TEST(QtDialogs, ConfigurationOpensFromATickWithTheCardsValues) {
   EXPECT_TRUE(seen);
   ASSERT_EQ(q.texts.size(), 2u);
   EXPECT_EQ(q.texts[1], "Corvane\tSetConfigure\t010.000.000.001\t\tadmin\tpw\tups contact\tups-lab-2more-th\track 4\t"
-                       "10.0.0.1\t255.0.0.0\t10.0.0.254\t10.0.0.53\t0\t0\t0\t8080\t23\t1\t27\t" + longServer +
+                       "10.0.0.14\t255.255.255.0\t10.0.0.254\t10.0.0.53\t0\t0\t0\t8080\t23\t1\t27\t" + longServer +
                        "\t\t11\t2\t28\t23\t59\t7\t3\tfe80::1\t64\tfe80::fe\t2001:db8::53\t0\t");
 }
 

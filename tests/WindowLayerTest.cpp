@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "AddressTypingCases.h"
 #include "TestSupport.h"
 
 namespace corvane {
 namespace {
 
 // A dialog with one field, to try the window layer's own behaviour.
-enum ProbeId : int { kField = 10, kStatic = 20, kDhcp = 21, kOther = 30 };
+enum ProbeId : int { kField = 10, kStatic = 20, kDhcp = 21, kOther = 30, kAddress = 40 };
 
 struct Probe : CDialogOf<ProbeId> {
   explicit Probe(IWindowSystem& ws) : CDialogOf(ws, 900) {}
@@ -27,7 +28,8 @@ std::vector<DialogTemplate> ProbeTemplates() {
                 {IDOK, ControlKind::DefPushButton, "OK"},
                 {20, ControlKind::RadioButton, "Static", 1},
                 {21, ControlKind::RadioButton, "DHCP", 1},
-                {30, ControlKind::RadioButton, "Other group", 2}}});
+                {30, ControlKind::RadioButton, "Other group", 2},
+                {40, ControlKind::IPAddress, nullptr}}});
   return t;
 }
 
@@ -112,6 +114,24 @@ TEST(WindowLayer, RadioButtonsOfAGroupExcludeEachOther) {
   EXPECT_EQ(p.GetCheckedRadioButton(kStatic, kDhcp), 21);
   EXPECT_FALSE(v.Control(20).IsChecked());
   EXPECT_TRUE(v.Control(30).IsChecked());
+}
+
+// The headless address field types as the Qt one does (the same table runs
+// against the real widget in QtBackendTest).
+TEST(WindowLayer, AnAddressFieldKeepsWhatIsTyped) {
+  VirtualEventLoop loop;
+  HeadlessWindowSystem ws(loop, ProbeTemplates());
+  for (const auto& c : test::kAddressTypingCases) {
+    Probe p(ws);
+    ASSERT_TRUE(p.Create());
+    auto& v = static_cast<HeadlessView&>(*p.View());
+    p.Item(kAddress).SetAddress(c.start);
+    if (c.tabIn) {
+      ASSERT_TRUE(v.TabInto(kAddress));
+    }
+    ASSERT_TRUE(v.TypeKeys(kAddress, c.keys));
+    EXPECT_EQ(p.Item(kAddress).Text(), c.shown) << c.what;
+  }
 }
 
 TEST(WindowLayer, TimersRestartTheirPeriodAndStopWithTheWindow) {

@@ -84,6 +84,8 @@ class IControl {
   virtual bool RowChecked(int) const { return false; }
   virtual void SetSelectedRow(int) {}
   virtual int SelectedRow() const { return -1; }
+  // The header's mark of the column the rows are sorted by (-1: none).
+  virtual void SetSortIndicator(int /*column*/, bool /*ascending*/) {}
 
   // Progress bar with a 16-bit range.
   virtual void SetRange(int, int) {}

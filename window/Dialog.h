@@ -103,6 +103,7 @@ class CDialog {
   virtual void OnDoubleClick(int /*id*/) {}
   virtual void OnListSelect(int /*id*/, int /*row*/) {}
   virtual void OnListCheck(int /*id*/, int /*row*/, bool /*checked*/) {}
+  virtual void OnColumnClick(int /*id*/, int /*column*/) {}
   virtual void OnTimer(int /*id*/) {}
   virtual void OnDestroy() {}
   // Extra items of the window's system menu: (command, text).

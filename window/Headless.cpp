@@ -12,10 +12,7 @@ HeadlessControl::HeadlessControl(const ControlSpec& spec)
 std::string HeadlessControl::Text() const {
   if (kind_ != ControlKind::IPAddress) return text_;
   std::string s;
-  for (int i = 0; i < 4; ++i) {
-    if (i) s += '.';
-    if (octets_[i]) s += std::to_string(*octets_[i]);
-  }
+  for (int i = 0; i < 4; ++i) s += (i ? "." : "") + address_.octets[std::size_t(i)];
   return s;
 }
 
@@ -24,23 +21,34 @@ void HeadlessControl::SetText(const std::string& text) { text_ = text; }
 int HeadlessControl::GetAddress(std::array<std::uint8_t, 4>& out) const {
   int filled = 0;
   for (int i = 0; i < 4; ++i) {
-    out[i] = octets_[i] ? std::uint8_t(*octets_[i]) : 0;
-    filled += octets_[i] ? 1 : 0;
+    const std::string& t = address_.octets[std::size_t(i)];
+    out[i] = t.empty() ? 0 : std::uint8_t(std::stoi(t));
+    filled += t.empty() ? 0 : 1;
   }
   return filled;
 }
 
 void HeadlessControl::SetAddress(const std::array<std::uint8_t, 4>& a) {
-  for (int i = 0; i < 4; ++i) octets_[i] = a[i];
+  for (int i = 0; i < 4; ++i) address_.octets[std::size_t(i)] = std::to_string(a[i]);
+  // As the Qt field: the caret after the first octet, that octet selected
+  // when the field opens on 0.0.0.0 (typing replaces it).
+  address_.EnterOctet(0);
+  if (a[0] | a[1] | a[2] | a[3]) address_.anchor = address_.caret;
 }
 
-void HeadlessControl::ClearAddress() { octets_ = {}; }
+void HeadlessControl::ClearAddress() {
+  address_ = AddressTyping{};
+}
 
-void HeadlessControl::TypeOctet(int index, std::optional<int> value) {
-  // The field itself keeps each octet within 0 to 255.
-  if (value && *value > 255) value = 255;
-  if (value && *value < 0) value = 0;
-  octets_[index] = value;
+bool HeadlessControl::TypeOctet(int index, std::optional<int> value) {
+  if (value && (*value < 0 || *value > 255)) return false;
+  address_.octets[std::size_t(index)] = value ? std::to_string(*value) : std::string();
+  address_.EnterOctet(index);
+  return true;
+}
+
+void HeadlessControl::TypeAddressKeys(std::string_view keys) {
+  for (char k : keys) address_.Key(k);
 }
 
 void HeadlessControl::ResetContent() {
@@ -62,6 +70,7 @@ void HeadlessControl::SetCurSel(int i) { curSel_ = (i >= 0 && i < int(items_.siz
 void HeadlessControl::InsertRow(int index, const std::vector<std::string>& cells) {
   if (index < 0 || index > int(rows_.size())) index = int(rows_.size());
   rows_.insert(rows_.begin() + index, Row{cells, false});
+  if (selectedRow_ >= index) ++selectedRow_;  // the selection stays on its row
 }
 
 void HeadlessControl::RemoveRow(int index) {
@@ -152,7 +161,20 @@ bool HeadlessView::Type(int id, const std::string& text) {
 
 bool HeadlessView::TypeAddress(int id, std::array<std::optional<int>, 4> octets) {
   if (!Usable(id)) return false;
-  for (int i = 0; i < 4; ++i) Control(id).TypeOctet(i, octets[i]);
+  bool all = true;
+  for (int i = 0; i < 4; ++i) all = Control(id).TypeOctet(i, octets[i]) && all;
+  return all;
+}
+
+bool HeadlessView::TabInto(int id) {
+  if (!Usable(id) || Control(id).Kind() != ControlKind::IPAddress) return false;
+  Control(id).EnterOctet(0);
+  return true;
+}
+
+bool HeadlessView::TypeKeys(int id, std::string_view keys) {
+  if (!Usable(id) || Control(id).Kind() != ControlKind::IPAddress) return false;
+  Control(id).TypeAddressKeys(keys);
   return true;
 }
 
@@ -175,6 +197,12 @@ bool HeadlessView::ToggleRow(int id, int row) {
   const bool on = !Control(id).RowChecked(row);
   Control(id).SetRowChecked(row, on);
   dialog_.OnListCheck(id, row, on);
+  return true;
+}
+
+bool HeadlessView::ClickHeader(int id, int column) {
+  if (!Usable(id) || column < 0 || column >= int(Control(id).Columns().size())) return false;
+  dialog_.OnColumnClick(id, column);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "window/AddressTyping.h"
 #include "window/Dialog.h"
 
 namespace corvane {
@@ -49,6 +50,9 @@ class HeadlessControl : public IControl {
   bool RowChecked(int row) const override;
   void SetSelectedRow(int row) override { selectedRow_ = row; }
   int SelectedRow() const override { return selectedRow_; }
+  void SetSortIndicator(int column, bool ascending) override { sortColumn_ = column, sortAscending_ = ascending; }
+  int SortColumn() const { return sortColumn_; }
+  bool SortAscending() const { return sortAscending_; }
   void SetRange(int lo, int hi) override { lo_ = lo, hi_ = hi; }
   void SetPos(int p) override { pos_ = p; }
   int Pos() const override { return pos_; }
@@ -56,7 +60,12 @@ class HeadlessControl : public IControl {
   int Group() const { return group_; }
 
   // What a user can do to the control; the view turns them into commands.
-  void TypeOctet(int index, std::optional<int> value);  // nullopt: blank
+  // An octet of an address field: a value over 255 is refused (false).
+  bool TypeOctet(int index, std::optional<int> value);  // nullopt: blank
+  // The caret into an address field's octet, its text selected (tabbing in).
+  void EnterOctet(int index) { address_.EnterOctet(index); }
+  // Keys typed into an address field, through the field's typing rules.
+  void TypeAddressKeys(std::string_view keys);
 
  private:
   struct Row {
@@ -69,12 +78,14 @@ class HeadlessControl : public IControl {
   std::string text_;
   bool enabled_ = true, visible_ = true, checked_ = false;
   int limit_ = 0;
-  std::array<std::optional<int>, 4> octets_{};
+  AddressTyping address_;  // an address field's octets and caret
   std::vector<std::string> items_;
   int curSel_ = -1;
   std::vector<ListColumn> columns_;
   std::vector<Row> rows_;
   int selectedRow_ = -1;
+  int sortColumn_ = -1;
+  bool sortAscending_ = true;
   int lo_ = 0, hi_ = 100, pos_ = 0;
 };
 
@@ -97,10 +108,16 @@ class HeadlessView : public IDialogView {
   // stays whole until then. A text with a tab is refused.
   bool Type(int id, const std::string& text);
   bool TypeAddress(int id, std::array<std::optional<int>, 4> octets);
+  // An address field as typed key by key: digits, '.', ' ' and '\b'
+  // (Backspace), from where the caret is. TabInto puts the caret into the
+  // field as Tab does, its first octet selected.
+  bool TabInto(int id);
+  bool TypeKeys(int id, std::string_view keys);
   bool Pick(int id, int item);                  // drop-down list choice
   bool ClickRow(int id, int row);               // select a list row
   bool ToggleRow(int id, int row);              // flip a row's check box
   bool DoubleClickRow(int id, int row);
+  bool ClickHeader(int id, int column);         // a list's column header
   void Escape() { dialog_.OnCommand(IDCANCEL); }
 
   bool ended = false;

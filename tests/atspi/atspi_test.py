@@ -105,6 +105,10 @@ def main():
         if not any(h.getRole() != pyatspi.ROLE_LABEL for h in hits):
             raise SystemExit(f"FAIL: no field named {name!r}: {[h.getRoleName() for h in hits]}")
     print("the subnet fields carry their labels as names")
+    combo = find(window, lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX)
+    if combo is None or combo.name != "LAN":
+        raise SystemExit(f"FAIL: the local-address list is named {combo.name if combo else None!r}, not 'LAN'")
+    print("the local-address list is named 'LAN'")
 
     press(buttons["Add..."])
     dialog = wait_for("the IP & Account dialog", lambda: find(application, lambda a: a.name == "IP & Account"))
