@@ -36,7 +36,7 @@ steps=("$@")
 for s in "${steps[@]}"; do
   case $s in
     sanity) gate "ansible-test sanity --local" /usr/bin/python3 "$here/ansible_test_debian.py" sanity --local --color no ;;
-    lint) gate "ansible-lint --profile production" ansible-lint --profile production --nocolor --offline . ;;
+    lint) gate "ansible-lint --profile production" ansible-lint --profile production --nocolor --offline ;;
     yamllint) gate "yamllint --strict" yamllint --strict . ;;
     *) echo "sanity_test.sh: unknown step $s" >&2; exit 2 ;;
   esac

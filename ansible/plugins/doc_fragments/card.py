@@ -86,7 +86,7 @@ options:
     default: 10
   first:
     description:
-      - A canary: the first I(first) cards go through the whole task before any other card is touched; when
+      - A canary, the first I(first) cards, goes through the whole task before any other card is touched; when
         one of them fails, no other card is. C(0) for none.
     type: int
     default: 0
@@ -97,7 +97,7 @@ options:
   report:
     description:
       - Also write C(corvane-cli)'s report of the run to this file on the host (JSON, or CSV when the name ends
-        in C(.csv)): per card its address, account, outcome, start and end.
+        in C(.csv)), per card its address, account, outcome, start and end.
     type: path
 attributes:
   action_group:

@@ -389,8 +389,8 @@ class Fleet(object):
         result.update(extra)
         if failed:
             result['failed'] = True
-            result['msg'] = '%d of %d cards failed: %s' % (len(failed), len(self.cards),
-                                                          '; '.join(c['msg'] for c in failed[:10]))
+            shown = '; '.join(c['msg'] for c in failed[:10])
+            result['msg'] = '%d of %d cards failed: %s' % (len(failed), len(self.cards), shown)
         return result
 
 
