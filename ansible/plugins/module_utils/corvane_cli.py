@@ -114,12 +114,12 @@ def words(row):
 
 # corvane-cli's names for what a module calls by its options.
 CLI_TERMS = (
-    (r'(?:set )?\$?CORVANE_AUTH_PASSWORD(?: or use)?(?: --auth-password-file(?: FILE)?)?', 'auth_password'),
-    (r'--auth-password-file(?: FILE)?', 'auth_password'),
-    (r'(?:set )?\$?CORVANE_PRIV_PASSWORD(?: or use)?(?: --priv-password-file(?: FILE)?)?', 'priv_password'),
-    (r'--priv-password-file(?: FILE)?', 'priv_password'),
-    (r'(?:set )?\$?CORVANE_(?:BATCH_)?PASSWORD(?: or use)?(?: --(?:batch-)?password-file(?: FILE)?)?', 'password'),
-    (r'--(?:batch-)?password-file(?: FILE)?', 'password'),
+    (r'set \$?CORVANE_AUTH_PASSWORD or use --auth-password-file(?: FILE)?', 'give auth_password'),
+    (r'set \$?CORVANE_PRIV_PASSWORD or use --priv-password-file(?: FILE)?', 'give priv_password'),
+    (r'set \$?CORVANE_(?:BATCH_)?PASSWORD or use --(?:batch-)?password-file(?: FILE)?', 'give password'),
+    (r'\$?CORVANE_AUTH_PASSWORD|--auth-password-file(?: FILE)?', 'auth_password'),
+    (r'\$?CORVANE_PRIV_PASSWORD|--priv-password-file(?: FILE)?', 'priv_password'),
+    (r'\$?CORVANE_(?:BATCH_)?PASSWORD|--(?:batch-)?password-file(?: FILE)?', 'password'),
     (r'--batch-account', 'account'),
     (r'--allow-older', 'downgrade'),
     (r'--allow-other-product', 'force'),
@@ -393,6 +393,13 @@ class Fleet(object):
             result['msg'] = '%d of %d cards failed: %s' % (len(failed), len(self.cards), shown)
         return result
 
+    def exit(self, module, **extra):
+        """Ends the task with the cards' results: failed when a card failed."""
+        result = self.result(**extra)
+        if result.pop('failed', False):
+            module.fail_json(**result)
+        module.exit_json(**result)
+
 
 USM_USER_OPTIONS = dict(
     index=dict(type='int', required=True),
@@ -418,6 +425,10 @@ def check_usm_user(module):
             module.fail_json(msg='name: the user name is empty (state=absent removes a user)')
         if len(p['name'].encode('latin-1', 'replace')) > 8:
             module.fail_json(msg='name: "%s" is longer than 8 characters' % p['name'])
+    needed = dict(auth=('auth_password',), priv=('auth_password', 'priv_password')).get(p.get('level'), ())
+    for option in needed:
+        if p.get(option) is None:
+            module.fail_json(msg='%s: level %s needs it' % (option, p['level']))
     for option in ('auth_password', 'priv_password'):
         value = p.get(option)
         if value is not None and not 8 <= len(value.encode('latin-1', 'replace')) <= 16:

@@ -129,7 +129,7 @@ def main():
                 card['failed'] = False
     finally:
         cli.cleanup()
-    module.exit_json(**fleet.result(drifted=[c['address'] for c in fleet.cards if c['outcome'] == 'differs']))
+    fleet.exit(module, drifted=[c['address'] for c in fleet.cards if c['outcome'] == 'differs'])
 
 
 if __name__ == '__main__':

@@ -142,13 +142,13 @@ def main():
                     card['differences'] = drift[card['address']]
     finally:
         cli.cleanup()
-    result = fleet.result()
+    extra = {}
     if module._diff:
-        result['diff'] = [dict(before_header=c['address'], after_header=c['address'],
+        extra['diff'] = [dict(before_header=c['address'], after_header=c['address'],
                                before=dict((d['field'], d['card']) for d in c['differences']),
                                after=dict((d['field'], d['wanted']) for d in c['differences']))
                           for c in fleet.cards if c.get('differences') and c['changed']]
-    module.exit_json(**result)
+    fleet.exit(module, **extra)
 
 
 if __name__ == '__main__':

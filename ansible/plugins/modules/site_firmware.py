@@ -182,7 +182,7 @@ def main():
                 fleet.add(row, word=outcome(row), **extra)
     finally:
         cli.cleanup()
-    module.exit_json(**fleet.result(image_version=image_version))
+    fleet.exit(module, image_version=image_version)
 
 
 if __name__ == '__main__':

@@ -168,7 +168,7 @@ def main():
                 fleet.add(row, word=outcome(row))
     finally:
         cli.cleanup()
-    module.exit_json(**fleet.result())
+    fleet.exit(module)
 
 
 if __name__ == '__main__':

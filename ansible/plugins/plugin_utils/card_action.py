@@ -100,8 +100,9 @@ class CardAction(ActionBase):
         ds = getattr(self._task, '_ds', None)
         if vm is None or not isinstance(ds, dict):
             return None
-        play = self._task.get_play() if hasattr(self._task, 'get_play') else None
+        play = getattr(getattr(self._task, '_parent', None), '_play', None)
         action, raw, dummy = ModuleArgsParser(task_ds=ds, collection_list=self._task.collections).parse()
+        defaults = self.raw_module_defaults(play)
         me = task_vars.get('inventory_hostname')
         found = []
         for name in task_vars.get('ansible_play_hosts_all') or []:
@@ -112,12 +113,28 @@ class CardAction(ActionBase):
                 continue
             hostvars = vm.get_vars(play=play, host=host, task=self._task, include_hostvars=False)
             templar = self._templar.copy_with_new_env(available_variables=hostvars)
-            args = get_action_args_with_defaults(self._task.resolved_action or action, raw,
-                                                 self._task.module_defaults, templar,
-                                                 action_groups=getattr(self._task, '_parent', None)
-                                                 and self._task._parent._play._action_groups)
+            args = get_action_args_with_defaults(self._task.resolved_action or action, raw, defaults, templar,
+                                                 action_groups=getattr(play, '_action_groups', None))
             try:
                 found.append((name, templar.template(args)))
             except AnsibleError:
                 continue
+
         return found
+
+    def raw_module_defaults(self, play):
+        """The module_defaults of the play, its blocks and the task as
+        written (the task's own were templated for this host already),
+        outermost first as Ansible applies them."""
+        chain, obj = [], self._task
+        while obj is not None:
+            chain.append(obj)
+            obj = getattr(obj, '_parent', None)
+        defaults = list(play.module_defaults or []) if play is not None else []
+        for obj in reversed(chain):
+            ds = getattr(obj, '_ds', None)
+            own = ds.get('module_defaults') if isinstance(ds, dict) else None
+            if isinstance(own, dict):
+                own = [own]
+            defaults.extend(own or [])
+        return defaults
