@@ -145,9 +145,9 @@ def main():
     extra = {}
     if module._diff:
         extra['diff'] = [dict(before_header=c['address'], after_header=c['address'],
-                               before=dict((d['field'], d['card']) for d in c['differences']),
-                               after=dict((d['field'], d['wanted']) for d in c['differences']))
-                          for c in fleet.cards if c.get('differences') and c['changed']]
+                              before=dict((d['field'], d['card']) for d in c['differences']),
+                              after=dict((d['field'], d['wanted']) for d in c['differences']))
+                         for c in fleet.cards if c.get('differences') and c['changed']]
     fleet.exit(module, **extra)
 
 

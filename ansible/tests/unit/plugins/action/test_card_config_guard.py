@@ -55,7 +55,7 @@ def play(tmp_path, hosts, group_vars):
     (tmp_path / 'play.yml').write_text(PLAY)
     env = dict(os.environ, CORVANE_STAND_IN=str(script), ANSIBLE_NOCOLOR='1')
     r = subprocess.run(['ansible-playbook', '-i', str(tmp_path / 'inventory.json'), str(tmp_path / 'play.yml')],
-                       capture_output=True, text=True, env=env, timeout=120, stdin=subprocess.DEVNULL)
+                       capture_output=True, text=True, env=env, timeout=120, stdin=subprocess.DEVNULL, check=False)
     results = {}
     for host in hosts:
         path = tmp_path / ('%s.json' % host)

@@ -96,7 +96,8 @@ def test_snake_case_keys():
 def test_same_version_as_the_upgrade_check(a, b, same):
     assert same_version(a, b) == same
     if b is not None:
-        assert same_version(b, a) == same
+        first, second = b, a
+        assert same_version(first, second) == same
 
 
 @pytest.mark.parametrize('text, number', [

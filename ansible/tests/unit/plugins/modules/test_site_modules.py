@@ -45,10 +45,9 @@ def test_site_config_hands_over_the_cards_and_the_fleet_options(run, tmp_path):
 
 
 def test_site_config_check_mode_refuses_a_cards_own_field_for_several(run):
-    failed, result, calls = run(site_config, dict(SITE, fields={'ipAddress': '10.0.0.60'}), {
-        'config set --dry-run': {'rc': 2, 'stderr': 'corvane-cli config set: ipAddress is a card\'s own: one value '
-                                                    'for several cards would give them all the same\n'}},
-        check_mode=True)
+    refusal = 'corvane-cli config set: ipAddress is a card\'s own: one value for several cards would give them all the same\n'
+    failed, result, calls = run(site_config, dict(SITE, fields={'ipAddress': '10.0.0.60'}),
+                                {'config set --dry-run': {'rc': 2, 'stderr': refusal}}, check_mode=True)
     assert failed and result['msg'].startswith('ipAddress is a card\'s own')
     assert [c['command'] for c in calls] == ['config set']
 
