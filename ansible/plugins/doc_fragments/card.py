@@ -133,7 +133,7 @@ options:
     suboptions:
       dir_path:
         description:
-          - The directory on the controller, made when missing.
+          - The directory on the controller, made when missing; a relative one is taken from the playbook's directory.
         type: path
       filename:
         description:

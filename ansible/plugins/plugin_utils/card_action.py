@@ -81,7 +81,8 @@ class CardAction(ActionBase):
                 continue
             name = (args.get('backup_options') or {}).get('filename') if holder is result else None
             host_path = holder.get('backup_path')
-            path = os.path.join(directory, name or os.path.basename(host_path))
+            # A relative directory is the playbook's, as for other files it names.
+            path = os.path.join(self._loader.path_dwim(directory), name or os.path.basename(host_path))
             os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
             with open(to_bytes(path), 'wb') as f:
                 f.write(to_bytes(content))
