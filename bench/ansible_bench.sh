@@ -39,7 +39,7 @@ work = sys.argv[1]
 address = lambda s, i: f"198.18.0.{10 + 50 * s + i}"  # noqa: E731
 cards = {f"site{s + 1}": {"hosts": {f"s{s + 1}-card{i:02}": {"card_address": address(s, i)} for i in range(50)}}
          for s in range(3)}
-sites = {f"site{s + 1}": {"site_devices": f"{work}/site{s + 1}.csv"} for s in range(3)}
+sites = {f"jump{s + 1}": {"site_devices": f"{work}/site{s + 1}.csv"} for s in range(3)}
 for s in range(4):
     with open(f"{work}/site{s + 1}.csv", "w") as f:
         f.write("address,account\n" + "".join(f"{address(s, i)},admin\n" for i in range(50)))
@@ -81,9 +81,9 @@ done
   play card_audit "$ex/audit.yml" --limit cards
   play site_audit "$ex/audit.yml" --limit sites
   for s in 1 2; do play "card_change$s" "$work/cards_site$s.yml"; done
-  play site_change "$ex/rollout_sites.yml" --limit site3
+  play site_change "$ex/rollout_sites.yml" --limit jump3
   for s in 1 2; do play "card_again$s" "$work/cards_site$s.yml"; done
-  play site_again "$ex/rollout_sites.yml" --limit site3
+  play site_again "$ex/rollout_sites.yml" --limit jump3
   play site_again_all "$ex/rollout_sites.yml"
   timed cli_set corvane-cli config set --devices "$work/site4.csv" --parallel 10 --json \
     timeMode=0 timeServer1=ntp1.example.org timeServer2=ntp2.example.org

@@ -220,10 +220,11 @@ def main():
         cli.fail(upgrade + ['--dry-run'], rc or 1, err, row)
 
     diff = dict(before=dict(version=before), after=dict(version=image_version))
+    shown = dict(diff=diff) if module._diff else {}
     if module.check_mode:
         module.exit_json(changed=True, result='would upgrade', version_before=before, version_after=image_version,
-                         image_version=image_version, diff=diff,
-                         msg='would upgrade from version %s to %s' % (before, image_version))
+                         image_version=image_version, msg='would upgrade from version %s to %s' % (before, image_version),
+                         **shown)
 
     with cli.port69_turn():
         rc, data, err = cli.call(upgrade)
@@ -241,7 +242,7 @@ def main():
                      version_before=before, version_after=after, image_version=image_version)
     diff['after'] = dict(version=after if after is not None else image_version)
     module.exit_json(changed=True, result=said, version_before=before, version_after=after,
-                     image_version=image_version, diff=diff)
+                     image_version=image_version, **shown)
 
 
 if __name__ == '__main__':

@@ -120,10 +120,11 @@ def main():
                    if k not in SHAPE and k in card and card[k] != v]
     diff = dict(before=dict((d['field'], d['card']) for d in differences),
                 after=dict((d['field'], d['wanted']) for d in differences))
+    shown = dict(diff=diff) if module._diff else {}
     if module.check_mode or not differences:
         module.exit_json(changed=bool(differences), differences=differences, backup_path=None,
                          result='differs' if differences else ('matches' if module.check_mode else 'unchanged'),
-                         diff=diff)
+                         **shown)
     # config restore prints no JSON: its lines on stderr tell what it did.
     rc, data, err = cli.call(args)
     saved_to = re.search(r'saved to (.+)$', err, re.M)
@@ -131,8 +132,9 @@ def main():
     if rc != 0:
         cli.fail(args, rc, err, changed=False, backup_path=backup)
     wrote = 'nothing was written' not in err
-    module.exit_json(changed=wrote, differences=differences if wrote else [], diff=diff,
-                     result='written' if wrote else 'unchanged', **settle_backup(module, backup, wrote))
+    result = dict(shown, **settle_backup(module, backup, wrote))
+    module.exit_json(changed=wrote, differences=differences if wrote else [],
+                     result='written' if wrote else 'unchanged', **result)
 
 
 if __name__ == '__main__':
