@@ -6,8 +6,10 @@
 # temporary directory. Nothing is sent to any card.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-command -v ansible-playbook >/dev/null && /usr/bin/python3 -c 'import pytest' 2>/dev/null ||
-  { echo "SKIP: ansible-core or python3-pytest is missing (scripts/install-deps.sh --tests installs them)"; exit 77; }
+if ! command -v ansible-playbook >/dev/null || ! /usr/bin/python3 -c 'import pytest' 2>/dev/null; then
+  echo "SKIP: ansible-core or python3-pytest is missing (scripts/install-deps.sh --tests installs them)"
+  exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=../../scripts/ansible-env.sh
