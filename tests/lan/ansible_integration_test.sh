@@ -5,7 +5,7 @@
 # as a role with ansible-playbook inside the PC namespace, the cards its
 # inventory hosts (ansible_connection: local), and asserts what it finds.
 # Before them, the example playbooks run in check mode and write nothing.
-# Then no password may show in anything Ansible printed. Ansible writes
+# Then no password may show in anything Ansible printed (-vvv). Ansible writes
 # nothing into the home directory or the source tree.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -75,7 +75,7 @@ sys.exit(1 if sent else 0)"; then
   fi
   for t in card_modules card_firmware card_config_guard site_modules; do
     printf -- "- hosts: %s\n  gather_facts: false\n  roles: [{role: %s}]\n" "$t" "$targets/$t" >"$out/$t.yml"
-    if ansible-playbook -i "$out/inventory.json" "$out/$t.yml" -v >"$out/$t.out" 2>&1; then
+    if ansible-playbook -i "$out/inventory.json" "$out/$t.yml" -vvv >"$out/$t.out" 2>&1; then
       echo "ok   $t"; passed=$((passed + 1))
     else
       echo "FAIL $t"; failed=$((failed + 1)); grep -v "^ok:\|^skipping:\|^$" "$out/$t.out" | cut -c1-600 | tail -40
