@@ -29,6 +29,10 @@ tests=(
   tftp-hpa atftp curl
   python3-pysnmp4
   lintian desktop-file-utils
+  # The Ansible collection's gates and unit tests: ansible-test sanity
+  # --local with Debian's packages (tests/ansible/ansible_test_debian.py),
+  # ansible-lint, yamllint, pytest.
+  ansible-lint yamllint python3-voluptuous pylint python3-pycodestyle python3-pytest shellcheck
 )
 
 packages=("${programs[@]}")

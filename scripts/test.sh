@@ -3,7 +3,9 @@
 # Installs what is missing, checks that includes keep to the layers, builds
 # with warnings as errors, and runs every test: unit and Qt tests, the test
 # LAN end-to-end tests and the port-69 launcher test (as root), the
-# accessibility test, the Debian package (contents, lintian), the desktop
+# accessibility test, the Ansible collection (its gates: ansible-test
+# sanity, ansible-lint, yamllint; its unit and integration tests), the
+# Debian package (contents, lintian), the desktop
 # entry, manual pages and completion, the core under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
 #
@@ -29,7 +31,7 @@ python3 "$top/scripts/check_layers.py"; record $?
 step "build (warnings are errors)"
 CORVANE_BUILD_DIR=$build "$top/scripts/build.sh" -DCORVANE_WERROR=ON -DCORVANE_BUILD_TESTS=ON || exit 1
 
-step "tests (unit, Qt, layers check, test LAN, launcher, accessibility)"
+step "tests (unit, Qt, layers check, Ansible collection, test LAN, launcher, accessibility)"
 (cd "$build" && ctest --output-on-failure -j2 -LE "lan|atspi|launcher|package"); record $?
 (cd "$build" && ctest --output-on-failure -L "lan|atspi|launcher"); record $?
 

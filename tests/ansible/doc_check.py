@@ -10,8 +10,12 @@ import subprocess
 import sys
 
 collection = sys.argv[1]
-MODULES = {"card_facts", "card_config", "card_firmware", "card_snmpv3_user", "card_snmpv3_context"}
+CARD = {"card_facts", "card_config", "card_firmware", "card_snmpv3_user", "card_snmpv3_context", "card_restore",
+        "card_reset", "card_upload"}
+SITE = {"site_config", "site_check", "site_firmware", "site_snmpv3_user", "site_snmpv3_context"}
+MODULES = CARD | SITE
 COMMON = {"device", "account", "password", "cli"}
+SITE_COMMON = {"devices", "devices_file", "account", "password", "cli", "parallel", "first", "max_failures", "report"}
 failures = []
 
 
@@ -23,6 +27,8 @@ listed = json.loads(run("ansible-doc", "-l", "corvane.cards", "--json").stdout)
 if set(listed) != {f"corvane.cards.{m}" for m in MODULES}:
     failures.append(f"ansible-doc -l lists {sorted(listed)}")
 
+ONE_OF = {"card_firmware": {"firmware": "/x"}, "site_firmware": {"firmware": "/x"}, "card_restore": {"backup_file": "/x"},
+          "card_upload": {"file": "/x"}, "card_snmpv3_user": {"name": "x", "level": "noauth"}}
 DUMMY = {"str": "x", "int": 1, "dict": {}, "path": "/nonexistent", "list": [], "bool": False}
 for m in sorted(MODULES):
     name = f"corvane.cards.{m}"
@@ -34,8 +40,11 @@ for m in sorted(MODULES):
             failures.append(f"ansible-doc {name} has no {section}")
     doc = json.loads(run("ansible-doc", "--json", name).stdout)[name]
     options = doc["doc"].get("options", {})
-    if not COMMON <= set(options):
-        failures.append(f"{name}: options {sorted(options)} lack some of {sorted(COMMON)}")
+    common = COMMON if m in CARD else SITE_COMMON
+    if not common <= set(options):
+        failures.append(f"{name}: options {sorted(options)} lack some of {sorted(common)}")
+    if doc["doc"].get("version_added") != "1.0.0":
+        failures.append(f"{name}: version_added {doc['doc'].get('version_added')}")
     for o, spec in options.items():
         if not spec.get("description") or not spec.get("type"):
             failures.append(f"{name}: option {o} has no description or type")
@@ -44,6 +53,10 @@ for m in sorted(MODULES):
 
     # The module's own argument spec, as it refuses an unknown option.
     args = {o: spec.get("choices", [DUMMY[spec["type"]]])[0] for o, spec in options.items() if spec.get("required")}
+    if m in SITE:
+        args["devices"] = ["10.0.0.1"]
+    # One of the options that exclude each other, where the module needs one.
+    args.update(ONE_OF.get(m, {}))
     args["corvane_unknown"] = 1
     r = run("ansible", "localhost", "-m", name, "-a", json.dumps(args), "-e", f"ansible_python_interpreter={sys.executable}")
     said = re.search(r"Supported parameters include: ([^.\"]*)\.", r.stdout)
@@ -52,10 +65,13 @@ for m in sorted(MODULES):
         failures.append(f"{name}: takes {sorted(taken or [])}, documents {sorted(options)}: {r.stdout[-500:]}")
 
 examples = f"{collection}/examples"
-r = run("ansible-playbook", "-i", f"{examples}/inventory.yml", f"{examples}/playbook.yml", "--syntax-check",
-        "-e", "firmware=nmc.bin")
-if r.returncode != 0:
-    failures.append(f"the example playbook: {r.stdout} {r.stderr}")
+for book in ("playbook.yml", "audit.yml", "rollout_cards.yml", "rollout_sites.yml"):
+    r = run("ansible-playbook", "-i", f"{examples}/inventory.yml", f"{examples}/{book}", "--syntax-check")
+    if r.returncode != 0:
+        failures.append(f"the example playbook {book}: {r.stdout} {r.stderr}")
+r = run("ansible-doc", "-t", "inventory", "corvane.cards.cards")
+if r.returncode != 0 or "sites" not in r.stdout:
+    failures.append(f"ansible-doc -t inventory corvane.cards.cards: {r.stderr}")
 
 for f in failures:
     print("FAIL:", f)

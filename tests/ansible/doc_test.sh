@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The collection's documentation and argument specs (doc_check.py) and the
-# version comparison of its module_utils, with Ansible writing only into a
-# temporary directory. Nothing is sent to any card.
+# The collection's documentation and argument specs (doc_check.py), with
+# Ansible writing only into a temporary directory. Nothing is sent to any
+# card.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 command -v ansible-doc >/dev/null ||
@@ -13,5 +13,4 @@ trap 'rm -rf "$work"' EXIT
 . "$here/../../scripts/ansible-env.sh" "$work"
 status=0
 python3 "$here/doc_check.py" "$here/../../ansible" || status=1
-python3 "$here/version_test.py" "$work/collections" || status=1
 exit $status

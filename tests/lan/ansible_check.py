@@ -94,15 +94,16 @@ check([w for w in wrote if w[1] == "Upgrade"] == [("198.18.0.10", "Upgrade")],
       f"first run: the card at V1.7.0 was sent an Upgrade, or the one at 1.5 none: {wrote}")
 facts = results.get("What the card is and holds", {}).get("c10", {}).get("ansible_facts", {}).get("corvane_card", {})
 check(facts.get("model") == "QUIVA NMC" and facts.get("version") == "1.5" and facts.get("config", {}).get("timeZone") == 13
-      and facts.get("snmpv3", {}).get("contextName") == "public", f"facts: {facts}")
+      and facts.get("snmpv3", {}).get("context_name") == "public", f"facts: {facts}")
 config = results.get("Configuration", {}).get("c10", {})
 check(config.get("diff") == {"before": {"timeServer1": "pool.ntp.org", "timeZone": 13, "telnetEnabled": 0},
                              "after": {"timeServer1": "ntp.corp", "timeZone": 9, "telnetEnabled": 0}}
-      and config.get("after", {}).get("timeZone") == 9 and os.path.isfile(config.get("backup") or ""),
+      and config.get("after", {}).get("timeZone") == 9 and os.path.isfile(config.get("backup_path") or ""),
       f"config result: {config}")
 firmware = results.get("Firmware", {})
 check(firmware.get("c10", {}).get("version_before") == "1.5" and firmware["c10"].get("version_after") == "1.7"
-      and firmware.get("c11", {}).get("result") == "skipped" and not firmware["c11"].get("changed"),
+      and firmware.get("c11", {}).get("result") == "skipped: already at version V1.7.0"
+      and not firmware["c11"].get("changed"),
       f"firmware: {firmware}")
 
 # Again: nothing changes, nothing is written.

@@ -2,6 +2,7 @@
 # -*- coding: utf-8 -*-
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright: 2026 The Corvane developers
+# GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
 
 from __future__ import absolute_import, division, print_function
 
@@ -11,17 +12,20 @@ DOCUMENTATION = r'''
 ---
 module: card_config
 short_description: Set fields of a network card's configuration, writing only what differs
-version_added: 2.0.24
+version_added: 1.0.0
 description:
   - Reads the card's configuration, and when one of the named I(fields) differs from its wanted value, saves a
     backup, writes the card with every other field as it was read, and reads it back (C(corvane-cli config set)).
     A card that holds the values already is not written, and the task reports no change.
-  - In check mode it compares instead (C(corvane-cli config check)) and sends no write.
+  - In check mode it refuses the values the real run refuses, then compares (C(corvane-cli config check)) and
+    sends no write.
   - With C(--diff) it shows the named fields before and after.
-  - The values are checked as the Configuration dialog checks them before anything is sent; a refused value
-    fails the task with C(corvane-cli)'s message.
+  - The values are checked as the Configuration dialog checks them before anything is sent.
+  - Its action plugin refuses, on the controller and before any card is touched, a play that would give two
+    cards one C(ipAddress), C(hostName) or C(ipv6Address) (every card that would share the value fails).
 extends_documentation_fragment:
   - corvane.cards.card
+  - corvane.cards.card.backup
   - action_common_attributes
 attributes:
   check_mode:
@@ -46,7 +50,7 @@ options:
     type: dict
     required: true
 author:
-  - Corvane maintainers <maintainers@corvane.example.org>
+  - Corvane maintainers (@corvane)
 '''
 
 EXAMPLES = r'''
@@ -54,18 +58,20 @@ EXAMPLES = r'''
   corvane.cards.card_config:
     device: "{{ card_address }}"
     account: admin
-    password: "{{ card_password }}"
+    password: "{{ vault_card_password }}"
     fields:
       timeMode: 0
       timeServer1: ntp1.example.org
       timeServer2: ntp2.example.org
       timeZone: 13
+    backup_options:
+      dir_path: backups/
 
 - name: Audit only; the task reports changed where a card has drifted
   corvane.cards.card_config:
     device: "{{ card_address }}"
     account: admin
-    password: "{{ card_password }}"
+    password: "{{ vault_card_password }}"
     fields: {telnetEnabled: false, webPort: 80}
   check_mode: true
   register: drift
@@ -84,12 +90,18 @@ after:
   returned: success
   type: dict
   sample: {"hostName": "ups-paris-1", "timeZone": 13, "timeServer1": "ntp1.example.org", "hasIPv6": true}
-backup:
+backup_path:
   description:
-    - The file on the site's host where C(corvane-cli) saved the configuration it read before writing (under
-      C($XDG_STATE_HOME/corvane/backups)); C(corvane-cli config restore) writes it back.
-    - None in check mode.
+    - Where the configuration read before the write was saved (C(corvane-cli config restore) and
+      M(corvane.cards.card_restore) write it back), on the controller with I(backup_options), else on the host
+      that ran the module.
+    - Null when nothing was written, in check mode, and with I(backup=false).
   returned: success
+  type: str
+  sample: backups/10.1.20.11_20261215T120000Z.json
+backup_host_path:
+  description: Where the backup is on the host that ran the module, when it was also fetched to the controller.
+  returned: when I(backup_options) named a directory and a write followed
   type: str
   sample: /root/.local/state/corvane/backups/10.1.20.11_20261215T120000Z.json
 result:
@@ -101,20 +113,11 @@ result:
 '''
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import Cli, card_argument_spec
+from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
+    BACKUP_OPTIONS, Cli, card_argument_spec, field_args, outcome, settle_backup)
 
 # The fields that name several keys of the configuration.
 PARTS = {'date': (('month', 'day', 'year'), '/'), 'time': (('hour', 'minute', 'second'), ':')}
-
-
-def value_text(module, field, value):
-    if isinstance(value, bool):
-        return '1' if value else '0'
-    if isinstance(value, (int, float)):
-        return str(value)
-    if isinstance(value, str):
-        return value
-    module.fail_json(msg='fields.%s: a text, a number or a flag is wanted, not %r' % (field, value))
 
 
 def put(config, field, wanted):
@@ -138,39 +141,44 @@ def shown(config, fields):
 
 def main():
     module = AnsibleModule(
-        argument_spec=card_argument_spec(fields=dict(type='dict', required=True)),
+        argument_spec=card_argument_spec(fields=dict(type='dict', required=True), **BACKUP_OPTIONS),
         supports_check_mode=True,
     )
     cli = Cli(module)
     fields = module.params['fields']
-    wanted = ['%s=%s' % (f, value_text(module, f, v)) for f, v in fields.items()]
+    wanted = field_args(module, fields)
     get = ['config', 'get', cli.card, '--json']
-    before = cli.read(get)
 
     if module.check_mode:
+        # The values are refused here as the real run refuses them, and only
+        # then is the card read.
+        cli.validate(['config', 'set', cli.card] + wanted)
+        before = cli.read(get)
         args = ['config', 'check', cli.card] + wanted + ['--json']
         rc, data, err = cli.call(args)
         row = cli.row(data, optional=True)
-        said = row and row.get('status')
+        said = outcome(row)
         if not (rc == 0 and said == 'matches' or rc == 1 and said == 'differs'):
             cli.fail(args, rc, err, row)
         after = dict(before)
         for d in row.get('differences') or []:
             put(after, d['field'], d['wanted'])
-        backup = None
+        backup = dict(backup_path=None)
         changed = said == 'differs'
     else:
+        before = cli.read(get)
         args = ['config', 'set', cli.card] + wanted + ['--json']
         rc, data, err = cli.call(args)
         row = cli.row(data, optional=True)
-        said = row and row.get('result')
+        said = outcome(row)
         if rc != 0 or said not in ('unchanged', 'verified'):
-            cli.fail(args, rc, err, row, changed=bool(said and said.startswith('written')), before=before)
-        backup = row.get('backup')
+            cli.fail(args, rc, err, row, changed=said.startswith('written'), before=before,
+                     backup_path=(row or {}).get('backup'))
         changed = said == 'verified'
+        backup = settle_backup(module, row.get('backup'), changed)
         after = cli.read(get) if changed else before
 
-    result = dict(changed=changed, before=before, after=after, backup=backup, result=said)
+    result = dict(changed=changed, before=before, after=after, result=said, **backup)
     if module._diff:
         result['diff'] = dict(before=shown(before, fields), after=shown(after, fields))
     module.exit_json(**result)

@@ -2,6 +2,7 @@
 # -*- coding: utf-8 -*-
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright: 2026 The Corvane developers
+# GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
 
 from __future__ import absolute_import, division, print_function
 
@@ -11,7 +12,7 @@ DOCUMENTATION = r'''
 ---
 module: card_facts
 short_description: Read what a network card of power equipment is and, on demand, its configuration and SNMPv3 table
-version_added: 2.0.24
+version_added: 1.0.0
 description:
   - Asks the card with a Discover sent to it alone (C(corvane-cli identify)) and sets the fact C(corvane_card)
     with its model, firmware version, MAC address and host name. No account or password is needed for that.
@@ -41,7 +42,7 @@ options:
     choices: [config, snmpv3]
     default: []
 author:
-  - Corvane maintainers <maintainers@corvane.example.org>
+  - Corvane maintainers (@corvane)
 '''
 
 EXAMPLES = r'''
@@ -53,7 +54,7 @@ EXAMPLES = r'''
   corvane.cards.card_facts:
     device: "{{ card_address }}"
     account: admin
-    password: "{{ card_password }}"
+    password: "{{ vault_card_password }}"
     gather: [config, snmpv3]
 
 - name: Show the firmware version and time server
@@ -88,7 +89,7 @@ ansible_facts:
           description: The card's MAC address.
           type: str
           sample: "00:19:C6:12:00:0A"
-        hostName:
+        host_name:
           description: The card's host name.
           type: str
           sample: ups-paris-1
@@ -100,15 +101,15 @@ ansible_facts:
           type: dict
           sample: {"hostName": "ups-paris-1", "timeMode": 0, "timeZone": 13, "timeServer1": "pool.ntp.org"}
         snmpv3:
-          description: The SNMPv3 table, as C(corvane-cli snmpv3 get --json) prints it.
+          description: The SNMPv3 table, as C(corvane-cli snmpv3 get --json) prints it, its keys in snake_case.
           returned: when I(gather) names snmpv3
           type: dict
-          sample: {"engineId": "C612000A", "contextName": "public",
+          sample: {"engine_id": "C612000A", "context_name": "public",
                    "users": [{"index": 1, "name": "ops", "level": "auth"}]}
 '''
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import Cli, card_argument_spec
+from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import Cli, card_argument_spec, snake, snmpv3_table
 
 
 def main():
@@ -120,11 +121,11 @@ def main():
     )
     cli = Cli(module)
     row = cli.identify()
-    card = dict((k, row.get(k)) for k in ('address', 'model', 'version', 'mac', 'hostName'))
+    card = dict((snake(k), row.get(k)) for k in ('address', 'model', 'version', 'mac', 'hostName'))
     if 'config' in module.params['gather']:
         card['config'] = cli.read(['config', 'get', cli.card, '--json'])
     if 'snmpv3' in module.params['gather']:
-        card['snmpv3'] = cli.read(['snmpv3', 'get', cli.card, '--json'])
+        card['snmpv3'] = snmpv3_table(cli.read(['snmpv3', 'get', cli.card, '--json']))
     module.exit_json(changed=False, ansible_facts=dict(corvane_card=card))
 
 

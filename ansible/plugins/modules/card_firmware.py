@@ -2,6 +2,7 @@
 # -*- coding: utf-8 -*-
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright: 2026 The Corvane developers
+# GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
 
 from __future__ import absolute_import, division, print_function
 
@@ -10,23 +11,25 @@ __metaclass__ = type
 DOCUMENTATION = r'''
 ---
 module: card_firmware
-short_description: Upgrade a network card's firmware unless it runs the image's version already
-version_added: 2.0.24
+short_description: Upgrade a network card's firmware unless it runs the image's version or a later one
+version_added: 1.0.0
 description:
-  - Asks the card its version (a Discover) and reads the image's product and version
-    (C(corvane-cli firmware-info)). A card that runs the image's version already is skipped, with no change and
-    no Upgrade sent; versions are compared as C(corvane-cli) compares them (a letter before the number is no
-    part of it, parts are numbers, C(2.0) is C(2.0.0)).
+  - Reads the image's product and version (C(corvane-cli firmware-info)) and asks the card its version (a
+    Discover). A card that runs the image's version already, or a later one, is left as it is (C(ok), and
+    C(msg) says why) unless I(reinstall) or I(downgrade) says otherwise. Versions are compared as
+    C(corvane-cli) compares them (a letter before the number is no part of it, parts are numbers, C(2.0) is
+    C(2.0.0)).
   - Otherwise tells the card to fetch the image from this host's TFTP server (C(corvane-cli upgrade)), then asks
-    it its version every 3 seconds (C(corvane-cli identify)) until it answers with the image's version, as
-    C(corvane-cli upgrade --verify) watches a card.
-  - A card of another product, or one running a later version than the image's, is left out and fails the task
-    with C(corvane-cli)'s reason, unless I(force) is set.
-  - In check mode it reports what would happen and sends no Upgrade (it still asks the card its version).
+    it its version every 3 seconds until it answers with the image's version, as C(corvane-cli upgrade
+    --verify) watches a card.
+  - A card of another product fails the task unless I(force) is set.
+  - In check mode it refuses what the real run refuses and sends no Upgrade (it still asks the card its
+    version). With I(src), the image is copied to the host for the task also in check mode, and removed after.
+  - With C(--diff) it shows the card's version before and after.
   - The cards fetch the image from UDP port 69 of the host that runs the module, which needs root (or a
     C(corvane-cli) that has the port handed over). One C(corvane-cli) holds that port at a time, so the
     transfers of upgrades run by several forks on one host take turns; the cards' restarts, which take longer,
-    are watched side by side.
+    are watched side by side. M(corvane.cards.site_firmware) upgrades a site's cards in one task.
 extends_documentation_fragment:
   - corvane.cards.card
   - action_common_attributes
@@ -34,48 +37,72 @@ attributes:
   check_mode:
     support: full
   diff_mode:
-    support: none
+    support: full
   platform:
     platforms: posix
 options:
   firmware:
     description:
-      - The firmware image, a path on the host that runs the module (copy it there first).
+      - The firmware image, a path on the host that runs the module.
+      - One of I(firmware) and I(src) is needed.
     type: path
-    required: true
+  src:
+    description:
+      - The firmware image, a path on the controller (or in the play's C(files) directory). The task copies it
+        to a temporary directory on the host, which it removes when it ends.
+    type: path
   verify_seconds:
     description:
       - How long to wait for the card to answer again with the image's version after it fetched the image. When
-        the time is up, the task fails with C(corvane-cli)'s words for the card, C(back but version unchanged)
-        or C(not back).
+        the time is up, the task fails with the card's word, C(back but version unchanged) or C(not back).
       - C(0) does not wait; the task then ends when the card has fetched the image, and I(version_after) is null.
     type: int
     default: 300
+  reinstall:
+    description:
+      - Also send the image to a card that runs its version already.
+    type: bool
+    default: false
+  downgrade:
+    description:
+      - Also send the image to a card that runs a later version than the image's, or one whose version cannot
+        be compared with it.
+    type: bool
+    default: false
   force:
     description:
-      - Also upgrade a card whose model is not the image's product, or which runs a later version than the
-        image's, or whose version cannot be compared (C(corvane-cli) then only warns), and send an image whose
-        product and version cannot be read (C(corvane-cli upgrade --allow-other-product --allow-older --force)).
+      - Also send the image to a card whose model is not the image's product, and send an image whose product
+        and version cannot be read.
     type: bool
     default: false
 author:
-  - Corvane maintainers <maintainers@corvane.example.org>
+  - Corvane maintainers (@corvane)
 '''
 
 EXAMPLES = r'''
-- name: The image on the site's host, once per batch
-  ansible.builtin.copy:
-    src: nmc-2.1.0.bin
-    dest: /var/tmp/corvane/nmc-2.1.0.bin
-  run_once: true
-
-- name: Upgrade the cards that are behind
+- name: Upgrade the cards that are behind, the image taken from the controller
   corvane.cards.card_firmware:
     device: "{{ card_address }}"
     account: admin
-    password: "{{ card_password }}"
-    firmware: /var/tmp/corvane/nmc-2.1.0.bin
+    password: "{{ vault_card_password }}"
+    src: images/nmc-2.1.0.bin
     verify_seconds: 600
+  become: true
+
+- name: The image on the site's host once, also in check mode
+  ansible.builtin.copy:
+    src: images/nmc-2.1.0.bin
+    dest: /var/tmp/nmc-2.1.0.bin
+    mode: "0644"
+  run_once: true
+  check_mode: false
+
+- name: Upgrade from the copy on the site's host
+  corvane.cards.card_firmware:
+    device: "{{ card_address }}"
+    account: admin
+    password: "{{ vault_card_password }}"
+    firmware: /var/tmp/nmc-2.1.0.bin
   become: true
 '''
 
@@ -87,7 +114,7 @@ version_before:
   sample: 2.0.24
 version_after:
   description:
-    - The version the card answered after the upgrade; the same as I(version_before) when it was skipped.
+    - The version the card answered after the upgrade; the same as I(version_before) when it was left as it is.
     - In check mode, the image's version when it would be upgraded; null when I(verify_seconds) is 0.
   returned: success
   type: str
@@ -99,8 +126,8 @@ image_version:
   sample: 2.1.0
 result:
   description:
-    - C(corvane-cli)'s word for the card, C(verified) (or C(done) without waiting); C(skipped) when it ran the
-      image's version already; C(would upgrade) in check mode.
+    - The card's word, C(verified) (or C(done) without waiting); when it is left as it is, C(skipped) and why
+      (already at the image's version, or a newer one); C(would upgrade) in check mode.
   returned: success
   type: str
   sample: verified
@@ -109,7 +136,8 @@ result:
 import time
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import Cli, card_argument_spec, same_version
+from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
+    Cli, card_argument_spec, outcome, same_version)
 
 # Results after which the card was told to upgrade.
 COMMANDED = ('done', 'interrupted')
@@ -129,7 +157,7 @@ def watch(cli, version, seconds):
         asked = time.monotonic()
         rc, data, err = cli.call(['identify', cli.address, '--json'])
         row = cli.row(data, optional=True) or {}
-        if row.get('status') == 'answered':
+        if outcome(row) == 'answered':
             answered = row.get('version')
             if same_version(answered, version):
                 return 'verified', answered
@@ -138,46 +166,70 @@ def watch(cli, version, seconds):
         time.sleep(max(0, min(asked + POLL_SECONDS, deadline) - time.monotonic()))
 
 
+def leave(module, word, before, image_version, msg):
+    result = dict(changed=False, result=word, version_before=before, version_after=before,
+                  image_version=image_version, msg=msg)
+    if module._diff:
+        result['diff'] = dict(before=dict(version=before), after=dict(version=before))
+    module.exit_json(**result)
+
+
 def main():
     module = AnsibleModule(
         argument_spec=card_argument_spec(
-            firmware=dict(type='path', required=True),
+            firmware=dict(type='path'),
+            src=dict(type='path'),
             verify_seconds=dict(type='int', default=300),
+            reinstall=dict(type='bool', default=False),
+            downgrade=dict(type='bool', default=False),
             force=dict(type='bool', default=False),
         ),
+        required_one_of=[('firmware', 'src')],
+        mutually_exclusive=[('firmware', 'src')],
         supports_check_mode=True,
     )
-    cli = Cli(module)
     p = module.params
+    if p['src']:
+        module.fail_json(msg='src: the image on the controller is copied by the action plugin corvane.cards.card_firmware, '
+                             'which did not run; give firmware, a path on this host')
     if p['verify_seconds'] < 0:
         module.fail_json(msg='verify_seconds: a number of seconds, or 0 not to wait')
-    upgrade = ['upgrade', '--firmware', p['firmware'], cli.card, '--json']
-    if p['force']:
-        upgrade += ['--allow-other-product', '--allow-older', '--force']
-
-    # A dry run commands nothing: the file, the arguments and the password
-    # are refused here in check mode as they would be in the real run, and
-    # a card that does not fit the image is left out.
-    rc, data, err = cli.call(upgrade + ['--dry-run'])
-    row = cli.row(data, optional=True)
-    if rc != 0 or not row or row.get('result') != 'would fetch':
-        cli.fail(upgrade + ['--dry-run'], rc or 1, err, row)
+    cli = Cli(module)
     image = cli.row(cli.read(['firmware-info', p['firmware'], '--json']))
     image_version = image.get('version')
     before = cli.identify().get('version')
+    if same_version(before, image_version) and not p['reinstall']:
+        leave(module, 'skipped: already at version %s' % before, before, image_version,
+              'the card runs version %s, the image\'s, already (reinstall sends it again)' % before)
 
-    if same_version(before, image_version):
-        module.exit_json(changed=False, result='skipped', version_before=before, version_after=before,
-                         image_version=image_version, msg='already runs version %s' % before)
+    upgrade = ['upgrade', '--firmware', p['firmware'], cli.card, '--json']
+    if p['downgrade']:
+        upgrade += ['--allow-older']
+    if p['force']:
+        upgrade += ['--allow-other-product', '--force']
+    # A dry run commands nothing: the file, the arguments and the password
+    # are refused here as they are in the real run, and a card that does not
+    # fit the image is left out.
+    rc, data, err = cli.call(upgrade + ['--dry-run'])
+    row = cli.row(data, optional=True)
+    said = outcome(row)
+    if said == 'skipped: newer version':
+        leave(module, said, before, image_version,
+              'the card runs version %s, later than the image\'s %s (downgrade sends it)' % (before, image_version))
+    if rc != 0 or said != 'would fetch':
+        cli.fail(upgrade + ['--dry-run'], rc or 1, err, row)
+
+    diff = dict(before=dict(version=before), after=dict(version=image_version))
+    shown = dict(diff=diff) if module._diff else {}
     if module.check_mode:
         module.exit_json(changed=True, result='would upgrade', version_before=before, version_after=image_version,
-                         image_version=image_version,
-                         msg='would upgrade from version %s to %s' % (before, image_version))
+                         image_version=image_version, msg='would upgrade from version %s to %s' % (before, image_version),
+                         **shown)
 
     with cli.port69_turn():
         rc, data, err = cli.call(upgrade)
     row = cli.row(data, optional=True)
-    said = row and row.get('result')
+    said = outcome(row)
     if rc != 0 or said != 'done':
         cli.fail(upgrade, rc, err, row, changed=said in COMMANDED, version_before=before, image_version=image_version)
     after = None
@@ -188,7 +240,9 @@ def main():
         if said != 'verified':
             cli.fail(['identify', cli.address, '--json'], 1, '', dict(address=cli.address, result=said), changed=True,
                      version_before=before, version_after=after, image_version=image_version)
-    module.exit_json(changed=True, result=said, version_before=before, version_after=after, image_version=image_version)
+    diff['after'] = dict(version=after if after is not None else image_version)
+    module.exit_json(changed=True, result=said, version_before=before, version_after=after,
+                     image_version=image_version, **shown)
 
 
 if __name__ == '__main__':

@@ -2,6 +2,7 @@
 # -*- coding: utf-8 -*-
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright: 2026 The Corvane developers
+# GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
 
 from __future__ import absolute_import, division, print_function
 
@@ -11,12 +12,12 @@ DOCUMENTATION = r'''
 ---
 module: card_snmpv3_context
 short_description: Set a network card's SNMPv3 context name, writing only when it differs
-version_added: 2.0.24
+version_added: 1.0.0
 description:
   - Reads the card's SNMPv3 table (C(corvane-cli snmpv3 get)); when its context name differs, writes the new
     one and reads it back (C(corvane-cli snmpv3 set-context)). A card that holds the name already is not
     written, and the task reports no change.
-  - In check mode it only reads and compares.
+  - In check mode it refuses the name the real run refuses, then only reads and compares.
 extends_documentation_fragment:
   - corvane.cards.card
   - action_common_attributes
@@ -30,11 +31,11 @@ attributes:
 options:
   context:
     description:
-      - The context name, at most 8 characters.
+      - The context name, at most 8 characters (bytes in Latin-1).
     type: str
     required: true
 author:
-  - Corvane maintainers <maintainers@corvane.example.org>
+  - Corvane maintainers (@corvane)
 '''
 
 EXAMPLES = r'''
@@ -42,7 +43,7 @@ EXAMPLES = r'''
   corvane.cards.card_snmpv3_context:
     device: "{{ card_address }}"
     account: admin
-    password: "{{ card_password }}"
+    password: "{{ vault_card_password }}"
     context: dc1
 '''
 
@@ -65,7 +66,12 @@ result:
 '''
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import Cli, card_argument_spec
+from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import Cli, card_argument_spec, outcome
+
+
+def check_context(module, context):
+    if len(context.encode('latin-1', 'replace')) > 8:
+        module.fail_json(msg='context: "%s" is longer than 8 characters' % context)
 
 
 def main():
@@ -73,8 +79,12 @@ def main():
         argument_spec=card_argument_spec(context=dict(type='str', required=True)),
         supports_check_mode=True,
     )
-    cli = Cli(module)
     context = module.params['context']
+    check_context(module, context)
+    cli = Cli(module)
+    args = ['snmpv3', 'set-context', cli.card, context, '--json']
+    if module.check_mode:
+        cli.validate(args)
     before = cli.read(['snmpv3', 'get', cli.card, '--json']).get('contextName')
     if before == context:
         said, changed = 'unchanged', False
@@ -82,16 +92,15 @@ def main():
         said, changed = 'differs', True
     else:
         # corvane-cli reads the card again and writes only when it differs.
-        args = ['snmpv3', 'set-context', cli.card, context, '--json']
         rc, data, err = cli.call(args)
         row = cli.row(data, optional=True)
-        said = row and row.get('result')
+        said = outcome(row)
         if rc != 0 or said not in ('unchanged', 'verified'):
-            cli.fail(args, rc, err, row, changed=bool(said and said.startswith('written')), before=before)
+            cli.fail(args, rc, err, row, changed=said.startswith('written'), before=before)
         changed = said == 'verified'
     result = dict(changed=changed, before=before, after=context, result=said)
     if module._diff:
-        result['diff'] = dict(before=dict(contextName=before), after=dict(contextName=context))
+        result['diff'] = dict(before=dict(context_name=before), after=dict(context_name=context))
     module.exit_json(**result)
 
 

@@ -1,0 +1,109 @@
+# -*- coding: utf-8 -*-
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright: 2026 The Corvane developers
+# GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
+"""The site modules against the stand-in corvane-cli: the site's cards
+handed over as a device file, the fleet options passed on, and each card's
+word (its "outcome", else the older key) turned into the card's result and
+the task's."""
+
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
+
+import os
+
+import pytest
+
+from ansible_collections.corvane.cards.plugins.modules import site_check, site_config, site_firmware, site_snmpv3_user
+
+SITE = dict(devices=['10.0.0.1', 'ops@10.0.0.2', {'address': '10.0.0.3', 'account': 'root'}], account='admin',
+            password='s3cret-pw')
+
+
+def test_site_config_hands_over_the_cards_and_the_fleet_options(run, tmp_path):
+    backups = [str(tmp_path / ('b%d.json' % i)) for i in range(3)]
+    failed, result, calls = run(site_config, dict(SITE, fields={'timeZone': 5}, parallel=4, first=1, max_failures=2,
+                                                  report=str(tmp_path / 'r.json')), {
+        'config set': {'rc': 1, 'creates': backups, 'stdout': [
+            {'address': '10.0.0.1', 'result': 'verified', 'outcome': 'verified', 'backup': backups[0]},
+            {'address': '10.0.0.2', 'result': 'unchanged', 'backup': backups[1]},
+            {'address': '10.0.0.3', 'result': 'no response', 'backup': None}]}})
+    (call,) = calls
+    assert call['devices'] == 'address,account\n10.0.0.1,admin\n10.0.0.2,ops\n10.0.0.3,root\n'
+    assert call['env']['CORVANE_BATCH_PASSWORD'] == 's3cret-pw' and 's3cret-pw' not in call['argv']
+    argv = ' '.join(call['argv'])
+    assert '--parallel 4' in argv and '--first 1' in argv and '--max-failures 2' in argv and '--report' in argv
+    assert failed and result['changed']
+    assert [(c['address'], c['outcome'], c['changed'], c['failed']) for c in result['cards']] == [
+        ('10.0.0.1', 'verified', True, False), ('10.0.0.2', 'unchanged', False, False),
+        ('10.0.0.3', 'no response', False, True)]
+    assert result['outcomes'] == {'verified': 1, 'unchanged': 1, 'no response': 1}
+    assert '1 of 3 cards failed: 10.0.0.3 no response' in result['msg']
+    # The unchanged card's backup goes: no write followed.
+    assert [os.path.exists(b) for b in backups[:2]] == [True, False]
+
+
+def test_site_config_check_mode_refuses_a_cards_own_field_for_several(run):
+    refusal = 'corvane-cli config set: ipAddress is a card\'s own: one value for several cards would give them all the same\n'
+    failed, result, calls = run(site_config, dict(SITE, fields={'ipAddress': '10.0.0.60'}),
+                                {'config set --dry-run': {'rc': 2, 'stderr': refusal}}, check_mode=True)
+    assert failed and result['msg'].startswith('ipAddress is a card\'s own')
+    assert [c['command'] for c in calls] == ['config set']
+
+
+def test_site_check_never_changes_and_lists_the_drifted(run):
+    failed, result, calls = run(site_check, dict(SITE, fields={'timeZone': 5}), {
+        'config check': {'rc': 1, 'stdout': [
+            {'address': '10.0.0.1', 'status': 'matches'},
+            {'address': '10.0.0.2', 'status': 'differs', 'differences': [{'field': 'timeZone', 'card': '13',
+                                                                         'wanted': '5'}]},
+            {'address': '10.0.0.3', 'outcome': 'matches', 'status': 'matches'}]}})
+    assert not failed and not result['changed'] and result['drifted'] == ['10.0.0.2']
+    assert result['cards'][1]['differences'][0]['field'] == 'timeZone'
+
+
+@pytest.mark.parametrize('reinstall, sent', [(False, '10.0.0.1,admin\n10.0.0.3,root\n'),
+                                             (True, '10.0.0.1,admin\n10.0.0.2,ops\n10.0.0.3,root\n')])
+def test_site_firmware_leaves_the_cards_at_the_images_version(run, reinstall, sent):
+    failed, result, calls = run(site_firmware, dict(SITE, firmware='/x/fw.bin', reinstall=reinstall), {
+        'firmware-info': {'stdout': [{'file': 'fw.bin', 'version': '2.1', 'product': 'QUIVA NMC'}]},
+        'identify': {'stdout': [{'address': '10.0.0.1', 'status': 'answered', 'version': '2.0'},
+                                {'address': '10.0.0.2', 'status': 'answered', 'version': 'V2.1.0'},
+                                {'address': '10.0.0.3', 'status': 'no response'}]},
+        'upgrade': {'rc': 1, 'stdout': [{'address': '10.0.0.1', 'result': 'verified'},
+                                        {'address': '10.0.0.3', 'outcome': 'no response', 'result': 'not reached'}]}})
+    upgrade = [c for c in calls if c['command'] == 'upgrade'][0]
+    assert upgrade['devices'] == 'address,account\n' + sent and '--verify' in upgrade['argv']
+    words = dict((c['address'], c['outcome']) for c in result['cards'])
+    assert words['10.0.0.1'] == 'verified' and words['10.0.0.3'] == 'no response'
+    if not reinstall:
+        assert words['10.0.0.2'] == 'skipped: already at version V2.1.0'
+    assert failed and result['changed']
+
+
+def test_site_snmpv3_user_writes_only_where_needed(run):
+    table = {'users': [{'index': 1, 'name': 'mon', 'level': 'auth'}]}
+    failed, result, calls = run(site_snmpv3_user, dict(SITE, index=1, name='mon', level='auth',
+                                                       auth_password='authsecret9', update_password='on_create'), {
+        'snmpv3 get': {'stdout': [{'address': '10.0.0.1', 'status': 'read', 'table': table},
+                                  {'address': '10.0.0.2', 'status': 'read', 'table': {'users': []}},
+                                  {'address': '10.0.0.3', 'status': 'refused (Error 2)', 'table': None}]},
+        'snmpv3 set-user': {'stdout': [{'address': '10.0.0.2', 'result': 'written'}]}})
+    set_user = [c for c in calls if c['command'] == 'snmpv3 set-user' and '--dry-run' not in c['argv']][0]
+    assert set_user['devices'] == 'address,account\n10.0.0.2,ops\n'
+    assert set_user['env']['CORVANE_AUTH_PASSWORD'] == 'authsecret9'
+    assert sorted((c['address'], c['outcome']) for c in result['cards']) == [
+        ('10.0.0.1', 'unchanged'), ('10.0.0.2', 'written'), ('10.0.0.3', 'refused (Error 2)')]
+    assert failed and result['changed']
+
+
+@pytest.mark.parametrize('args, wanted', [
+    (dict(parallel=11), 'parallel: 1 to 10 cards at once, not 11'),
+    (dict(first=-1), 'first: a number of canary cards'),
+    (dict(max_failures=0), 'max_failures: at least 1'),
+    (dict(devices=[{'account': 'x'}]), 'devices[0]: an address'),
+])
+def test_site_options_refused_in_the_modules_terms(run, args, wanted):
+    failed, result, calls = run(site_config, dict(SITE, fields={'timeZone': 5}, **args), {}, check_mode=True)
+    assert failed and wanted in result['msg'] and calls == []
