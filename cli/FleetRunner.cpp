@@ -76,7 +76,7 @@ ExitStatus RunFleetJob(Runtime& runtime, IFleetJob& job, const FleetArgs& args, 
     clearProgress();
     for (const std::string& note : r.notes) io.err << FormatIPv4(card.address) << ": " << note << "\n";
     const auto line = output.line ? output.line(card, r) : std::optional<std::string>(CardWord(r));
-    if (line) io.out << FormatIPv4(card.address) << " " << *line << "\n";
+    if (line) (output.linesOnStderr ? io.err : io.out) << FormatIPv4(card.address) << " " << *line << "\n";
     io.out << std::flush;
     io.err << std::flush;
   };

@@ -33,6 +33,8 @@ struct FleetOutput {
   std::function<std::optional<std::string>(const FleetCard&, const CardResult&)> line;
   // What was not done to the cards left when new cards stopped: "asked", "commanded".
   std::string verb = "asked";
+  // The lines go to stderr (one card's get, whose stdout is its configuration).
+  bool linesOnStderr = false;
 };
 
 // The report of a run, created with every card not reached before anything

@@ -148,14 +148,18 @@ class ConfigGet : public Command {
     if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
     if (fleet->single && csv) return Fail(io, ExitStatus::BadArguments, "--csv is for several cards; one card: --json");
     std::vector<CardResult> results;
-    // The table, or the one card's configuration, once every card ended.
-    const FleetOutput quiet{[](const FleetCard&, const CardResult&) { return std::optional<std::string>(); }};
-    const ExitStatus status = RunConfigJob(ConfigWork{}, *fleet, quiet, io, invocation_, results);
+    // The table, or the one card's configuration, once every card ended;
+    // why one card was not read, on stderr as it ends.
+    FleetOutput output{[single = fleet->single](const FleetCard&, const CardResult& r) -> std::optional<std::string> {
+      if (!single || r.config) return std::nullopt;
+      return CardWord(r);
+    }};
+    output.linesOnStderr = true;
+    const ExitStatus status = RunConfigJob(ConfigWork{}, *fleet, output, io, invocation_, results);
     if (results.size() != fleet->cards.size()) return status;
     if (fleet->single) {
       const CardResult& r = results.front();
       if (r.config) io.out << (json ? ConfigurationJsonText(*r.config) : Listing(*r.config, OffersFor(*r.config, {}, {})));
-      else io.err << invocation_ << ": " << FormatIPv4(fleet->cards.front().address) << " " << CardWord(r) << "\n";
       return status;
     }
     if (json) {

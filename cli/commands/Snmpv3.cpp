@@ -85,6 +85,7 @@ class UsmCommand : public Command {
     if (fleet.json) return std::nullopt;
     return CardWord(r);
   }
+  virtual bool LinesOnStderr() const { return false; }
   static Option DryRunOption() {
     return {"--dry-run", "", "print what would be sent to each card and send nothing (not\neven the reading of its table)"};
   }
@@ -121,7 +122,8 @@ class UsmCommand : public Command {
     std::optional<ReportFile> report;
     if (!CreateReport(*fleet, job, report, error))
       return Fail(io, ExitStatus::BadArguments, error + "; nothing was sent");
-    const FleetOutput output{[&](const FleetCard&, const CardResult& r) { return Line(*fleet, r); }};
+    FleetOutput output{[&](const FleetCard&, const CardResult& r) { return Line(*fleet, r); }};
+    output.linesOnStderr = LinesOnStderr();
     std::vector<CardResult> results;
     const ExitStatus status =
         RunFleetJob(runtime, job, *fleet, report ? &*report : nullptr, output, io, invocation_, results);
@@ -146,14 +148,16 @@ class Get : public UsmCommand {
                    {10, 32, false}) {}
 
  protected:
-  std::optional<std::string> Line(const FleetArgs&, const CardResult&) const override { return std::nullopt; }
+  // One card whose table was not read: why, on stderr, as it ends.
+  std::optional<std::string> Line(const FleetArgs& fleet, const CardResult& r) const override {
+    if (!fleet.single || r.table) return std::nullopt;
+    return CardWord(r);
+  }
+  bool LinesOnStderr() const override { return true; }
   void Print(const FleetArgs& fleet, const std::vector<CardResult>& results, Streams io) const override {
     if (fleet.single) {
       const CardResult& r = results.front();
-      if (!r.table) {
-        io.err << FormatIPv4(fleet.cards.front().address) << " " << CardWord(r) << "\n";
-        return;
-      }
+      if (!r.table) return;
       const UsmTable& t = *r.table;
       if (fleet.json) {
         io.out << DumpJson(UsmTableJson(t), 2) << "\n";

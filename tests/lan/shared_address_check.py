@@ -50,7 +50,8 @@ def one_card():
     check([(e["to"], e["fields"][:2]) for e in sent] == [("255.255.255.255", [ROW, ""])], f"config get sent {sent}")
 
     since = mark()
-    checks.run("config", "set", f"admin@{CARD}", "hostName=first-card", want=DONE, err="Update successful.")
+    r = checks.run("config", "set", f"admin@{CARD}", "hostName=first-card", want=DONE)
+    check(r.stdout == f"{CARD} verified\n", f"set: {r.stdout}")
     sent = requests("SetConfigure", since)
     check([(e["to"], e["fields"][:2]) for e in sent] == [("255.255.255.255", [ROW, ""])], f"config set sent {sent}")
     check([e["fields"]["hostName"] for e in checks.events("setConfigure", CARD)] == ["first-card"],
@@ -76,13 +77,14 @@ def one_card():
 
     # Given an address of the PC's network, the card moves there and is
     # asked straight there; at its old address nobody answers any more.
-    checks.run("config", "set", f"admin@{CARD}", "ipAddress=198.18.0.50", want=DONE, err="Update successful.")
+    r = checks.run("config", "set", f"admin@{CARD}", "ipAddress=198.18.0.50", want=DONE)
+    check(r.stdout == f"{CARD} verified\n", f"a new address, read back there: {r.stdout}")
     check(checks.events("moved", CARD), "the card did not move")
     since = mark()
     r = checks.run("config", "get", "--json", "admin@198.18.0.50", want=DONE)
     check(json.loads(r.stdout or "{}").get("ipAddress") == "198.18.0.50", f"at the new address: {r.stdout}")
     check([e["to"] for e in requests("Configure", since)] == ["198.18.0.50"], "the moved card was not asked straight")
-    checks.run("config", "get", f"admin@{CARD}", want=FAILED, err="the card did not answer")
+    checks.run("config", "get", f"admin@{CARD}", want=FAILED, err=f"{CARD} no response")
 
 
 def three_cards():
