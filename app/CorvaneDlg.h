@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: owns the device list, the transfer files, the subnet
-// table, both sockets, the operation controller and every dialog.
+// table, both sockets, the dialogs, and the operation hub, which holds the
+// controller and wires the operations to them.
 #include <functional>
 #include <memory>
 #include <optional>

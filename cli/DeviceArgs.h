@@ -21,7 +21,7 @@ using corvane::ParseDottedQuad;
 std::optional<IPv4Bytes> ParseNetmask(std::string_view text, std::string& error);
 
 // DEVICE: ADDRESS or ACCOUNT@ADDRESS (split at the last @); a card of a
-// device file (cli/DeviceFile.h) may bring its host name and MAC too.
+// device file (cli/DeviceSources.h) may bring its host name and MAC too.
 using DeviceArg = FleetCard;
 using corvane::AccessOf;
 std::optional<DeviceArg> ParseDevice(std::string_view text, std::string& error);

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "cli/DeviceFile.h"
+#include "cli/DeviceSources.h"
 #include "cli/Runtime.h"
 #include "devices/Csv.h"
 #include "devices/DeviceList.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "cli/DeviceFile.h"
+#include "cli/DeviceSources.h"
 #include "cli/FleetArgs.h"
 #include "cli/FleetRunner.h"
 #include "cli/Outcomes.h"

@@ -24,7 +24,7 @@ std::string TimeText(const DeviceConfig& c) {
 }
 
 // A named field as text (a field the card does not report: none).
-std::optional<std::string> Named(const std::string& name, const DeviceConfig& c) {
+std::optional<std::string> FieldText(const std::string& name, const DeviceConfig& c) {
   if (name == "date") return DateText(c);
   if (name == "time") return TimeText(c);
   const ConfigField* field = FindConfigField(name);
@@ -43,7 +43,7 @@ std::vector<FieldDifference> DifferingFields(const std::vector<std::string>& nam
                                              const DeviceConfig& wanted) {
   std::vector<FieldDifference> out;
   for (const std::string& name : names) {
-    const auto now = Named(name, card), want = Named(name, wanted);
+    const auto now = FieldText(name, card), want = FieldText(name, wanted);
     if (now == want) continue;
     const std::string none = "(not reported by the card)";
     out.push_back({name, now.value_or(none), want.value_or(none), now && want && IsNumberField(name)});
@@ -209,6 +209,7 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
         });
         return;
       case R::ResetSent: return End(CardOutcome::Done);
+      case R::SharedAddress: return End(SharedAddressResult(card_.address));
       default: {
         // A card that takes its new address only when it restarts is not
         // heard there yet: its write was answered "OK".

@@ -26,7 +26,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::string Shown(std::string_view wire) { return Printable(Trim(wire)); }
+std::string TrimmedText(std::string_view wire) { return Printable(Trim(wire)); }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& 
     return {"did not answer Discover; its model and version are unknown; left out", CardOutcome::NoResponse};
   }
   if (Trim(card->model) != Trim(image.product)) {
-    std::string why = "model " + Shown(card->model) + " differs from the image's product " + Shown(image.product);
+    std::string why = "model " + TrimmedText(card->model) + " differs from the image's product " + TrimmedText(image.product);
     if (rule.allowOtherProduct) return {why, {}};
     return {why + "; left out (--allow-other-product sends it)", CardOutcome::SkippedOtherProduct};
   }
@@ -47,15 +47,15 @@ CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& 
     case VersionOrder::Older:
       return {};
     case VersionOrder::Same:
-      if (rule.reinstall) return {"already runs version " + Shown(card->version), {}};
-      return {"already runs version " + Shown(card->version) + "; left out (--reinstall sends it)",
+      if (rule.reinstall) return {"already runs version " + TrimmedText(card->version), {}};
+      return {"already runs version " + TrimmedText(card->version) + "; left out (--reinstall sends it)",
               CardOutcome::SkippedAlreadyAtVersion};
     case VersionOrder::Newer:
-      why = "runs version " + Shown(card->version) + ", later than the image's " + Shown(image.version);
+      why = "runs version " + TrimmedText(card->version) + ", later than the image's " + TrimmedText(image.version);
       break;
     case VersionOrder::Unordered:
-      why = "runs version " + Shown(card->version) + ", which cannot be ordered against the image's " +
-            Shown(image.version);
+      why = "runs version " + TrimmedText(card->version) + ", which cannot be ordered against the image's " +
+            TrimmedText(image.version);
       skip = CardOutcome::SkippedUnorderedVersion;
       break;
   }
@@ -185,6 +185,10 @@ class TransferJob::CardTurn : public ICardTurn {
     reader_ = std::make_unique<ConfigReader>(job_.network_);
     reader_->Start(*access, [this](std::optional<DeviceConfig> read, CardResult failure) {
       if (stage_ != Stage::Before) return;
+      if (!read && failure.sharedAddress) {
+        result_ = SharedAddressResult(card_.address);
+        return End(CardOutcome::NotReached);
+      }
       if (!read) {
         // A refusal is the card's answer to the account (an "Error" 2 stops
         // the run); any other failure leaves the card not reached.

@@ -42,7 +42,7 @@ step "sanitizers: the core and its tests with ASan and UBSan"
 san=${CORVANE_SANITIZE_BUILD_DIR:-$top/build-sanitize}
 cmake -S "$top" -B "$san" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_GUI=OFF \
   -DCORVANE_WERROR=ON >/dev/null &&
-  cmake --build "$san" -j"$(nproc)" --target corvane_tests corvane_cli_tests corvane-cli corvane-cardsim &&
+  cmake --build "$san" -j"$(nproc)" --target corvane_tests corvane_cli_tests corvane_fleet_tests corvane-cli corvane-cardsim &&
   (cd "$san" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2 -L unit)
 record $?
 

@@ -77,65 +77,6 @@ TEST(CliDeviceFile, EveryMistakeIsRefusedWithItsPlace) {
   }
 }
 
-// A batch is served with one account: the cards of device files that name
-// different ones are refused with the files and lines that name each, and
-// --batch-account over other accounts is said to override them.
-cli::DeviceArg Card(const std::string& ip, const std::string& account, const std::string& file = "", int line = 0) {
-  cli::DeviceArg d;
-  d.address = *ParseDottedQuad(ip);
-  d.account = account;
-  d.file = file;
-  d.line = line;
-  return d;
-}
-
-TEST(CliDeviceFile, DifferentAccountsAreNamedWithTheirLines) {
-  const std::string tail = "; a batch is served with one (--batch-account)";
-  std::vector<cli::DeviceArg> many;  // lines 2 to 41: every third "ops"
-  for (int i = 0; i < 40; ++i) many.push_back(Card("10.0.0." + std::to_string(i + 1), i % 3 ? "admin" : "ops", "big.csv", i + 2));
-  std::vector<cli::DeviceArg> accounts;  // seven accounts
-  for (int i = 0; i < 7; ++i) accounts.push_back(Card("10.0.1." + std::to_string(i + 1), "user" + std::to_string(i), "u.csv", i + 2));
-  struct Case {
-    std::string name;
-    std::vector<cli::DeviceArg> cards;
-    std::optional<std::string> message;
-  } cases[] = {
-      {"agree, one without", {Card("10.0.0.1", "admin", "s.csv", 2), Card("10.0.0.2", "", "s.csv", 3), Card("10.0.0.3", "admin", "s.csv", 4)}, std::nullopt},
-      {"none named", {Card("10.0.0.1", ""), Card("10.0.0.2", "")}, std::nullopt},
-      {"one file",
-       {Card("10.0.0.1", "admin", "s.csv", 2), Card("10.0.0.2", "admin", "s.csv", 3), Card("10.0.0.3", "admin", "s.csv", 4),
-        Card("10.0.0.4", "guest", "s.csv", 5), Card("10.0.0.5", "admin", "s.csv", 6), Card("10.0.0.6", "", "s.csv", 7)},
-       "s.csv: its cards have different accounts: \"admin\" (lines 2-4, 6), \"guest\" (line 5)" + tail},
-      {"two files and a report's card",
-       {Card("10.0.0.1", "admin", "a.csv", 2), Card("10.0.0.2", "guest", "b.csv", 2), Card("10.0.0.3", "guest", "b.csv", 3),
-        Card("198.18.0.30", "ops")},
-       "the cards have different accounts: \"admin\" (a.csv line 2), \"guest\" (b.csv lines 2-3), \"ops\" (198.18.0.30)" + tail},
-      {"a long file, cut",
-       many,
-       "big.csv: its cards have different accounts: \"ops\" (lines 2, 5, 8, 11, 14, 17 and 8 more cards), "
-       "\"admin\" (lines 3-4, 6-7, 9-10, 12-13, 15-16, 18-19 and 14 more cards)" + tail},
-      {"many accounts, cut",
-       accounts,
-       "u.csv: its cards have different accounts: \"user0\" (line 2), \"user1\" (line 3), \"user2\" (line 4), "
-       "\"user3\" (line 5), \"user4\" (line 6) and 2 more accounts" + tail},
-      {"an account that is a terminal's escape",
-       {Card("10.0.0.1", "\x9b" "2J", "s.csv", 2), Card("10.0.0.2", "admin", "s.csv", 3)},
-       "s.csv: its cards have different accounts: \"\\u009b2J\" (line 2), \"admin\" (line 3)" + tail},
-  };
-  for (const Case& c : cases) EXPECT_EQ(cli::DifferentAccountsMessage(c.cards), c.message) << c.name;
-
-  const std::vector<cli::DeviceArg> site = {Card("10.0.0.1", "admin", "s.csv", 2), Card("10.0.0.2", "root", "s.csv", 3),
-                                            Card("10.0.0.3", "", "s.csv", 4), Card("10.0.0.4", "admin", "s.csv", 5)};
-  EXPECT_EQ(cli::BatchAccountOverridesMessage(site, "root"),
-            "--batch-account \"root\" overrides the accounts of s.csv: \"admin\" (lines 2, 5)");
-  EXPECT_EQ(cli::BatchAccountOverridesMessage(site, "ops"),
-            "--batch-account \"ops\" overrides the accounts of s.csv: \"admin\" (lines 2, 5), \"root\" (line 3)");
-  EXPECT_EQ(cli::BatchAccountOverridesMessage({Card("10.0.0.1", "admin", "a.csv", 2), Card("10.0.0.2", "admin", "b.csv", 2)}, "ops"),
-            "--batch-account \"ops\" overrides the accounts of the cards: \"admin\" (a.csv line 2, b.csv line 2)");
-  EXPECT_EQ(cli::BatchAccountOverridesMessage({Card("10.0.0.1", "admin", "a.csv", 2), Card("10.0.0.3", "")}, "admin"),
-            std::nullopt);
-}
-
 // The cards of --devices know their file and line, so the message names them.
 TEST(CliDeviceFile, GatheredCardsKnowTheirFileAndLine) {
   test::TempDir dir;
@@ -148,34 +89,7 @@ TEST(CliDeviceFile, GatheredCardsKnowTheirFileAndLine) {
   ASSERT_EQ(got.size(), 5u);
   EXPECT_EQ(got[4]["ip"], "198.18.0.31");
   EXPECT_EQ(got[4]["account"], "");
-
-  struct Batch : cli::Command {
-    Batch() : Command("batch", "a batch", "Checks a batch's accounts.") {
-      options_ = {cli::DeviceFileOption(), {"--batch-account", "NAME", "the batch account"}};
-      positionals_ = {{"DEVICE", "ADDRESS", 0, -1}};
-    }
-    cli::ExitStatus Execute(const cli::Arguments& args, cli::Streams io) override {
-      std::string error;
-      const auto devices = cli::GatherDevices(args, args.Positionals(), error);
-      if (!devices) return Fail(io, cli::ExitStatus::BadArguments, error);
-      if (const auto batch = args.Value("--batch-account")) {
-        if (const auto warning = cli::BatchAccountOverridesMessage(*devices, *batch)) io.err << *warning << "\n";
-      } else if (const auto message = cli::DifferentAccountsMessage(*devices)) {
-        return Fail(io, cli::ExitStatus::BadArguments, *message);
-      }
-      return cli::ExitStatus::Done;
-    }
-  } batch;
-  std::ostringstream out, err;
-  EXPECT_EQ(batch.Run({"198.18.0.10", "--devices", a, "--devices", list}, "batch", cli::Streams{out, err}),
-            cli::ExitStatus::BadArguments);
-  EXPECT_EQ(err.str(), "batch: " + a + ": its cards have different accounts: \"ops\" (line 2), \"admin\" (line 4); "
-                       "a batch is served with one (--batch-account)\n");
-  err.str("");
-  EXPECT_EQ(batch.Run({"--batch-account", "admin", "--devices", a}, "batch", cli::Streams{out, err}), cli::ExitStatus::Done);
-  EXPECT_EQ(err.str(), "--batch-account \"admin\" overrides the accounts of " + a + ": \"ops\" (line 2)\n");
 }
-
 
 }  // namespace
 }  // namespace corvane

@@ -6,7 +6,7 @@
 // corvane_devices_probe on a file that discover --save wrote.
 #include <nlohmann/json.hpp>
 
-#include "cli/DeviceFile.h"
+#include "cli/DeviceSources.h"
 #include "cli/Output.h"
 
 namespace corvane::test {

@@ -122,6 +122,36 @@ std::optional<Assignments> Values(const std::vector<std::string>& given, Streams
   return values;
 }
 
+// set and check: each card's line as it ends (with the named fields that
+// differ, where they do), or JSON once every card ended.
+ExitStatus RunNamedValues(ConfigWork work, const FleetArgs& fleet, Streams io, const std::string& invocation) {
+  const bool json = fleet.json, check = work.mode == ConfigWork::Mode::Check;
+  const auto differs = [](const CardResult& r) {
+    return r.outcome == CardOutcome::Differs || r.outcome == CardOutcome::ReadBackDiffers;
+  };
+  const FleetOutput output{[json, differs](const FleetCard&, const CardResult& r) -> std::optional<std::string> {
+    if (json) return std::nullopt;
+    std::string word = CardWord(r);
+    if (differs(r)) word += ": " + DifferencesText(r.differences);
+    return word;
+  }};
+  std::vector<CardResult> results;
+  const ExitStatus status = RunConfigJob(std::move(work), fleet, output, io, invocation, results);
+  if (!json || results.size() != fleet.cards.size()) return status;
+  auto all = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const CardResult& r = results[i];
+    nlohmann::ordered_json card = CardJson(fleet.cards[i], r);
+    // The keys of before: check's "status", set's "result" and "backup".
+    card[check ? "status" : "result"] = CardWordPlain(r);
+    if (differs(r) || (check && r.outcome == CardOutcome::Matches)) card["differences"] = DifferencesJson(r.differences);
+    if (!check) card["backup"] = r.backup.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.backup);
+    all.push_back(card);
+  }
+  io.out << DumpJson(all, 2) << "\n";
+  return status;
+}
+
 class ConfigGet : public Command {
  public:
   ConfigGet()
@@ -252,28 +282,7 @@ class ConfigSet : public Command {
     work.want = [&values](const DeviceConfig& read) { return WantedRecord(*values, read); };
     work.fields = NamedFields(*values);
     work.backups = &backups;
-    const bool json = fleet->json;
-    const FleetOutput output{[json](const FleetCard&, const CardResult& r) -> std::optional<std::string> {
-      if (json) return std::nullopt;
-      std::string word = CardWord(r);
-      if (r.outcome == CardOutcome::ReadBackDiffers) word += ": " + DifferencesText(r.differences);
-      return word;
-    }};
-    std::vector<CardResult> results;
-    const ExitStatus status = RunConfigJob(std::move(work), *fleet, output, io, invocation_, results);
-    if (json && results.size() == fleet->cards.size()) {
-      auto all = nlohmann::ordered_json::array();
-      for (std::size_t i = 0; i < results.size(); ++i) {
-        const CardResult& r = results[i];
-        nlohmann::ordered_json card = CardJson(fleet->cards[i], r);
-        card["result"] = CardWordPlain(r);
-        if (r.outcome == CardOutcome::ReadBackDiffers) card["differences"] = DifferencesJson(r.differences);
-        card["backup"] = r.backup.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.backup);
-        all.push_back(card);
-      }
-      io.out << DumpJson(all, 2) << "\n";
-    }
-    return status;
+    return RunNamedValues(std::move(work), *fleet, io, invocation_);
   }
 };
 
@@ -308,28 +317,7 @@ class ConfigCheck : public Command {
     work.mode = ConfigWork::Mode::Check;
     work.want = [&values](const DeviceConfig& read) { return WantedRecord(*values, read); };
     work.fields = NamedFields(*values);
-    const bool json = fleet->json;
-    const FleetOutput output{[json](const FleetCard&, const CardResult& r) -> std::optional<std::string> {
-      if (json) return std::nullopt;
-      std::string word = CardWord(r);
-      if (r.outcome == CardOutcome::Differs) word += ": " + DifferencesText(r.differences);
-      return word;
-    }};
-    std::vector<CardResult> results;
-    const ExitStatus status = RunConfigJob(std::move(work), *fleet, output, io, invocation_, results);
-    if (json && results.size() == fleet->cards.size()) {
-      auto all = nlohmann::ordered_json::array();
-      for (std::size_t i = 0; i < results.size(); ++i) {
-        const CardResult& r = results[i];
-        nlohmann::ordered_json card = CardJson(fleet->cards[i], r);
-        card["status"] = CardWordPlain(r);
-        if (r.outcome == CardOutcome::Matches || r.outcome == CardOutcome::Differs)
-          card["differences"] = DifferencesJson(r.differences);
-        all.push_back(card);
-      }
-      io.out << DumpJson(all, 2) << "\n";
-    }
-    return status;
+    return RunNamedValues(std::move(work), *fleet, io, invocation_);
   }
 };
 

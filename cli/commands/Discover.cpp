@@ -179,24 +179,24 @@ class Discover : public Command {
 
     // One list of every network's rows, each with the local address it came
     // to, sorted by address as numbers (replies come in any order).
-    struct Found {
+    struct DiscoveredRow {
       std::optional<IPv4Bytes> address;  // a reply's address field need not be one
       std::size_t finder;
       int row;
     };
-    std::vector<Found> rows;
+    std::vector<DiscoveredRow> rows;
     for (std::size_t i = 0; i < finders.size(); ++i) {
       const DeviceList& d = finders[i]->devices;
       for (int r = 0; r < d.Count(); ++r) rows.push_back({ParseDottedQuad(d.Text(r, ColAddress)), i, r});
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Found& a, const Found& b) {
+    std::stable_sort(rows.begin(), rows.end(), [](const DiscoveredRow& a, const DiscoveredRow& b) {
       if (a.address.has_value() != b.address.has_value()) return a.address.has_value();  // the odd ones last
       return a.address < b.address;
     });
     DeviceList found(maxCards);
     std::vector<std::string> local;
     bool cut = false;
-    for (const Found& f : rows) {
+    for (const DiscoveredRow& f : rows) {
       const DeviceList& d = finders[f.finder]->devices;
       const int row = found.AppendDiscovered(d.Text(f.row, ColAddress));
       if (row < 0) {

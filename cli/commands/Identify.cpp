@@ -4,7 +4,7 @@
 // no broadcast: only the cards named are asked.
 #include <nlohmann/json.hpp>
 
-#include "cli/DeviceFile.h"
+#include "cli/DeviceSources.h"
 #include "cli/FleetArgs.h"
 #include "cli/FleetRunner.h"
 #include "cli/Output.h"

@@ -124,8 +124,8 @@ check(results.get("Firmware", {}).get("c10", {}).get("version_after") == "1.8", 
 # The cards that refuse the password, stay silent, keep their values, or
 # come back from an upgrade with their old version.
 results, stats, log = playbook("bad", dict(FIRST, verify=4), "--limit", "bad", "--tags", "config,firmware")
-words = {("c12", "Configuration"): "Error: Account or Password mismatched.",
-         ("c13", "Configuration"): "the card did not answer",
+words = {("c12", "Configuration"): "198.18.0.12 refused (Error 2: account or password)",
+         ("c13", "Configuration"): "198.18.0.13 no response",
          ("c14", "Configuration"): "198.18.0.14 written, read back differs: timeServer1=pool.ntp.org (wanted ntp.corp)",
          ("c15", "Firmware"): "198.18.0.15 back but version unchanged"}
 for (host, task), said in words.items():

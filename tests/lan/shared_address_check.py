@@ -101,7 +101,10 @@ def three_cards():
     for args in (("config", "get", f"admin@{CARD}"), ("config", "set", f"admin@{CARD}", "hostName=x"),
                  ("snmpv3", "get", f"admin@{CARD}"), ("identify", CARD)):
         r = checks.run(*args, want=BAD, err=SHARED)
-        check(r.stdout == "", f"{' '.join(args)} printed {r.stdout!r}")
+        # Nothing of any card: at most the named card's line, not reached.
+        shown = [line for line in r.stdout.splitlines() if CARD in line]
+        check(all("not reached" in line for line in shown) and "{" not in r.stdout,
+              f"{' '.join(args)} printed {r.stdout!r}")
     check(not [e for e in checks.log() if e.get("event") in ("setConfigure", "setUsm")], "a card was written")
 
     r = checks.run("config", "get", "--json", "--devices", device_file("second.csv", "00:19:c6:00:00:52"), want=DONE)

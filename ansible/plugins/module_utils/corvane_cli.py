@@ -184,6 +184,10 @@ def snmpv3_table(table):
     return out
 
 
+# The line that closes every fleet run: "corvane-cli config get: 1 card in 0.1 s: 1 read".
+CLOSING_COUNT = re.compile(r': \d+ cards? in [0-9.]+ s: ')
+
+
 class Cli(object):
     """corvane-cli on the host that runs the module: the secrets in its
     environment (never an argument), its JSON read, and runs that fail the
@@ -233,7 +237,8 @@ class Cli(object):
     def said(self, stderr):
         """What corvane-cli said on stderr, in the module's terms, without
         its progress lines about backups."""
-        lines = [line for line in stderr.splitlines() if line.strip() and 'configuration saved in' not in line]
+        lines = [line for line in stderr.splitlines()
+                 if line.strip() and 'configuration saved in' not in line and not CLOSING_COUNT.search(line)]
         return ' '.join(module_terms(line, self.renames) for line in lines)
 
     def fail(self, args, rc, stderr, row=None, **result):

@@ -104,7 +104,7 @@ def main():
         module.exit_json(changed=True, result='would reset', backup_path=None)
     # The reset commands print no JSON: their lines on stderr tell what they did.
     rc, data, err = cli.call(args)
-    saved_to = re.search(r'saved to (.+)$', err, re.M)
+    saved_to = re.search(r'saved (?:to|in) (.+)$', err, re.M)
     backup = saved_to.group(1).strip() if saved_to else None
     if rc != 0:
         cli.fail(args, rc, err, changed=False, backup_path=backup)

@@ -127,7 +127,7 @@ def main():
                          **shown)
     # config restore prints no JSON: its lines on stderr tell what it did.
     rc, data, err = cli.call(args)
-    saved_to = re.search(r'saved to (.+)$', err, re.M)
+    saved_to = re.search(r'saved (?:to|in) (.+)$', err, re.M)
     backup = saved_to.group(1).strip() if saved_to else None
     if rc != 0:
         cli.fail(args, rc, err, changed=False, backup_path=backup)
