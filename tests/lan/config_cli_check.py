@@ -6,6 +6,7 @@ simulator logged for each card."""
 import json
 import os
 import sys
+import tempfile
 
 import lanrun
 
@@ -121,5 +122,19 @@ run("reset", "admin@198.18.0.10", "--yes", want=DONE, err="Please wait while the
 check(len(events("reset", "198.18.0.10")) == 1 and not events("reset", "198.18.0.11"), "reset requests")
 again = json.loads(run("get", "--json", "admin@198.18.0.10", want=DONE).stdout)
 check(again == before, f"after reset: {again}")
+
+# One card is a fleet of one: --report is written for it too, and replaces
+# whatever an earlier run left at that path.
+with tempfile.TemporaryDirectory() as where:
+    path = os.path.join(where, "one.json")
+    with open(path, "w") as f:
+        f.write('[{"address": "198.18.0.99", "outcome": "no response"}]\n')
+    run("set", "admin@198.18.0.10", "timeZone=9", "--report", path, want=DONE)
+    report = json.load(open(path))
+    check([(c["address"], c["outcome"]) for c in report] == [("198.18.0.10", "verified")], f"one card's report: {report}")
+    path = os.path.join(where, "usm.csv")
+    checks.run("snmpv3", "set-context", "admin@198.18.0.10", "ctx9", "--report", path, want=DONE)
+    lines = open(path).read().splitlines() if os.path.exists(path) else []
+    check(len(lines) == 2 and lines[1].startswith("198.18.0.10,admin,verified,"), f"one card's SNMPv3 report: {lines}")
 
 checks.end("config cli")
