@@ -28,6 +28,18 @@ std::variant<UsmTable, Refusal, NothingToWrite> ChooseUser(const UsmTable& table
   return t;
 }
 
+UsmTable ChooseRemoval(const UsmTable& table, int user) {
+  UsmTable t = table;
+  t.editedUser = user;
+  t.editedLevel = kNoAuthNoPriv;
+  t.users[std::size_t(user)].userName.clear();
+  t.securityLevels = WithUserLevel(t.securityLevels, user, kNoAuthNoPriv);
+  t.authKey = UsmKey{};
+  t.privKey = UsmKey{};
+  t.usmResetRequested = t.contextUpdateRequested = false;
+  return t;
+}
+
 UsmTable ChooseContext(const UsmTable& table, const std::string& contextName) {
   UsmTable t = table;
   t.contextName = contextName;

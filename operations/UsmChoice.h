@@ -31,6 +31,9 @@ struct NothingToWrite {};
 // The table with the user's name, level and keys set for SetSNMPv3's user
 // form; a refusal; or nothing to write.
 std::variant<UsmTable, Refusal, NothingToWrite> ChooseUser(const UsmTable& table, const UsmUserEntry& entry);
+// The table set for SetSNMPv3's user form that removes user `user` (0 to
+// 7): an empty name, no authentication, and keys of zeros.
+UsmTable ChooseRemoval(const UsmTable& table, int user);
 // The table set for SetSNMPv3's context form with this context name.
 UsmTable ChooseContext(const UsmTable& table, const std::string& contextName);
 // The table set for ResetSNMPv3.

@@ -321,6 +321,31 @@ class ConfigCheck : public Command {
   }
 };
 
+// reset and restore: the card's line (with the fields that read back
+// otherwise), or with --json its object: address, outcome, result, backup.
+const Option kOneCardJson = {"--json", "", "the result as JSON: address, outcome, result, backup"};
+
+FleetOutput OneCardOutput(const FleetArgs& fleet) {
+  return {[json = fleet.json](const FleetCard&, const CardResult& r) -> std::optional<std::string> {
+    if (json) return std::nullopt;
+    std::string word = CardWord(r);
+    if (r.outcome == CardOutcome::ReadBackDiffers) word += ": " + DifferencesText(r.differences);
+    return word;
+  }};
+}
+
+void PrintOneCardJson(const FleetArgs& fleet, const std::vector<CardResult>& results, Streams io) {
+  if (!fleet.json || results.size() != fleet.cards.size()) return;
+  auto all = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    nlohmann::ordered_json card = CardJson(fleet.cards[i], results[i]);
+    card["result"] = CardWordPlain(results[i]);
+    card["backup"] = results[i].backup.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(results[i].backup);
+    all.push_back(card);
+  }
+  io.out << DumpJson(all, 2) << "\n";
+}
+
 // The one card of reset and restore, as a fleet of one.
 std::optional<FleetArgs> OneCard(const Arguments& args, bool password, std::string& error) {
   return ReadFleetArgs(args, {args.Positionals().at(0)}, kWriteLimits, password, error);
@@ -337,7 +362,7 @@ class ConfigReset : public Command {
                             "saved, as \"config set\" does, before the Reset goes out.\n") +
                     kPasswordHelp) {
     options_ = {{"--yes", "", "confirm the reset (required)"}, kDryRun, SecretFileOption(CardPassword({})),
-                LocalOption()};
+                LocalOption(), kOneCardJson};
     positionals_ = {kDevice};
   }
 
@@ -360,9 +385,10 @@ class ConfigReset : public Command {
     work.mode = ConfigWork::Mode::Reset;
     work.backups = &backups;
     std::vector<CardResult> results;
-    const ExitStatus status = RunConfigJob(std::move(work), *fleet, {}, io, invocation_, results);
+    const ExitStatus status = RunConfigJob(std::move(work), *fleet, OneCardOutput(*fleet), io, invocation_, results);
     if (!results.empty() && results.front().outcome == CardOutcome::Done)
       io.err << "Information: Please wait while the SNMP card is resetting.\n";
+    PrintOneCardJson(*fleet, results, io);
     return status;
   }
 };
@@ -399,7 +425,7 @@ class ConfigRestore : public Command {
                             "taken from a card of another shape (user limits, IPv6) is refused. The\n"
                             "configuration as read is saved first, and the card read back.\n") +
                     kPasswordHelp) {
-    options_ = {kDryRun, SecretFileOption(CardPassword({})), LocalOption()};
+    options_ = {kDryRun, SecretFileOption(CardPassword({})), LocalOption(), kOneCardJson};
     positionals_ = {kDevice, {"FILE", "a saved configuration (JSON)"}};
   }
 
@@ -428,14 +454,10 @@ class ConfigRestore : public Command {
     for (const auto& [name, value] : backup->fields) work.fields.push_back(name);
     work.backups = &backups;
     std::vector<CardResult> results;
-    const FleetOutput output{[](const FleetCard&, const CardResult& r) -> std::optional<std::string> {
-      std::string word = CardWord(r);
-      if (r.outcome == CardOutcome::ReadBackDiffers) word += ": " + DifferencesText(r.differences);
-      return word;
-    }};
-    const ExitStatus status = RunConfigJob(std::move(work), *fleet, output, io, invocation_, results);
+    const ExitStatus status = RunConfigJob(std::move(work), *fleet, OneCardOutput(*fleet), io, invocation_, results);
     if (!results.empty() && results.front().outcome == CardOutcome::Unchanged)
       io.err << "The card already holds this configuration; nothing was written.\n";
+    PrintOneCardJson(*fleet, results, io);
     return status;
   }
 };

@@ -297,6 +297,76 @@ class SetUser : public UsmCommand {
   std::string user_, name_, auth_, priv_;
 };
 
+class RemoveUser : public UsmCommand {
+ public:
+  RemoveUser()
+      : UsmCommand("remove-user", "remove one SNMPv3 user from cards",
+                   "Removes one of the card's eight SNMPv3 users: its slot is written with an empty\n"
+                   "name, no authentication and keys of zeros, then read back. The user is --index\n"
+                   "N, or --user NAME: the slot that holds that name on each card. A card whose\n"
+                   "slot is empty already ends unchanged; one without a user of that name ends not\n"
+                   "reached, with why on stderr. Each card: unchanged | verified | written, read\n"
+                   "back differs | no response | refused (Error N) | not reached.\n\n" +
+                       CardWordsHelp(),
+                   {1, 10, true}) {
+    options_.push_back({"--index", "N", "the user, 1 to 8 as the dialog lists them"});
+    options_.push_back({"--user", "NAME", "the user whose slot holds NAME (instead of --index)"});
+    options_.push_back(DryRunOption());
+  }
+
+ protected:
+  std::optional<ExitStatus> Prepare(const Arguments& args, Streams io) override {
+    const auto index = args.Value("--index"), user = args.Value("--user");
+    if (!index == !user) return Fail(io, ExitStatus::BadArguments, "needs --index or --user");
+    std::string error;
+    if (index) {
+      const auto n = OptionNumber("--index", *index, 1, kUsmUsers, error);
+      if (!n) return Fail(io, ExitStatus::BadArguments, error);
+      item_ = *n;
+      return std::nullopt;
+    }
+    if (user->empty()) return Fail(io, ExitStatus::BadArguments, "--user is empty");
+    if (auto problem = NameProblem("--user", *user)) return Fail(io, ExitStatus::BadArguments, *problem);
+    user_ = *user;
+    return std::nullopt;
+  }
+  // The slot of the card's table: --index, or the one holding --user.
+  int Slot(const UsmTable& table) const {
+    if (user_.empty()) return item_ - 1;
+    for (int k = 0; k < kUsmUsers; ++k)
+      if (table.users[std::size_t(k)].userName == user_) return k;
+    return -1;
+  }
+  UsmWork Work() const override {
+    UsmWork w;
+    w.edit = [this](const UsmTable& table) -> std::variant<UsmEdit, std::string> {
+      const int slot = Slot(table);
+      if (slot < 0) return "no user is named \"" + Printable(user_) + "\" on this card";
+      if (table.users[std::size_t(slot)].userName.empty()) return UsmEdit{};  // nothing to remove
+      return UsmEdit{UsmEdit::User, ChooseRemoval(table, slot)};
+    };
+    // Read back: the slot empty, or no slot holding the name any more.
+    w.shows = [this](const UsmTable& table) {
+      const int slot = Slot(table);
+      return slot < 0 || table.users[std::size_t(slot)].userName.empty();
+    };
+    w.readBack = [this](const UsmTable& table) {
+      const int slot = Slot(table);
+      return "user " + std::to_string(slot + 1) + " is still \"" + Printable(table.users[std::size_t(slot)].userName) +
+             "\"";
+    };
+    return w;
+  }
+  std::string Change() const override {
+    return "SetSNMPv3 for user " + (user_.empty() ? std::to_string(item_) : "\"" + Printable(user_) + "\"") +
+           ": an empty name, level noauth, keys of zeros";
+  }
+
+ private:
+  int item_ = 0;
+  std::string user_;
+};
+
 class SetContext : public UsmCommand {
  public:
   SetContext()
@@ -384,6 +454,7 @@ class Snmpv3 : public CommandGroup {
     CommandTable t;
     t.push_back(std::make_unique<Get>());
     t.push_back(std::make_unique<SetUser>());
+    t.push_back(std::make_unique<RemoveUser>());
     t.push_back(std::make_unique<SetContext>());
     t.push_back(std::make_unique<Reset>());
     return t;

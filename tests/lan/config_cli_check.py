@@ -118,6 +118,10 @@ run("get", "admin@198.18.0.15", want=FAILED, err="refused (Error 2: account or p
 # Reset to Default: only with --yes, only where the card offers it.
 run("reset", "admin@198.18.0.10", want=BAD, err="--yes")
 run("reset", "admin@198.18.0.11", "--yes", want=FAILED, err="offers no Reset to Default")
+# A card silent to the question and to the read: no response, nothing reset.
+r = run("reset", "admin@198.18.0.14", "--yes", "--json", want=FAILED)
+check([(c["address"], c["outcome"]) for c in json.loads(r.stdout or "[]")] == [("198.18.0.14", "no response")],
+      f"reset of a silent card: {r.stdout}{r.stderr}")
 run("reset", "admin@198.18.0.10", "--yes", want=DONE, err="Please wait while the SNMP card is resetting.")
 check(len(events("reset", "198.18.0.10")) == 1 and not events("reset", "198.18.0.11"), "reset requests")
 again = json.loads(run("get", "--json", "admin@198.18.0.10", want=DONE).stdout)

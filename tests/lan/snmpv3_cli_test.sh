@@ -31,6 +31,8 @@ if [ "${1:-}" = "--steps" ]; then
   step noauth "$cli" snmpv3 set-user admin@198.18.0.10 --index 8 --name dave --level noauth
   step context "$cli" snmpv3 set-context admin@198.18.0.10 ctx2
   step get2 "$cli" snmpv3 get admin@198.18.0.10 --json
+  step remove "$cli" snmpv3 remove-user admin@198.18.0.10 --user dave
+  step get5 "$cli" snmpv3 get admin@198.18.0.10 --json
   CORVANE_AUTH_PASSWORD=short step short "$cli" snmpv3 set-user admin@198.18.0.10 --index 1 --name x --level auth
   step get3 "$cli" snmpv3 get admin@198.18.0.11 --json
   CORVANE_AUTH_PASSWORD=authpass26 step empty "$cli" snmpv3 set-user admin@198.18.0.11 --index 1 --name x --level auth --replace
@@ -68,7 +70,7 @@ def key(password, engine):
                                          univ.OctetString(engine.encode()))).hex()
 
 want_status = {"get1": "Done", "text1": "Done", "priv": "Done", "auth": "Done", "keep": "Failed", "noauth": "Done",
-               "context": "Done", "get2": "Done", "short": "BadArguments", "get3": "Done", "empty": "Done",
+               "context": "Done", "get2": "Done", "remove": "Done", "get5": "Done", "short": "BadArguments", "get3": "Done", "empty": "Done",
                "noyes": "BadArguments", "reset": "Done", "get4": "Done", "refused": "Failed", "silent": "Failed"}
 for name, want in want_status.items():
     expect(f"{name} exits {want}", status.get(name) == code[want])
@@ -90,6 +92,8 @@ get2 = json.loads(read("get2", "out"))
 expect("the card's table shows the writes",
        [(u["name"], u["level"]) for u in get2["users"]][1:3] == [("carol", "auth"), ("bob", "priv")]
        and get2["users"][7]["name"] == "dave" and get2["contextName"] == "ctx2")
+expect("remove-user: the slot that held dave is empty, read back",
+       read("remove", "out") == "198.18.0.10 verified\n" and json.loads(read("get5", "out"))["users"][7]["name"] == "")
 expect("a short auth password is refused with the dialog's message",
        "The length of Auth Password of should >=8 bytes." in read("short", "err"))
 get3 = json.loads(read("get3", "out"))
@@ -108,6 +112,7 @@ zero = "00" * 16
 want_users = [("198.18.0.10", 2, "bob", 2, key("authpass26", "8000A1B2"), key("privpass99", "8000A1B2")),
               ("198.18.0.10", 1, "carol", 1, key("authpass02", "8000A1B2"), zero),
               ("198.18.0.10", 7, "dave", 0, zero, zero),
+              ("198.18.0.10", 7, "", 0, zero, zero),
               ("198.18.0.11", 0, "x", 1, key("authpass26", ""), zero)]
 expect("each user form arrived twice with the keys pysnmp localises",
        users == [u for u in want_users for _ in range(2)])

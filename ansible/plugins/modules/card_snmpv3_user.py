@@ -22,9 +22,8 @@ description:
   - After writing, the table is read again; a name or level that reads back differently fails the task.
   - In check mode it refuses what the real run refuses (an index out of 1 to 8, a name longer than 8 characters,
     a level without its passwords), then only reads the table and compares.
-  - Removing a user (I(state=absent)) needs a C(corvane-cli) that writes an empty user; the one of this
-    release refuses an empty name, and the task then fails (also in check mode) for a card that lists the
-    user.
+  - Removing a user (I(state=absent)) writes its slot with an empty name, no authentication and keys of
+    zeros (C(corvane-cli snmpv3 remove-user)), and reads the table back.
 extends_documentation_fragment:
   - corvane.cards.card
   - action_common_attributes
@@ -148,8 +147,7 @@ def main():
     if p['state'] == 'absent':
         # An empty user at index, as the SNMPv3 dialog shows a free row.
         wanted = dict(index=p['index'], name='', level='noauth')
-        args = ['snmpv3', 'set-user', cli.card, '--index', str(p['index']), '--name', '', '--level', 'noauth',
-                '--json']
+        args = ['snmpv3', 'remove-user', cli.card, '--index', str(p['index']), '--json']
         before = user(cli.read(get), p['index'])
         listed = before['name'] and (p['name'] is None or before['name'] == p['name'])
         if not listed:
@@ -157,14 +155,14 @@ def main():
         else:
             rc, data, err = cli.call(args + ['--dry-run'])
             if rc != 0:
-                module.fail_json(msg='user %d (%s) cannot be removed: this corvane-cli cannot write an empty user '
-                                     '(%s)' % (p['index'], before['name'], cli.said(err)), before=before)
+                module.fail_json(msg='user %d (%s) cannot be removed: %s' % (p['index'], before['name'], cli.said(err)),
+                                 before=before)
             if module.check_mode:
                 said, changed, after = 'differs', True, wanted
             else:
                 row = cli.row(cli.read(args))
                 after = user(cli.read(get), p['index'])
-                if outcome(row) != 'written' or after['name']:
+                if outcome(row) != 'verified' or after['name']:
                     cli.fail(args, 1, '', dict(row, outcome='written, read back differs'), changed=True,
                              before=before, after=after)
                 said, changed = 'removed', True

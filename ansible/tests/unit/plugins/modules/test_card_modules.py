@@ -140,17 +140,20 @@ def test_card_snmpv3_user_passwords_travel_in_the_environment(run):
 
 
 @pytest.mark.parametrize('check_mode', [False, True])
-def test_card_snmpv3_user_absent_where_corvane_cli_cannot_remove(run, check_mode):
+def test_card_snmpv3_user_absent_removes_the_user_at_the_index(run, check_mode):
     table = {'users': [{'index': 3, 'name': 'old', 'level': 'auth'}]}
-    script = {'snmpv3 get': {'stdout': table},
-              'snmpv3 set-user --dry-run': {'rc': 2, 'stderr': 'corvane-cli snmpv3 set-user: --name is empty: an '
-                                                               'empty name writes nothing\n'}}
+    empty = {'users': [{'index': 3, 'name': '', 'level': 'noauth'}]}
+    script = {'snmpv3 get': [{'stdout': table}, {'stdout': empty}],
+              'snmpv3 remove-user': {'stdout': [{'address': '10.0.0.5', 'outcome': 'verified', 'result': 'verified'}]}}
     failed, result, calls = run(card_snmpv3_user, dict(CARD, index=3, state='absent'), script, check_mode=check_mode)
-    assert failed and 'user 3 (old) cannot be removed' in result['msg']
-    assert 'snmpv3 set-user' not in commands(calls)
+    assert not failed and result['changed'] and result['after']['name'] == ''
+    removals = [c['argv'] for c in calls if c['command'] == 'snmpv3 remove-user']
+    # Check mode asks the dry run alone; the real run writes.
+    assert all('--index' in a and a[a.index('--index') + 1] == '3' for a in removals)
+    assert [('--dry-run' in a) for a in removals] == ([True] if check_mode else [True, False])
     # Another user at the index, or none: nothing to remove.
-    failed, result, calls = run(card_snmpv3_user, dict(CARD, index=3, name='other', state='absent'), script,
-                                check_mode=check_mode)
+    failed, result, calls = run(card_snmpv3_user, dict(CARD, index=3, name='other', state='absent'),
+                                {'snmpv3 get': {'stdout': table}}, check_mode=check_mode)
     assert not failed and not result['changed']
 
 
