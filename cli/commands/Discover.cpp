@@ -10,6 +10,7 @@
 
 #include "cli/DeviceArgs.h"
 #include "cli/Output.h"
+#include "cli/FleetArgs.h"
 #include "cli/commands/Commands.h"
 #include "devices/DeviceFile.h"
 #include "operations/DiscoveryOperation.h"
@@ -123,14 +124,8 @@ class Discover : public Command {
     std::string error;
     if (mask && !ParseNetmask(*mask, error)) return Fail(io, ExitStatus::BadArguments, "--mask " + error);
     int maxCards = kDefaultMaxCards;
-    if (const auto n = args.Value("--max-cards")) {
-      const std::string& t = *n;
-      const bool digits = !t.empty() && t.size() <= 7 && t.find_first_not_of("0123456789") == std::string::npos;
-      maxCards = digits ? std::stoi(t) : 0;
-      if (maxCards < 1 || maxCards > kMostMaxCards)
-        return Fail(io, ExitStatus::BadArguments,
-                    "--max-cards " + EscapedLocal(t) + " is not a number from 1 to " + std::to_string(kMostMaxCards));
-    }
+    if (!ReadOptionNumber(args, "--max-cards", 1, kMostMaxCards, maxCards, error))
+      return Fail(io, ExitStatus::BadArguments, error);
     const auto save = args.Value("--save");
     if (save && !SavePathUsable(*save, error)) return Fail(io, ExitStatus::BadArguments, error);
     const auto account = args.Value("--account");
