@@ -103,6 +103,7 @@ class CardWork : private ConfigurationOperation::Host, private IConfigurationEdi
     operation_.Start(FixedCard(card));
   }
   const Found& Result() const { return found_; }
+  int Resends() const { return operation_.Resends(); }
   std::string Said() const { return said_.str(); }
 
  private:
@@ -320,6 +321,7 @@ ExitStatus FleetGet(const FleetRequest& r, bool json, bool csv, Streams io, cons
       nlohmann::ordered_json card = {{"address", FormatIPv4(r.devices[i].address)},
                                      {"status", StatusWord(f, false, true)}};
       card["config"] = f.read ? nlohmann::ordered_json::parse(ConfigurationJsonText(*f.read)) : nullptr;
+      card["resends"] = fleet.cards[i]->Resends();
       all.push_back(card);
     }
     io.out << DumpJson(all, 2) << "\n";
@@ -377,6 +379,7 @@ ExitStatus FleetCheck(const FleetRequest& r, const Assignments& values, bool jso
     if (json) {
       nlohmann::ordered_json card = {{"address", FormatIPv4(r.devices[i].address)}, {"status", word(i)}};
       if (f.status == CardWork::Found::Read) card["differences"] = DifferencesJson(f.differences);
+      card["resends"] = fleet.cards[i]->Resends();
       all.push_back(card);
     }
     show(i);
@@ -413,6 +416,7 @@ ExitStatus FleetSet(const FleetRequest& r, const Assignments& values, bool json,
     c.account = r.devices[i].account;
     c.start = fleet.start[i];
     c.end = fleet.end[i];
+    c.resends = fleet.cards[i]->Resends();
     using S = CardWork::Found;
     switch (f.status) {
       case S::Unchanged: c.outcome = CardOutcome::Unchanged; break;
@@ -436,6 +440,7 @@ ExitStatus FleetSet(const FleetRequest& r, const Assignments& values, bool json,
       if (c.outcome == CardOutcome::Refused && f.code) card["error"] = c.error;
       if (f.status == S::ReadBackDiffers) card["differences"] = DifferencesJson(f.differences);
       card["backup"] = f.backup.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(f.backup);
+      card["resends"] = c.resends;
       all.push_back(card);
     }
     show(i);

@@ -36,6 +36,7 @@ class CardUsm : private SnmpOperation::Host, private IUsmEditor {
   SendError unsent = SendError::None;  // Unsent: why the system would not send to it
   std::string word;  // a write answered with another word than "OK"
   std::optional<UsmTable> table;  // as read (or as read back)
+  int Resends() const { return operation_.Resends(); }
 
  private:
   void End(Status s, bool ok) {
@@ -181,6 +182,7 @@ ExitStatus FleetUsmGet(const FleetRequest& fleet, bool json, Streams io, const s
     if (json) {
       nlohmann::ordered_json card = {{"address", address}, {"status", Word(c, true)}};
       card["table"] = c.table ? UsmTableJson(*c.table) : nlohmann::ordered_json(nullptr);
+      card["resends"] = c.Resends();
       all.push_back(card);
       continue;
     }
@@ -213,6 +215,7 @@ ExitStatus FleetUsmSet(const FleetRequest& fleet, const UsmFleetWork& work, bool
     r.account = fleet.devices[i].account;
     r.start = run.start[i];
     r.end = run.end[i];
+    r.resends = c.Resends();
     using S = CardUsm::Status;
     switch (c.status) {
       case S::Unchanged: r.outcome = CardOutcome::Unchanged; break;
@@ -236,6 +239,7 @@ ExitStatus FleetUsmSet(const FleetRequest& fleet, const UsmFleetWork& work, bool
     if (json) {
       nlohmann::ordered_json card = {{"address", FormatIPv4(r.address)}, {"result", Word(c, true)}};
       if (r.outcome == CardOutcome::Refused && c.code) card["error"] = r.error;
+      card["resends"] = r.resends;
       all.push_back(card);
     } else {
       io.out << FormatIPv4(r.address) << " " << word << "\n";

@@ -50,6 +50,7 @@ struct CardReport {
   std::string file;      // the file's path as given (bytes, shown as Latin-1 like every text)
   std::optional<std::int32_t> checksum;  // as the Upgrade command announces it
   std::optional<ReportClock::time_point> start, end;  // none for a card not reached
+  int resends = 0;       // requests told again for want of an answer
 };
 
 // The outcome as the one line per card shows it: "refused (Error 2: account
@@ -62,7 +63,8 @@ enum class ReportFormat { Json, Csv };
 std::optional<ReportFormat> ReportFormatOf(const std::string& path, std::string& error);
 
 // JSON: an array of objects {address, account, outcome, error, file,
-// checksum, start, end}, null where a card has none. CSV: that header, then a
+// checksum, start, end, resends}, null where a card has none (a report
+// without resends reads as none). CSV: that header, then a
 // line per card. Times are UTC, "2024-05-01T12:34:56.789Z".
 std::string FormatReport(const std::vector<CardReport>& cards, ReportFormat format);
 // Nothing, with error naming the card ("card 3: ", JSON) or the line

@@ -3,12 +3,12 @@
 
 namespace corvane::cli {
 
-namespace {
-constexpr std::int64_t kRetransmitMs = 100;  // the TFTP server's tick
-}  // namespace
-
 Runtime::Runtime()
-    : exchanges_([this] { return loop_.NowMs(); }, 1000), endpoint_(loop_, *this), tftp_(loop_, *this) {}
+    : exchanges_([this] { return loop_.NowMs(); }, 1000), endpoint_(loop_, *this), tftp_(loop_, *this) {
+  // What the command line's exchanges and transfers do on a lossy link: tell
+  // the card again, and resend blocks as the round trips say.
+  exchanges_.SetResend(kCommandLineResend);
+}
 
 Runtime::~Runtime() {
   endpoint_.Close();
@@ -18,7 +18,9 @@ Runtime::~Runtime() {
 bool Runtime::OpenEndpoint(std::uint32_t bindIp) { return endpoint_.Open(bindIp) == ProtocolEndpoint::OpenResult::Ok; }
 
 bool Runtime::OpenTftp(std::optional<int> inheritedFd, std::uint16_t port) {
-  return inheritedFd ? tftp_.Adopt(*inheritedFd) : tftp_.Open(port);
+  if (!(inheritedFd ? tftp_.Adopt(*inheritedFd) : tftp_.Open(port))) return false;
+  tftp_.TimeByLoop(kCommandLineTftpTiming);
+  return true;
 }
 
 void Runtime::RunUntil(const std::function<bool()>& done, int tickMs) {
@@ -34,10 +36,6 @@ void Runtime::RunUntil(const std::function<bool()>& done, int tickMs) {
     const std::int64_t now = loop_.NowMs();
     exchanges_.Expire();
     if (transfer) transfer->OnTick(now);
-    if (tftp_.IsOpen() && now - lastRetransmit_ >= kRetransmitMs) {
-      lastRetransmit_ = now;
-      tftp_.OnRetransmitTick();
-    }
     check();
   });
   // Whatever arrives may end the wait before the next tick.

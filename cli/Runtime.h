@@ -39,7 +39,8 @@ class Runtime : public IReplySink, public ITftpHost, public ITransferPort {
 
   // Runs the loop until `done` says so; it is asked after every tick (every
   // `tickMs`) and whenever something arrived. Each tick ends the waits that
-  // ran out and moves the transfer on.
+  // ran out, tells again what is due, and moves the transfer on. The TFTP
+  // server keeps its own timer, at its next deadline.
   void RunUntil(const std::function<bool()>& done, int tickMs = 20);
 
   // Discover replies, besides those the exchanges wait for.
@@ -64,7 +65,6 @@ class Runtime : public IReplySink, public ITftpHost, public ITransferPort {
   TftpSocket tftp_;
   void Dispatch(ReplyCommand command, std::string_view fields, std::uint32_t sender);
 
-  std::int64_t lastRetransmit_ = 0;
   std::function<void()> arrived_;
 };
 

@@ -249,6 +249,7 @@ std::string ResultsJson(const std::vector<CardResult>& results) {
       if (o.code >= '0' && o.code <= '9') entry["error"] = o.code - '0';
       else entry["error"] = Latin1ToUtf8(std::string(1, o.code));
     }
+    entry["resends"] = o.card.resends;
     all.push_back(entry);
   }
   return DumpJson(all, 2) + "\n";
@@ -391,11 +392,14 @@ ExitStatus RunEngine(const TransferRequest& r, const std::string& path, const st
   policy.tellsUnconfirmed = true;
   // A card behind no route is told so at once, not waited for.
   policy.unsentEnds = true;
+  // A command lost on the way is told again until the card answers or fetches.
+  policy.resend = kCommandLineResend;
   TransferCardList list(cards);
   TransferEngine engine(runtime, list, path, name, [&command](const CardCredentials&) { return command; }, policy);
   runtime.transfer = &engine;
   engine.onEvent = [&](std::size_t index, const TransferEvent& e) {
     CardResult& o = results[kept[index]];
+    o.card.resends = engine.Cards()[index].resends;
     switch (e.kind) {
       case TransferEvent::Commanded: o.card.start = ReportClock::now(); break;
       case TransferEvent::Completed: o.End(CardOutcome::Done); break;

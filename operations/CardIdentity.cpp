@@ -19,7 +19,12 @@ void IdentityQuestions::Ask(std::uint32_t card, int ticks, Answered answered, Un
         answered(CardIdentity{std::string(version), std::string(model), std::string(mac), std::string(host)});
         return true;
       },
-      [answered] { answered(std::nullopt); });
+      [answered] { answered(std::nullopt); },
+      [this, card] {
+        // Straight to the card; one the socket cannot take now is not waited for.
+        const std::string host = FormatIPv4(FromHostOrder(card));
+        endpoint_.SendToHost(request_, &host);
+      });
   std::erase_if(open_, [this](Exchanges::Id i) { return !exchanges_.IsOpen(i); });
   open_.push_back(id);
   queue_.push_back({card, id, std::move(unsent)});

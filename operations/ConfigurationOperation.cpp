@@ -37,6 +37,10 @@ bool ConfigurationOperation::Start(CardSource card) {
       [this] {
         exchange_.reset();
         End({ConfigurationOutcome::NoReply});
+      },
+      [this, encoded, address = access->address] {
+        ++resends_;
+        sender_.SendToDevice(encoded, address);
       });
   host_.ConfigurationWaiting(false);
   return true;
@@ -94,6 +98,10 @@ void ConfigurationOperation::Edit() {
       [this] {
         exchange_.reset();
         End({ConfigurationOutcome::WriteUnanswered});
+      },
+      [this, encoded = request.encoded, address = card->address] {
+        ++resends_;
+        sender_.SendToDevice(encoded, address);
       });
   host_.ConfigurationWaiting(true);
   if (Unreachable(sent)) End({ConfigurationOutcome::NotSent, 0, sent});

@@ -83,6 +83,9 @@ class ConfigurationOperation {
 
   const DeviceConfig& Record() const { return record_; }
   bool Editing() const { return editing_; }
+  // Requests told again for want of an answer (the owner's schedule), since
+  // the operation was made.
+  int Resends() const { return resends_; }
   // The card as its requests name it now; nothing once it is gone.
   std::optional<CardAccess> Card() const { return card_ ? card_() : std::nullopt; }
 
@@ -101,6 +104,7 @@ class ConfigurationOperation {
   DeviceConfig record_;
   std::optional<Exchanges::Id> exchange_;
   bool editing_ = false;
+  int resends_ = 0;
 };
 
 }  // namespace corvane

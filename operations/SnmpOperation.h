@@ -70,6 +70,9 @@ class SnmpOperation {
   bool Editing() const { return editing_; }
   bool Reading() const { return reading_; }
   bool Writing() const { return exchange_.has_value() && !reading_; }
+  // Requests told again for want of an answer (the owner's schedule), since
+  // the operation was made; a write sent twice counts once.
+  int Resends() const { return resends_; }
 
  private:
   bool OnReply(ReplyCommand command, FieldReader& fields);
@@ -87,6 +90,7 @@ class SnmpOperation {
   UsmTable table_;
   std::optional<Exchanges::Id> exchange_;
   bool reading_ = false, editing_ = false;
+  int resends_ = 0;
 };
 
 }  // namespace corvane
