@@ -42,6 +42,7 @@ void ReadFaults(const json& j, CardFaults& f) {
   f.error = j.value("error", f.error);
   f.malformed = j.value("malformed", f.malformed);
   f.neverFetch = j.value("neverFetch", f.neverFetch);
+  f.dropFirstCommand = j.value("dropFirstCommand", f.dropFirstCommand);
   f.loseOk = j.value("loseOk", f.loseOk);
   f.ignoreWrites = j.value("ignoreWrites", f.ignoreWrites);
   f.fetchName = j.value("fetchName", f.fetchName);
@@ -204,6 +205,11 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
     const bool forMe = toIp == card.ip || toIp == 0xFFFFFFFFu || toIp == (card.ip | ~mask);
     if (!forMe || card.faults.silent || loop_.NowMs() < card.silentUntilMs) continue;
     const std::string me = IPv4ToText(card.ip);
+    if (command == "Upgrade" && card.faults.dropFirstCommand && !card.commandDropped) {
+      card.commandDropped = true;  // as if lost on the way: no answer, no fetch
+      Log({{"event", "commandDropped"}, {"card", me}});
+      continue;
+    }
     if (command == "Discover") {
       std::string reply = std::string(kReplyTag) + "\tDiscover\t" + me + "\t" + card.mac + "\t" + card.version + "\t";
       if (card.faults.malformed) {
@@ -261,6 +267,8 @@ void Simulator::FetchNow(std::uint32_t serverIp, std::uint16_t serverPort, const
 bool Simulator::Fetching() const {
   for (const auto& c : cards_)
     if (c->fetch) return true;
+  for (const auto& d : dallying_)
+    if (!d->Over()) return true;  // still acknowledging a final block that comes again
   return false;
 }
 
