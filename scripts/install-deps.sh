@@ -26,7 +26,7 @@ tests=(
   zlib1g-dev libssl-dev
   nftables
   xvfb xauth x11-utils dbus-x11 at-spi2-core python3-pyatspi
-  tftp-hpa atftp curl
+  tftp-hpa tftpd-hpa atftp curl
   python3-pysnmp4
   lintian desktop-file-utils
 )
