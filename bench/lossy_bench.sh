@@ -115,8 +115,11 @@ def summary(label):
 print(f"lossy links: 256 KiB fetched by tftp-hpa in the test LAN, {runs} runs each (median, range)")
 for p in (5, 20):
     ours, theirs = summary(f"corvane-{p}"), summary(f"tftpd-hpa-{p}")
-    line = (f"  {p:2d} % loss each way: Corvane {ours[0]:.2f} s ({ours[1]:.2f}-{ours[2]:.2f}), "
-            f"tftpd-hpa {theirs[0]:.2f} s ({theirs[1]:.2f}-{theirs[2]:.2f}), {theirs[0] / ours[0]:.1f}x")
+    line = f"  {p:2d} % loss each way: Corvane {ours[0]:.2f} s ({ours[1]:.2f}-{ours[2]:.2f}), "
+    if theirs[3] == len(fetches[f"tftpd-hpa-{p}"]):
+        line += f"tftpd-hpa none done within {theirs[2]:.0f} s (cut)"
+    else:
+        line += f"tftpd-hpa {theirs[0]:.2f} s ({theirs[1]:.2f}-{theirs[2]:.2f}), {theirs[0] / ours[0]:.1f}x"
     if ours[3] or theirs[3]:
         line += f"; failed or cut: Corvane {ours[3]}, tftpd-hpa {theirs[3]}"
     print(line)

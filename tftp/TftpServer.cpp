@@ -203,7 +203,6 @@ void TftpServer::OnTimer(std::int64_t now, ITftpSender& out, TftpEffects& effect
     s.wait = ClampWait(timing_, s.wait * 2);
     s.deadline = std::min(now + s.wait, s.progressAt + timing_.giveUp);
     s.countdown = int(s.deadline - now);
-    ++s.resends;
     if (!SendBlock(s, out)) return AbandonOnReadError(s, out, effects);
   }
 }

@@ -58,7 +58,6 @@ struct TftpSession {
   std::int64_t progressAt = 0;  // the transfer's last progress: accepted, or a block acknowledged
   std::int64_t wait = 0;        // the present wait
   int resentInARow = 0;         // blocks in a row that needed a resend
-  int resends = 0;              // blocks sent again, in all
   RoundTripEstimate rtt;
 };
 

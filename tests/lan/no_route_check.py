@@ -58,7 +58,8 @@ check(r.stdout == "198.18.0.11 refused (Error 2: account or password)\n198.18.0.
       f"refused: {r.stdout}")
 check("no new card was commanded after a card refused the batch account" in r.stderr, f"refused: {r.stderr}")
 r = checks.run("upgrade", "--firmware", FW, "admin@198.18.0.11", "--json", want=FAILED)
-check(json.loads(r.stdout) == [{"address": "198.18.0.11", "result": "refused", "error": 2}], f"json: {r.stdout}")
+check(json.loads(r.stdout) == [{"address": "198.18.0.11", "result": "refused", "error": 2, "resends": 0}],
+      f"json: {r.stdout}")
 
 # config check over a fleet, one card at a time: no route, refused, then no
 # new card after --max-failures, and why.
