@@ -41,8 +41,10 @@ struct TftpTiming {
 // server ignores; a longer floor would instead be paid by every lost
 // datagram, and on a lossy link that is the whole cost of a transfer. The
 // ceiling is a second, the cards' own resend interval: longer waits buy
-// nothing on a LAN. Silence: the window's 15 s, so a card that is gone is
-// reported as soon as before.
+// nothing on a LAN. The first wait, before anything was measured, is a
+// fifth of a second: a card has just asked for the file and waits for it.
+// Silence: the window's 15 s, so a card that is gone is reported as soon as
+// before.
 inline constexpr TftpTiming kCommandLineTftpTiming{200, 10, 1000, 15000};
 
 // RFC 6298's estimator of one transfer's round trips.
