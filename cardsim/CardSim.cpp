@@ -45,6 +45,7 @@ void ReadFaults(const json& j, CardFaults& f) {
   if (j.contains("error")) f.error = j["error"].get<std::string>();
   f.malformed = j.value("malformed", f.malformed);
   f.neverFetch = j.value("neverFetch", f.neverFetch);
+  f.dropFirstCommand = j.value("dropFirstCommand", f.dropFirstCommand);
   f.loseOk = j.value("loseOk", f.loseOk);
   f.ignoreWrites = j.value("ignoreWrites", f.ignoreWrites);
   f.fetchName = j.value("fetchName", f.fetchName);
@@ -213,6 +214,11 @@ void Simulator::Handle(const std::string& text, std::uint32_t fromIp, std::uint1
     if (delivery == Delivery::Broadcast && !TakesBroadcast(command, fields, card.ip, card.mac)) continue;
     if (card.faults.silent || loop_.NowMs() < card.silentUntilMs) continue;
     const std::string me = IPv4ToText(card.ip);
+    if (command == "Upgrade" && card.faults.dropFirstCommand && !card.commandDropped) {
+      card.commandDropped = true;  // as if lost on the way: no answer, no fetch
+      Log({{"event", "commandDropped"}, {"card", me}});
+      continue;
+    }
     if (command == "Discover") {
       std::string reply = std::string(kReplyTag) + "\tDiscover\t" + me + "\t" + card.mac + "\t" + card.version + "\t";
       if (card.faults.malformed) {
@@ -276,6 +282,8 @@ bool Simulator::HoldsPair(std::uint32_t ip, const std::string& mac) const {
 bool Simulator::Fetching() const {
   for (const auto& c : cards_)
     if (c->fetch) return true;
+  for (const auto& d : dallying_)
+    if (!d->Over()) return true;  // still acknowledging a final block that comes again
   return false;
 }
 

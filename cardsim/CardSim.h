@@ -29,6 +29,7 @@ struct CardFaults {
   std::optional<std::string> error;  // answers every request but Discover with "Error" and this code ("" too)
   bool malformed = false;     // replies end before a required field
   bool neverFetch = false;    // accepts an Upgrade command but never fetches
+  bool dropFirstCommand = false;  // the first Upgrade command is lost on the way in
   bool loseOk = false;        // fetches after an Upgrade command, but its "OK" never arrives
   bool ignoreWrites = false;  // answers SetConfigure "OK" but keeps its old values
   std::string fetchName;      // fetches this name instead of the one it was told
@@ -51,6 +52,7 @@ struct Card {
   AfterFetch afterFetch;
   std::int64_t silentUntilMs = 0;  // restarting after a fetch
   int replies = 0;
+  bool commandDropped = false;  // dropFirstCommand has taken its one
   std::unique_ptr<TftpClient> fetch;
   CardSnmp snmp;
   CardConfig config;
@@ -67,6 +69,7 @@ class Simulator {
   void FetchNow(std::uint32_t serverIp, std::uint16_t serverPort, const std::string& name);
   // Where fetched files are stored, as DIR/<card address>/<name>; none: not stored.
   void StoreFetchedFiles(std::string directory) { storeDirectory_ = std::move(directory); }
+  // A fetch runs, or one that ended still acknowledges its final block.
   bool Fetching() const;
   void LogSummary();
 
@@ -99,6 +102,7 @@ class Simulator {
   std::uint16_t tftpPort_ = kTftpPort;
   std::string storeDirectory_;
   std::vector<std::unique_ptr<Card>> cards_;
+  std::vector<std::unique_ptr<TftpClient>> dallying_;  // fetches ended, their final acknowledgement repeated on demand
   std::uint64_t requests_ = 0, repliesSent_ = 0;
 };
 

@@ -107,6 +107,10 @@ void Simulator::StartFetch(Card& card, std::uint32_t serverIp, std::uint16_t ser
         }
         Log(entry);
         if (taken) TakeImage(*c, r.content);
+        // It stays a while to acknowledge a final block that comes again;
+        // the card may take its next command meanwhile.
+        std::erase_if(dallying_, [](const std::unique_ptr<TftpClient>& d) { return d->Over(); });
+        if (!c->fetch->Over()) dallying_.push_back(std::move(c->fetch));
         c->fetch.reset();
       });
   Log({{"event", "fetching"}, {"card", me}, {"file", LogText(file)}});

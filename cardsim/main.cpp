@@ -40,7 +40,8 @@ broadcast address names no card and is taken by none.
                     "generate": [{"first": ip, "count": n,
                     "hostPrefix": ..., other card fields}]}
                     faults: silent, noHostField, dropEvery, delayMs, error,
-                    malformed, neverFetch, loseOk, ignoreWrites, fetchName,
+                    malformed, neverFetch, loseOk, dropFirstCommand,
+                    ignoreWrites, fetchName,
                     tftp: {dropEveryNthData,
                     stopAckAfter, duplicateAcks, repeatRrqAfter,
                     loseLastAck}
@@ -70,7 +71,8 @@ broadcast address names no card and is taken by none.
   --fetch IP:PORT/NAME
                     the first card fetches NAME from that TFTP server at
                     once (as after an Upgrade command) and the simulator
-                    exits when the fetch has ended
+                    exits when the fetch has ended (a whole one 4 s later,
+                    when its final block can no longer come again)
   --store DIR       keep every file fetched whole as DIR/<card address>/<name>
   --help            show this text
   --version         print the version and exit
@@ -103,9 +105,18 @@ password, name, checksum; configuration form: account, password, name) with
 checking the firmware's CRC-32. Each command and each fetch is logged; a
 fetch with its size, CRC-32, MD5 and where it was stored. Faults, for both
 forms: "neverFetch": true answers "OK" and never fetches; "loseOk": true
-fetches but its "OK" never arrives; "fetchName": "x.bin" fetches that name
-instead; "error": "2" answers "Error" 2 (any text, "" too); "tftp":
+fetches but its "OK" never arrives; "dropFirstCommand": true takes the first
+Upgrade command as lost on the way (no answer, no fetch; logged as {"event":
+"commandDropped", "card"}) and the next ones as usual; "fetchName": "x.bin"
+fetches that name instead; "error": "2" answers "Error" 2 (any text, "" too); "tftp":
 {"stopAckAfter": N} acknowledges no block after block N.
+
+The fetch is lock-step in octet mode from the card's own address, as real
+clients fetch: the server's port is taken from its first DATA (a server may
+answer from a port of its own), the request or the last acknowledgement
+goes again after a second of silence, the fetch is given up after 10 s of
+silence, and for 4 s after the final acknowledgement a final block that
+comes again is acknowledged again.
 
 After a firmware image was fetched whole with the checksum the card was
 told, the card's "afterFetch" object says what it does next: "version":

@@ -39,6 +39,7 @@ nlohmann::ordered_json CardJson(const FleetCard& card, const CardResult& r) {
     else j["error"] = Latin1ToUtf8(r.codeText.substr(0, kShownErrorCode));
   }
   if (r.block) j["block"] = *r.block;
+  j["resends"] = r.resends;
   return j;
 }
 

@@ -4,12 +4,13 @@
 #include <cerrno>
 
 #include "devices/Csv.h"
+#include "operations/Resend.h"
+#include "tftp/TftpTiming.h"
 #include "platform/Adapters.h"
 
 namespace corvane::cli {
 
 namespace {
-constexpr std::int64_t kRetransmitMs = 100;  // the TFTP server's tick
 
 // The --local address of this run, once taken.
 std::optional<IPv4Bytes>& GivenLocal() {
@@ -62,6 +63,10 @@ Runtime::Runtime()
   traffic_.Add(exchanges_);
   endpoint_.SetLocalAddress([this](const IPv4Bytes& card) { return LocalFor(card); });
   network_.sharerListenMs = kSharerListenMs;
+  // What the command line's exchanges and transfers do on a lossy link: tell
+  // the card again, and resend blocks as the round trips say.
+  exchanges_.SetResend(kCommandLineResend);
+  network_.resend = kCommandLineResend;
 }
 
 Runtime::~Runtime() {
@@ -74,7 +79,10 @@ bool Runtime::OpenEndpoint(std::uint32_t bindIp) { return endpoint_.Open(bindIp)
 
 Runtime::TftpOpen Runtime::OpenTftp(std::optional<int> inheritedFd, std::uint16_t port) {
   errno = 0;
-  if (inheritedFd ? tftp_.Adopt(*inheritedFd) : tftp_.Open(port)) return TftpOpen::Ok;
+  if (inheritedFd ? tftp_.Adopt(*inheritedFd) : tftp_.Open(port)) {
+    tftp_.TimeByLoop(kCommandLineTftpTiming);
+    return TftpOpen::Ok;
+  }
   if (errno == EADDRINUSE) return TftpOpen::InUse;
   if (errno == EACCES || errno == EPERM) return TftpOpen::NotPermitted;
   return TftpOpen::Failed;
@@ -92,10 +100,6 @@ void Runtime::RunUntil(const std::function<bool()>& done, int tickMs) {
   const auto timer = loop_.StartTimer(tickMs, [&] {
     const std::int64_t now = loop_.NowMs();
     exchanges_.Expire();
-    if (tftp_.IsOpen() && now - lastRetransmit_ >= kRetransmitMs) {
-      lastRetransmit_ = now;
-      tftp_.OnRetransmitTick();
-    }
     check();
   });
   // Whatever arrives may end the wait before the next tick.

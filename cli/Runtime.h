@@ -60,7 +60,8 @@ class Runtime : private ITftpHost, private IReplySink {
 
   // Runs the loop until `done` says so; it is asked after every tick (every
   // `tickMs`) and whenever something arrived. Each tick ends the waits that
-  // ran out and gives the TFTP server its retransmission tick.
+  // ran out and tells again what is due. The TFTP server keeps its own
+  // timer, at its next deadline.
   void RunUntil(const std::function<bool()>& done, int tickMs = 20);
 
  private:
@@ -78,7 +79,6 @@ class Runtime : private ITftpHost, private IReplySink {
   ProtocolEndpoint endpoint_;
   TftpSocket tftp_;
   FleetNetwork network_;
-  std::int64_t lastRetransmit_ = 0;
   std::function<void()> arrived_;
   std::optional<std::vector<SubnetEntry>> subnets_;  // read when first needed
   std::map<IPv4Bytes, std::optional<IPv4Bytes>> locals_;

@@ -173,6 +173,7 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
   void End(CardResult r) {
     if (done_) return;
     done_ = true;
+    r.resends = operation_.Resends();  // the read, the write and the read back
     operation_.Abandon();
     ended_(std::move(r));
   }

@@ -123,6 +123,7 @@ CardReport FleetRun::ReportOf(std::size_t i) const {
     c.end = r.end;
   }
   c.block = r.block;
+  c.resends = r.resends;
   return c;
 }
 

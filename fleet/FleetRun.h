@@ -29,6 +29,7 @@
 #include "operations/CardTraffic.h"
 #include "operations/Exchanges.h"
 #include "operations/ProtocolEndpoint.h"
+#include "operations/Resend.h"
 #include "platform/EventLoop.h"
 #include "wire/DeviceConfig.h"
 #include "wire/Usm.h"
@@ -50,6 +51,9 @@ struct FleetNetwork {
   // broadcast without a MAC listens for other cards of the same address
   // (the command line does; the window takes the first answer); 0: not.
   std::int64_t sharerListenMs = 0;
+  // How a card's Upgrade command is told again while it says nothing (the
+  // command line's exchanges carry their own); by default never.
+  ResendSchedule resend;
   // Wall-clock time for the report.
   std::function<ReportClock::time_point()> wallNow = [] { return ReportClock::now(); };
 };
@@ -78,6 +82,7 @@ struct CardResult {
   std::optional<UsmTable> table;             // snmpv3 get: as read (as read back for a write)
   std::optional<CardIdentity> identity;      // identify, and the pre-flight's answer
   std::optional<ReportClock::time_point> start, end;
+  int resends = 0;  // requests and commands told again for want of an answer
   // A rule of the job that no new card may begin after this one.
   FleetStop stopsNew = FleetStop::None;
   // Several cards answered at the card's address, and it was named by no

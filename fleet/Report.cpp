@@ -133,7 +133,8 @@ json JsonCard(const CardReport& c) {
               {"file", Latin1ToUtf8(c.file)},
               {"checksum", orNull(c.checksum)},
               {"start", c.start ? json(FormatTime(*c.start)) : json(nullptr)},
-              {"end", c.end ? json(FormatTime(*c.end)) : json(nullptr)}};
+              {"end", c.end ? json(FormatTime(*c.end)) : json(nullptr)},
+              {"resends", c.resends}};
   if (c.block) out["block"] = *c.block;
   return out;
 }
@@ -180,6 +181,13 @@ std::optional<std::vector<CardReport>> ParseJson(std::string_view text, std::str
     if (!card) {
       error = at + error;
       return std::nullopt;
+    }
+    if (j.contains("resends") && !j["resends"].is_null()) {
+      if (!j["resends"].is_number_unsigned() || j["resends"].get<std::uint64_t>() > 0x7FFFFFFF) {
+        error = at + "resends is not a count";
+        return std::nullopt;
+      }
+      card->resends = int(j["resends"].get<std::uint64_t>());
     }
     cards.push_back(std::move(*card));
   }

@@ -29,6 +29,7 @@ struct CardReport {
   std::optional<std::int32_t> checksum;  // as the Upgrade command announces it
   std::optional<ReportClock::time_point> start, end;  // none for a card not reached
   std::optional<int> block;  // stalled: the last block the card acknowledged (JSON only)
+  int resends = 0;           // requests told again for want of an answer (JSON only)
 
   std::string Word() const { return OutcomeWord(outcome, version); }
 };
@@ -44,8 +45,8 @@ enum class ReportFormat { Json, Csv };
 std::optional<ReportFormat> ReportFormatOf(const std::string& path, std::string& error);
 
 // JSON: an array of objects {address, account, outcome, error, file,
-// checksum, start, end} (and block for a stalled card), null where a card
-// has none. CSV: that header, then a line per card, fields quoted where they
+// checksum, start, end, resends} (and block for a stalled card), null where
+// a card has none (a report without resends reads as none). CSV: that header, then a line per card, fields quoted where they
 // hold a separator, a quote or a line break. Times are UTC,
 // "2024-05-01T12:34:56.789Z".
 std::string FormatReport(const std::vector<CardReport>& cards, ReportFormat format);

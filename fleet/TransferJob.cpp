@@ -125,8 +125,10 @@ class TransferJob::CardTurn : public ICardTurn {
     }
   }
 
-  // The engine's word on this card.
-  void OnEvent(const TransferEvent& e) {
+  // The engine's word on this card (its index there).
+  void OnEvent(std::size_t engineIndex, const TransferEvent& e) {
+    if (job_.engine_ && engineIndex < job_.engine_->Cards().size())
+      result_.resends = job_.engine_->Cards()[engineIndex].resends;
     switch (e.kind) {
       case TransferEvent::Completed: return Fetched(CardOutcome::Done);
       case TransferEvent::Unconfirmed: return Fetched(CardOutcome::Unconfirmed);
@@ -330,6 +332,7 @@ void TransferJob::Begin() {
   policy.fillAtOnce = false;           // a card is commanded when its turn comes to it
   policy.tellsUnconfirmed = true;      // a lossy link may take the final acknowledgement
   policy.unsentEnds = true;            // a card behind no route is told so at once
+  policy.resend = network_.resend;     // a command lost on the way is told again
   const bool firmware = work_.firmware;
   const std::string name = work_.name;
   const std::uint32_t crc = std::uint32_t(work_.checksum);
@@ -365,7 +368,7 @@ void TransferJob::Command(CardTurn& turn, const TransferCard& card) {
 }
 
 void TransferJob::OnEvent(std::size_t i, const TransferEvent& e) {
-  if (i < commanded_.size() && commanded_[i]) commanded_[i]->OnEvent(e);
+  if (i < commanded_.size() && commanded_[i]) commanded_[i]->OnEvent(i, e);
 }
 
 // The engine commands no more cards than the server serves at once.

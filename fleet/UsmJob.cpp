@@ -35,6 +35,7 @@ class UsmJob::CardTurn : public ICardTurn, private SnmpOperation::Host, private 
     if (done_) return;
     done_ = true;
     result_.outcome = outcome;
+    result_.resends = operation_.Resends();
     operation_.Abandon();
     ended_(std::move(result_));
   }

@@ -7,7 +7,9 @@
 // they were at open; a completion means the client got the whole file.
 //
 // Input: 4 bytes of setup [size lo, size hi, flags, fail point], then records
-// [client, port, length, bytes...]; a length of 0 is a run of ticks.
+// [client, port, length, bytes...]; a length of 0 is a run of ticks (with
+// flag 64, the command line's timing: that many 37 ms on a clock of
+// milliseconds, the server called at each of its deadlines on the way).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -104,10 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & 32) file.fakeSize = corvane::kTftpMaxFileSize - 1 + (data[3] & 1);
 
   Sink sink;
-  corvane::TftpServer server(file, [](std::uint32_t, std::string_view name) -> std::optional<std::string> {
-    if (name == "a.bin" || name == "snmp.ini") return std::string(name);
-    return std::nullopt;
-  });
+  const bool clocked = flags & 64;
+  corvane::TftpServer server(
+      file,
+      [](std::uint32_t, std::string_view name) -> std::optional<std::string> {
+        if (name == "a.bin" || name == "snmp.ini") return std::string(name);
+        return std::nullopt;
+      },
+      clocked ? corvane::kCommandLineTftpTiming : corvane::kWindowTftpTiming);
+  std::int64_t now = 0;
   // Every client may fetch a.bin, the odd ones snmp.ini too; each is
   // authorized before its first datagram (the server takes an authorization
   // back only by Revoke), which is cheaper than all 13 up front.
@@ -138,12 +145,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     sink.sent.clear();
     effects.clear();
-    if (n == 0) {
+    if (n == 0 && clocked) {
+      const std::int64_t until = now + ticks * 37;
+      for (auto next = server.NextDeadline(); next && *next <= until; next = server.NextDeadline()) {
+        Check(*next >= now - 1);  // a deadline already due is taken at once, not left behind
+        now = std::max(now, *next);
+        server.OnTimer(now, sink, effects);
+      }
+      now = until;
+    } else if (n == 0) {
       for (int t = 0; t < ticks; ++t) server.OnRetransmitTick(sink, effects);
     } else {
       authorize(ip - 0xC6120000u);
-      server.OnDatagram(packet, n, ip, port, sink, effects);
+      if (clocked) server.OnDatagram(packet, n, ip, port, now, sink, effects);
+      else server.OnDatagram(packet, n, ip, port, sink, effects);
     }
+    Check(server.NextDeadline().has_value() == !server.Sessions().empty());
 
     Check(server.Sessions().size() <= 10);
     Check(!server.Sessions().empty() || !file.open);  // the file closes with the last transfer

@@ -48,7 +48,13 @@ void IdentityQuestions::Ask(std::uint32_t card, int ticks, Answered answered, Un
         else answered(*id);
         return true;
       },
-      [answered] { answered(std::nullopt); });
+      [answered] { answered(std::nullopt); },
+      [this, card, broadcast] {
+        // As the question went: to the card, or by the limited broadcast; one
+        // the socket cannot take now is not waited for.
+        const std::string host = FormatIPv4(FromHostOrder(card));
+        endpoint_.SendToHost(request_, broadcast ? nullptr : &host);
+      });
   Track(id);
   queue_.push_back({card, id, std::move(unsent), broadcast});
   Flush();

@@ -39,6 +39,10 @@ bool ConfigurationOperation::Start(CardSource card) {
         ConfigurationOutcome o{ConfigurationOutcome::NoReply};
         o.unreadable = unreadable_;
         End(o);
+      },
+      [this, encoded, address = access->address] {
+        ++resends_;
+        sender_.SendToDevice(encoded, address);
       });
   unreadable_ = false;
   host_.ConfigurationWaiting(false);
@@ -122,6 +126,10 @@ void ConfigurationOperation::Edit() {
       [this] {
         exchange_.reset();
         End({ConfigurationOutcome::WriteUnanswered});
+      },
+      [this, encoded = request.encoded, address = card->address] {
+        ++resends_;
+        sender_.SendToDevice(encoded, address);
       });
   host_.ConfigurationWaiting(true);
   if (Unreachable(sent)) End({ConfigurationOutcome::NotSent, 0, sent});

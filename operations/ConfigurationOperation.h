@@ -92,6 +92,9 @@ class ConfigurationOperation {
 
   const DeviceConfig& Record() const { return record_; }
   bool Editing() const { return editing_; }
+  // Requests told again for want of an answer (the owner's schedule), since
+  // the operation was made.
+  int Resends() const { return resends_; }
   // The card as its requests name it now; nothing once it is gone.
   std::optional<CardAccess> Card() const { return card_ ? card_() : std::nullopt; }
 
@@ -113,6 +116,7 @@ class ConfigurationOperation {
   bool editing_ = false;
   bool unreadable_ = false;  // a reply to the Configure under way could not be read
   std::int64_t listen_ = 0;
+  int resends_ = 0;
 };
 
 }  // namespace corvane

@@ -12,15 +12,19 @@ bool Exchanges::Exchange::Takes(ReplyCommand command, std::uint32_t sender) cons
 }
 
 Exchanges::Id Exchanges::Open(std::vector<std::uint32_t> peers, std::vector<ReplyCommand> commands, int ticks,
-                              OnReply onReply, OnExpired onExpired) {
+                              OnReply onReply, OnExpired onExpired, Resend resend) {
   return OpenUntil(std::move(peers), std::move(commands), now_() + std::int64_t(ticks) * unitsPerTick_,
-                   std::move(onReply), std::move(onExpired));
+                   std::move(onReply), std::move(onExpired), std::move(resend));
 }
 
 Exchanges::Id Exchanges::OpenUntil(std::vector<std::uint32_t> peers, std::vector<ReplyCommand> commands,
-                                   std::int64_t deadline, OnReply onReply, OnExpired onExpired) {
+                                   std::int64_t deadline, OnReply onReply, OnExpired onExpired, Resend resend) {
   const Id id = next_++;
-  open_.emplace(id, Exchange{std::move(peers), std::move(commands), deadline, std::move(onReply), std::move(onExpired)});
+  const std::int64_t now = now_();
+  Exchange e{std::move(peers), std::move(commands), deadline, std::move(onReply), std::move(onExpired),
+             std::move(resend)};
+  if (e.resend && resend_.Resends()) e.nextResend = now + resend_.Wait(0);
+  open_.emplace(id, std::move(e));
   return id;
 }
 
@@ -38,6 +42,7 @@ bool Exchanges::Deliver(ReplyCommand command, std::string_view fields, std::uint
   std::vector<Id> takers;
   for (const auto& [id, e] : open_)
     if (e.Takes(command, sender)) takers.push_back(id);
+  for (const Id id : takers) open_.at(id).nextResend = 0;  // the card heard the request
   for (const Id id : takers) {
     const auto it = open_.find(id);
     if (it == open_.end()) continue;  // closed by an earlier handler
@@ -50,7 +55,32 @@ bool Exchanges::Deliver(ReplyCommand command, std::string_view fields, std::uint
 
 void Exchanges::ExpireAll() { EndAll(std::numeric_limits<std::int64_t>::max()); }
 
-void Exchanges::Expire() { EndAll(now_()); }
+void Exchanges::Expire() {
+  const std::int64_t now = now_();
+  ResendDue(now);
+  EndAll(now);
+}
+
+void Exchanges::ResendDue(std::int64_t now) {
+  std::vector<Id> due;
+  for (const auto& [id, e] : open_)
+    if (e.nextResend > 0 && now >= e.nextResend) due.push_back(id);
+  for (const Id id : due) {
+    const auto it = open_.find(id);
+    if (it == open_.end()) continue;
+    Exchange& e = it->second;
+    // None after the wait has ended: the exchange expires instead.
+    if (now >= e.deadline) {
+      e.nextResend = 0;
+      continue;
+    }
+    ++e.resends;
+    ++resent_;
+    e.nextResend = now + resend_.Wait(e.resends);
+    const Resend resend = e.resend;  // sending may close the exchange
+    resend();
+  }
+}
 
 void Exchanges::EndAll(std::int64_t now) {
   std::vector<Id> over;
@@ -67,7 +97,10 @@ void Exchanges::EndAll(std::int64_t now) {
 
 std::int64_t Exchanges::NextDeadline() const {
   std::int64_t next = std::numeric_limits<std::int64_t>::max();
-  for (const auto& [id, e] : open_) next = std::min(next, e.deadline);
+  for (const auto& [id, e] : open_) {
+    next = std::min(next, e.deadline);
+    if (e.nextResend > 0) next = std::min(next, e.nextResend);
+  }
   return next;
 }
 

@@ -41,6 +41,10 @@ bool SnmpOperation::Start(CardSource card) {
         UsmOutcome o{UsmOutcome::NoReply};
         o.unreadable = unreadable_;
         End(o);
+      },
+      [this, encoded, address = access->address] {
+        ++resends_;
+        sender_.SendToDevice(encoded, address);
       });
   unreadable_ = false;
   host_.UsmWaiting(false);
@@ -131,15 +135,20 @@ void SnmpOperation::Edit() {
   if (edit.kind == UsmEdit::Context) AppendUsmContext(request, table_);
   else AppendUsmUser(request, table_);
   if (request.Overflowed()) return End({UsmOutcome::Unsendable});
+  const std::string encoded = request.Encode();
   exchange_ = exchanges_.Open(
       {*ip}, {ReplyCommand::SetSNMPv3}, kUsmWriteTicks,
       [this](ReplyCommand command, FieldReader& fields, std::uint32_t) { return OnReply(command, fields); },
       [this] {
         exchange_.reset();
         End({UsmOutcome::WriteUnanswered});
+      },
+      [this, encoded, address = card->address] {
+        ++resends_;
+        SendTwice(encoded, address);
       });
   host_.UsmWaiting(true);
-  const SendError sent = SendTwice(request.Encode(), card->address);
+  const SendError sent = SendTwice(encoded, card->address);
   if (Unreachable(sent)) End({UsmOutcome::NotSent, 0, sent});
 }
 

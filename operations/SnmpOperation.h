@@ -86,6 +86,9 @@ class SnmpOperation {
   bool Editing() const { return editing_; }
   bool Reading() const { return reading_; }
   bool Writing() const { return exchange_.has_value() && !reading_; }
+  // Requests told again for want of an answer (the owner's schedule), since
+  // the operation was made; a write sent twice counts once.
+  int Resends() const { return resends_; }
 
  private:
   bool OnReply(ReplyCommand command, FieldReader& fields);
@@ -106,6 +109,7 @@ class SnmpOperation {
   bool reading_ = false, editing_ = false;
   bool unreadable_ = false;  // a reply to the request under way could not be read
   std::int64_t listen_ = 0;
+  int resends_ = 0;
 };
 
 }  // namespace corvane

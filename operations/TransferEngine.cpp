@@ -77,11 +77,15 @@ bool TransferEngine::CommandOne(std::int64_t now) {
   }
   const std::size_t i = cards_.size();
   cards_.push_back(Card{std::move(*next)});
-  slots_.push_back(Slot{Phase::Commanded, policy_.waitMs > 0 ? now + policy_.waitMs : 0, {}});
+  slots_.push_back(Slot{Phase::Commanded, policy_.waitMs > 0 ? now + policy_.waitMs : 0, {}, {}, 0});
   const TransferCard& card = cards_[i].card;
   // The server must know what the card may fetch before the card asks.
   port_.Authorize(card.ip, name_);
   const std::string command = command_(card.credentials);
+  if (!command.empty() && policy_.resend.Resends()) {
+    slots_[i].command = command;
+    slots_[i].nextResend = now + policy_.resend.Wait(0);
+  }
   // A card that was not reached is handled as one that did not answer.
   const SendError sent = command.empty() ? SendError::None : port_.Send(card, command);
   Tell(i, TransferEvent::Commanded);
@@ -115,7 +119,23 @@ void TransferEngine::End(std::size_t i, Result result, TransferEvent::Kind kind,
   Tell(i, kind, code);
 }
 
+void TransferEngine::ResendDue(std::int64_t now) {
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    if (s.nextResend == 0 || now < s.nextResend) continue;
+    // Only to a card that has said nothing and fetched nothing, within its wait.
+    if (s.phase != Phase::Commanded || !s.error.empty() || (s.deadline > 0 && now >= s.deadline)) {
+      s.nextResend = 0;
+      continue;
+    }
+    ++cards_[i].resends;
+    s.nextResend = now + policy_.resend.Wait(cards_[i].resends);
+    port_.Send(cards_[i].card, s.command);
+  }
+}
+
 void TransferEngine::OnTick(std::int64_t now) {
+  ResendDue(now);
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
     if ((s.phase == Phase::Commanded || s.phase == Phase::Answered) && s.deadline > 0 && now >= s.deadline)

@@ -15,7 +15,10 @@
 // fills a place as soon as one frees.
 //
 // A card's wait ends with its fetch accepted by the server (its "OK" may be
-// lost on the way, and a long fetch must not run into the time-out). An
+// lost on the way, and a long fetch must not run into the time-out). While
+// a card has neither answered nor begun fetching, its command may be told
+// again, as the policy's schedule says (the command line's; the window
+// never repeats it). An
 // "Error" 2 (the account refused) ends its turn and stops new cards, as every
 // later card would refuse the same account; cards already running finish.
 // Pure: the clock is handed in; sends and permissions go through the port.
@@ -27,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "operations/Resend.h"
 #include "operations/UpgradeCommand.h"
 #include "platform/UdpSocket.h"
 
@@ -91,6 +95,9 @@ struct TransferPolicy {
   bool interruptionStops = false;  // an interrupted fetch stops new cards, as one card at a time does
   bool tellsUnconfirmed = false;   // a fetch whose final acknowledgement was lost ends Unconfirmed, not Interrupted
   bool unsentEnds = false;         // a command the system has no route for ends the card's turn at once
+  // The command told again while the card neither answered nor began
+  // fetching, within its wait (waitMs); by default never.
+  ResendSchedule resend = {};
 };
 
 // The window's way: one card at a time, commanded only by CommandNext (the
@@ -121,6 +128,7 @@ class TransferEngine {
     std::string codeText{};              // Refused: its error code as sent
     bool answered = false;               // it said "OK" to its command
     int block = 0;                       // the last block it acknowledged
+    int resends = 0;                     // the command told again
   };
   using Command = std::function<std::string(const CardCredentials&)>;
 
@@ -135,7 +143,8 @@ class TransferEngine {
   // Commands the next card into a free place: false when none is left, or
   // new cards stopped.
   bool CommandNext(std::int64_t now);
-  // Ends the waits that ran out, and fills places (fillAtOnce).
+  // Tells again the commands that are due, ends the waits that ran out, and
+  // fills places (fillAtOnce).
   void OnTick(std::int64_t now);
   // The waited-for cards did not answer in time (the window's countdown).
   void EndWait(std::int64_t now);
@@ -189,12 +198,15 @@ class TransferEngine {
     Phase phase = Phase::Commanded;
     std::int64_t deadline = 0;  // 0: none
     std::string error;          // an "Error" that did not end the turn: its code
+    std::string command;        // as it went out
+    std::int64_t nextResend = 0;  // 0: none
   };
 
   std::ptrdiff_t IndexOf(std::uint32_t ip) const;
   void Fill(std::int64_t now);
   bool CommandOne(std::int64_t now);
   void End(std::size_t i, Result result, TransferEvent::Kind kind, std::string code = {});
+  void ResendDue(std::int64_t now);
   void Tell(std::size_t i, TransferEvent::Kind kind, const std::string& code = {});
   int Active() const;
 

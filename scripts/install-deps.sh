@@ -26,7 +26,7 @@ tests=(
   zlib1g-dev libssl-dev
   nftables
   xvfb xauth x11-utils dbus-x11 at-spi2-core python3-pyatspi
-  tftp-hpa atftp curl
+  tftp-hpa tftpd-hpa atftp curl
   python3-pysnmp4
   lintian desktop-file-utils
   # The Ansible collection's gates and unit tests: ansible-test sanity
@@ -53,4 +53,19 @@ sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# tftpd-hpa is a peer for the tests, run by them on loopback: its package
+# would start a TFTP server on every interface. No daemon starts while the
+# packages install (policy-rc.d), and it is not started at boot either.
+guard=""
+if [[ " ${missing[*]} " == *" tftpd-hpa "* ]] && [ ! -e /usr/sbin/policy-rc.d ]; then
+  guard=/usr/sbin/policy-rc.d
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$guard" >/dev/null
+  $sudo chmod 755 "$guard"
+fi
+status=0
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" || status=$?
+[ -n "$guard" ] && $sudo rm -f "$guard"
+if [[ " ${missing[*]} " == *" tftpd-hpa "* ]] && command -v systemctl >/dev/null; then
+  $sudo systemctl disable --now tftpd-hpa >/dev/null 2>&1 || true
+fi
+exit $status

@@ -89,6 +89,21 @@ TEST(Report, BothFormatsGiveEveryCardBack) {
   EXPECT_TRUE(json[1]["start"].is_null());
 }
 
+// How often a card was told again travels with a JSON report; a report
+// written before resends were counted reads as none.
+TEST(Report, JsonKeepsEachCardsResends) {
+  auto cards = EveryOutcome();
+  cards[1].resends = 3;
+  std::string error;
+  const auto back = ParseReport(FormatReport(cards, ReportFormat::Json), ReportFormat::Json, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ((*back)[1].resends, 3);
+  EXPECT_EQ((*back)[0].resends, 0);
+  const auto older = ParseReport(R"([{"address": "198.18.0.1", "outcome": "done"}])", ReportFormat::Json, error);
+  ASSERT_TRUE(older) << error;
+  EXPECT_EQ((*older)[0].resends, 0);
+}
+
 TEST(Report, RetryTakesBackEveryCardThatDidNotEndWell) {
   auto cards = EveryOutcome();
   std::vector<std::string> want;
@@ -145,6 +160,8 @@ TEST(Report, AnythingTheWriterWouldNotWriteIsRefusedWithItsPlace) {
       {ReportFormat::Json, "[{\"address\": 5}]", "card 1: not an object of texts and numbers as a report writes them"},
       {ReportFormat::Json, R"([{"address": "198.18.0.1", "outcome": "done"}, {"address": "198.18.0.2", "outcome": "done", "end": "yesterday"}])",
        "card 2: the end time yesterday is not YYYY-MM-DDThh:mm:ss.mmmZ (UTC, 1970 to 2199)"},
+      {ReportFormat::Json, R"([{"address": "198.18.0.1", "outcome": "done", "resends": -1}])",
+       "card 1: resends is not a count"},
   };
   for (const auto& [format, text, message] : cases) {
     std::string error;

@@ -6,8 +6,8 @@
 
 namespace corvane {
 
-TftpServer::TftpServer(ITftpFile& file, Resolve resolve)
-    : file_(file), resolve_(std::move(resolve)) {}
+TftpServer::TftpServer(ITftpFile& file, Resolve resolve, TftpTiming timing)
+    : file_(file), resolve_(std::move(resolve)), timing_(timing) {}
 
 bool TftpServer::IsAuthorized(std::uint32_t ip, std::string_view name) const {
   auto it = allowed_.find(ip);
@@ -15,11 +15,11 @@ bool TftpServer::IsAuthorized(std::uint32_t ip, std::string_view name) const {
 }
 
 void TftpServer::OnDatagram(const std::uint8_t* data, std::size_t length, std::uint32_t ip, std::uint16_t port,
-                            ITftpSender& out, TftpEffects& effects) {
+                            std::int64_t now, ITftpSender& out, TftpEffects& effects) {
   if (length < 2 || length > kTftpMaxRequest) return;
   const int opcode = (data[0] << 8) | data[1];
-  if (opcode == 1) OnReadRequest(data, length, ip, port, out, effects);
-  else if (opcode == 4) OnAck(data, length, ip, out, effects);
+  if (opcode == 1) OnReadRequest(data, length, ip, port, now, out, effects);
+  else if (opcode == 4) OnAck(data, length, ip, now, out, effects);
 }
 
 void TftpServer::Refuse(std::uint32_t ip, std::uint16_t code, ITftpSender& out) {
@@ -28,7 +28,7 @@ void TftpServer::Refuse(std::uint32_t ip, std::uint16_t code, ITftpSender& out) 
 }
 
 void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std::uint32_t ip,
-                               std::uint16_t port, ITftpSender& out, TftpEffects& effects) {
+                               std::uint16_t port, std::int64_t now, ITftpSender& out, TftpEffects& effects) {
   const char* begin = reinterpret_cast<const char*>(data);
   const char* nameEnd = static_cast<const char*>(std::memchr(begin + 2, 0, length - 2));
   if (!nameEnd) return Refuse(ip, 4, out);  // ends inside the name: no mode at all
@@ -84,11 +84,22 @@ void TftpServer::OnReadRequest(const std::uint8_t* data, std::size_t length, std
     blockCount_ = std::uint16_t(size / std::int64_t(kTftpBlock));
   }
   effects.push_back(TftpEffect::Of(TftpEffect::Accepted, ip, name));
-  if (!SendBlock(sessions_.back(), out)) AbandonOnReadError(sessions_.back(), out, effects);
+  TftpSession& s = sessions_.back();
+  s.progressAt = now;
+  s.wait = s.rtt.Timeout(timing_);
+  Arm(s, now);
+  if (!SendBlock(s, out)) AbandonOnReadError(s, out, effects);
 }
 
-void TftpServer::OnAck(const std::uint8_t* data, std::size_t length, std::uint32_t ip, ITftpSender& out,
-                       TftpEffects& effects) {
+void TftpServer::Arm(TftpSession& s, std::int64_t now) {
+  s.sentAt = now;
+  s.retries = 0;
+  s.deadline = std::min(now + s.wait, s.progressAt + timing_.giveUp);
+  s.countdown = int(s.deadline - now);
+}
+
+void TftpServer::OnAck(const std::uint8_t* data, std::size_t length, std::uint32_t ip, std::int64_t now,
+                       ITftpSender& out, TftpEffects& effects) {
   if (length < 4) return;
   const int acked = (data[2] << 8) | data[3];
   TftpSession* s = nullptr;
@@ -100,11 +111,21 @@ void TftpServer::OnAck(const std::uint8_t* data, std::size_t length, std::uint32
     effects.push_back(TftpEffect::Of(TftpEffect::Completed, ip));
     return;
   }
+  // Karn's rule: an acknowledgement after a resend may answer either send.
+  if (s->retries == 0) {
+    s->rtt.Sample(now - s->sentAt);
+    s->resentInARow = 0;
+  } else {
+    ++s->resentInARow;
+  }
   ++s->block;
   if (!SendBlock(*s, out)) return AbandonOnReadError(*s, out, effects);
   effects.push_back(TftpEffect::ProgressOf(ip, s->block));
-  s->countdown = kTftpRetransmitTicks;
-  s->retries = 0;
+  s->progressAt = now;
+  // While every block needs a resend, the estimate is not measured again
+  // unless the backed-off wait carries over.
+  s->wait = s->resentInARow >= timing_.carryAfter ? ClampWait(timing_, s->wait) : s->rtt.Timeout(timing_);
+  Arm(*s, now);
 }
 
 bool TftpServer::SendBlock(TftpSession& s, ITftpSender& out) {
@@ -154,13 +175,22 @@ void TftpServer::CloseFileIfIdle() {
   }
 }
 
-void TftpServer::OnRetransmitTick(ITftpSender& out, TftpEffects& effects) {
+std::optional<std::int64_t> TftpServer::NextDeadline() const {
+  std::optional<std::int64_t> next;
+  for (const auto& s : sessions_)
+    if (!next || s.deadline < *next) next = s.deadline;
+  return next;
+}
+
+void TftpServer::OnTimer(std::int64_t now, ITftpSender& out, TftpEffects& effects) {
   for (std::size_t i = 0; i < sessions_.size(); ++i) {
     TftpSession& s = sessions_[i];
-    if (--s.countdown > 0) continue;
+    if (now < s.deadline) {
+      s.countdown = int(s.deadline - now);
+      continue;
+    }
     ++s.retries;
-    s.countdown = kTftpRetransmitTicks;
-    if (s.retries >= kTftpMaxSends) {
+    if (now - s.progressAt >= timing_.giveUp) {
       const std::uint32_t ip = s.address;
       // Every block but the final one was acknowledged: only its
       // acknowledgement may have been lost on the way.
@@ -169,6 +199,10 @@ void TftpServer::OnRetransmitTick(ITftpSender& out, TftpEffects& effects) {
       effects.push_back(TftpEffect::AbandonedOf(ip, reason));
       return;  // later transfers are visited at the next tick
     }
+    // Each resend of one block doubles its wait.
+    s.wait = ClampWait(timing_, s.wait * 2);
+    s.deadline = std::min(now + s.wait, s.progressAt + timing_.giveUp);
+    s.countdown = int(s.deadline - now);
     if (!SendBlock(s, out)) return AbandonOnReadError(s, out, effects);
   }
 }

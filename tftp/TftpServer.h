@@ -8,15 +8,19 @@
 // first accepted transfer and closed when the last one ends. The file is
 // served up to the size it had at open, whatever happens to it later.
 // Everything leaves from the server's own port; refusals go to the card's
-// protocol port 3456. The retransmission tick (100 ms) resends a block every
-// 30 ticks without an acknowledgement and abandons the transfer at the fifth
-// expiry. A block that cannot be read abandons its transfer at once, with an
+// protocol port 3456. A block without its acknowledgement is sent again and
+// a silent transfer abandoned as the caller's timing says (TftpTiming.h):
+// the window's ticks of 100 ms resend every 30 ticks and abandon at the
+// fifth expiry; the command line's clock of milliseconds follows each
+// transfer's measured round trips. A duplicate acknowledgement never causes
+// a resend. A block that cannot be read abandons its transfer at once, with an
 // ERROR to the client: a file cut short is never passed off as complete.
 // Only an address that was told to fetch a name is served that name.
 //
-// The engine takes datagrams and ticks; it sends through ITftpSender and
-// hands back effects (kinds and data, no texts), which the caller carries out
-// once the table and the file are consistent again.
+// The engine takes datagrams and the time (or ticks); it sends through
+// ITftpSender, tells when it next needs the time, and hands back effects
+// (kinds and data, no texts), which the caller carries out once the table
+// and the file are consistent again.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "platform/Wire.h"
+#include "tftp/TftpTiming.h"
 
 namespace corvane {
 
@@ -33,6 +38,10 @@ inline constexpr std::size_t kTftpMaxRequest = 256;
 inline constexpr int kTftpMaxSessions = 10;
 inline constexpr int kTftpRetransmitTicks = 30;
 inline constexpr int kTftpMaxSends = 5;
+// The window's timing, in ticks of 100 ms: a block every 30 ticks, the
+// transfer abandoned at the fifth expiry.
+inline constexpr TftpTiming kWindowTftpTiming{kTftpRetransmitTicks, kTftpRetransmitTicks, kTftpRetransmitTicks,
+                                              kTftpRetransmitTicks * kTftpMaxSends};
 // 65,535 blocks or more would wrap the 16-bit block number.
 inline constexpr std::int64_t kTftpMaxFileSize = 65535LL * std::int64_t(kTftpBlock);
 // A file ends with a block shorter than 512 bytes (empty after full ones),
@@ -46,8 +55,15 @@ struct TftpSession {
   std::uint16_t port = 0;
   std::int32_t block = 1;
   bool final = false;
-  int countdown = kTftpRetransmitTicks;
-  int retries = 0;
+  int countdown = kTftpRetransmitTicks;  // time left before the block goes again
+  int retries = 0;                       // expiries since the last acknowledgement
+  // The block's clock, in the timing's units.
+  std::int64_t deadline = 0;    // when it goes again, or the transfer is abandoned
+  std::int64_t sentAt = 0;      // its first send
+  std::int64_t progressAt = 0;  // the transfer's last progress: accepted, or a block acknowledged
+  std::int64_t wait = 0;        // the present wait
+  int resentInARow = 0;         // blocks in a row that needed a resend
+  RoundTripEstimate rtt;
 };
 
 enum class TftpAbandon {
@@ -115,15 +131,31 @@ class TftpServer {
  public:
   // resolve: the full path served to a client under a requested name, or nothing.
   using Resolve = std::function<std::optional<std::string>(std::uint32_t ip, std::string_view name)>;
-  TftpServer(ITftpFile& file, Resolve resolve);
+  TftpServer(ITftpFile& file, Resolve resolve, TftpTiming timing = kWindowTftpTiming);
+  // For transfers accepted from now on and for the waits that follow.
+  void SetTiming(const TftpTiming& timing) { timing_ = timing; }
+  const TftpTiming& Timing() const { return timing_; }
 
   void Authorize(std::uint32_t ip, const std::string& name) { allowed_[ip].insert(name); }
   void Revoke(std::uint32_t ip) { allowed_.erase(ip); }
   bool IsAuthorized(std::uint32_t ip, std::string_view name) const;
 
+  // A datagram at `now`, in the timing's units.
   void OnDatagram(const std::uint8_t* data, std::size_t length, std::uint32_t ip, std::uint16_t port,
-                  ITftpSender& out, TftpEffects& effects);
-  void OnRetransmitTick(ITftpSender& out, TftpEffects& effects);
+                  std::int64_t now, ITftpSender& out, TftpEffects& effects);
+  // Sends again the blocks due at `now` and abandons the transfers silent
+  // too long; after an abandoned one, the rest wait for the next call.
+  void OnTimer(std::int64_t now, ITftpSender& out, TftpEffects& effects);
+  // When OnTimer is next needed; nothing without transfers.
+  std::optional<std::int64_t> NextDeadline() const;
+
+  // The window's clock: each retransmission tick is one unit of time, and a
+  // datagram arrives at the last tick.
+  void OnDatagram(const std::uint8_t* data, std::size_t length, std::uint32_t ip, std::uint16_t port,
+                  ITftpSender& out, TftpEffects& effects) {
+    OnDatagram(data, length, ip, port, ticks_, out, effects);
+  }
+  void OnRetransmitTick(ITftpSender& out, TftpEffects& effects) { OnTimer(++ticks_, out, effects); }
 
   const std::vector<TftpSession>& Sessions() const { return sessions_; }
   std::uint16_t BlockCount() const { return blockCount_; }
@@ -131,9 +163,11 @@ class TftpServer {
 
  private:
   void OnReadRequest(const std::uint8_t* data, std::size_t length, std::uint32_t ip, std::uint16_t port,
-                     ITftpSender& out, TftpEffects& effects);
-  void OnAck(const std::uint8_t* data, std::size_t length, std::uint32_t ip, ITftpSender& out,
+                     std::int64_t now, ITftpSender& out, TftpEffects& effects);
+  void OnAck(const std::uint8_t* data, std::size_t length, std::uint32_t ip, std::int64_t now, ITftpSender& out,
              TftpEffects& effects);
+  // A block went out for the first time at now: its wait begins.
+  void Arm(TftpSession& s, std::int64_t now);
   // False when the block could not be read: the transfer must be abandoned.
   bool SendBlock(TftpSession& s, ITftpSender& out);
   void Refuse(std::uint32_t ip, std::uint16_t code, ITftpSender& out);
@@ -144,6 +178,8 @@ class TftpServer {
 
   ITftpFile& file_;
   Resolve resolve_;
+  TftpTiming timing_;
+  std::int64_t ticks_ = 0;
   std::vector<TftpSession> sessions_;
   std::string openPath_;  // the file open now; empty: none
   std::int64_t openSize_ = 0;  // its size at open: never served past it

@@ -58,6 +58,8 @@ bool TftpSocket::Serve() {
 void TftpSocket::Close() {
   if (watch_) loop_.Unwatch(watch_);
   watch_ = 0;
+  if (timer_) loop_.StopTimer(timer_);
+  timer_ = 0;
   socket_.Close();
 }
 
@@ -71,7 +73,9 @@ void TftpSocket::OnReceive() {
     if (r.length < 0) return;
     if (r.truncated) continue;  // longer than a request can be: dropped unread
     TftpEffects effects;
-    server_.OnDatagram(buffer_, std::size_t(r.length), r.ip, r.port, *this, effects);
+    if (loopTimed_) server_.OnDatagram(buffer_, std::size_t(r.length), r.ip, r.port, loop_.NowMs(), *this, effects);
+    else server_.OnDatagram(buffer_, std::size_t(r.length), r.ip, r.port, *this, effects);
+    Rearm();
     Apply(effects);
   }
 }
@@ -79,6 +83,36 @@ void TftpSocket::OnReceive() {
 void TftpSocket::OnRetransmitTick() {
   TftpEffects effects;
   server_.OnRetransmitTick(*this, effects);
+  Apply(effects);
+}
+
+void TftpSocket::TimeByLoop(const TftpTiming& timing) {
+  server_.SetTiming(timing);
+  loopTimed_ = true;
+  Rearm();
+}
+
+void TftpSocket::Rearm() {
+  if (!loopTimed_) return;
+  const auto next = server_.NextDeadline();
+  if (timer_ && next && *next == armedFor_) return;
+  if (timer_) loop_.StopTimer(timer_);
+  timer_ = 0;
+  ++armings_;
+  if (!next || !IsOpen()) return;
+  armedFor_ = *next;
+  const std::int64_t delay = std::max<std::int64_t>(0, *next - loop_.NowMs());
+  timer_ = loop_.StartTimer(int(delay), [this, arming = armings_] {
+    if (arming == armings_) OnDeadline();
+  });
+}
+
+void TftpSocket::OnDeadline() {
+  loop_.StopTimer(timer_);
+  timer_ = 0;
+  TftpEffects effects;
+  server_.OnTimer(loop_.NowMs(), *this, effects);
+  Rearm();
   Apply(effects);
 }
 

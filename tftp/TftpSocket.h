@@ -54,7 +54,12 @@ class TftpSocket : private ITftpSender {
   std::uint16_t LocalPort() const { return socket_.LocalPort(); }
 
   void OnReceive();
+  // The window's timer 2: one tick of the server's clock.
   void OnRetransmitTick();
+  // The server on the loop's clock (milliseconds) under `timing`: the socket
+  // keeps a timer at the server's next deadline, which the loop sleeps to,
+  // and nobody ticks OnRetransmitTick.
+  void TimeByLoop(const TftpTiming& timing);
   TftpServer& Server() { return server_; }
   // Serve these bytes when a card asks for the file at path: the transfer
   // then sends exactly what the caller took its checksum from.
@@ -64,6 +69,9 @@ class TftpSocket : private ITftpSender {
   bool Serve();
   void Send(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t length) override;
   void Apply(const TftpEffects& effects);
+  // Sets the timer to the server's next deadline (TimeByLoop).
+  void Rearm();
+  void OnDeadline();
 
   IEventLoop& loop_;
   ITftpHost& host_;
@@ -71,6 +79,10 @@ class TftpSocket : private ITftpSender {
   SnapshotTftpFile file_;
   TftpServer server_;
   IEventLoop::Handle watch_ = 0;
+  bool loopTimed_ = false;
+  IEventLoop::Handle timer_ = 0;
+  std::int64_t armedFor_ = 0;
+  std::uint64_t armings_ = 0;  // a stale expiry, posted before the timer was set anew, is ignored
   std::uint8_t buffer_[kTftpMaxRequest] = {};
 };
 

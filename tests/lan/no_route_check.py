@@ -59,7 +59,8 @@ check(r.stdout == "198.18.0.11 refused (Error 2: account or password)\n198.18.0.
 check("no new card was commanded after a card refused the batch password or its account (Error 2)" in r.stderr,
       f"refused: {r.stderr}")
 r = checks.run("upgrade", "--firmware", FW, "admin@198.18.0.11", "--json", want=FAILED)
-check(json.loads(r.stdout) == [{"address": "198.18.0.11", "outcome": "refused", "error": 2, "result": "refused"}],
+check(json.loads(r.stdout) == [{"address": "198.18.0.11", "outcome": "refused", "error": 2, "resends": 0,
+                               "result": "refused"}],
       f"json: {r.stdout}")
 
 # config check over a fleet, one card at a time: no route, refused, then no

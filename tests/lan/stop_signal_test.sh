@@ -5,10 +5,11 @@
 # new card is commanded, the report is written with what is known, every card
 # gets its line and the exit status is 130 or 143. Ctrl-C lets the transfer
 # under way finish (done); SIGTERM cuts it (interrupted). The cards after
-# the first ignore every 4th block, so that each fetch takes seconds. The
-# same for a fleet's config check. With --verify, Ctrl-C lets the watches
-# under way end (two signals at once count as one, as "timeout -s INT"
-# sends them): verified; Ctrl-C twice ends them: fetched, not verified.
+# the first ignore every other block, so that every block is resent and the
+# server's wait backs off to its ceiling: each fetch takes seconds. The same
+# for a fleet's config check. With --verify, Ctrl-C lets the watches under
+# way end (two signals at once count as one, as "timeout -s INT" sends
+# them): verified; Ctrl-C twice ends them: fetched, not verified.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${CORVANE_BUILD_DIR:-$here/../../build-test}
@@ -17,7 +18,7 @@ trap 'rm -rf "$out"' EXIT
 "$build/cardsim/corvane-cardsim" --write-image "$out/fw.bin" --product "QUIVA NMC" --version 1.7 --size 8192 >/dev/null
 cat >"$out/cards.json" <<'JSON'
 {"generate": [{"first": "198.18.0.11", "count": 4, "model": "QUIVA NMC", "version": "1.5",
-               "faults": {"delayMs": 1000, "tftp": {"dropEveryNthData": 4}}}],
+               "faults": {"delayMs": 1000, "tftp": {"dropEveryNthData": 2}}}],
  "cards": [{"ip": "198.18.0.10", "model": "QUIVA NMC", "version": "1.5"},
            {"ip": "198.18.0.15", "model": "QUIVA NMC", "version": "1.5", "afterFetch": {"version": "image", "rebootMs": 4000}},
            {"ip": "198.18.0.16", "model": "QUIVA NMC", "version": "1.5", "afterFetch": {"version": "image", "rebootMs": 4000}}]}

@@ -42,7 +42,7 @@ for a, r in want.items():
     stored = f"{out}/store/{a}/snmp.ini"
     if (r == "done") != (os.path.exists(stored) and filecmp.cmp(stored, f"{out}/a/snmp.ini", shallow=False)):
         fail.append(f"{a}: stored snmp.ini {'differs' if r == 'done' else 'exists'}")
-if json.loads(read("single.json")) != [{"address": "198.18.0.15", "outcome": "done", "result": "done"}] \
+if json.loads(read("single.json")) != [{"address": "198.18.0.15", "outcome": "done", "resends": 0, "result": "done"}] \
         or read("single.status").strip() != "0":
     fail.append("single: " + read("single.json") + read("single.err"))
 if not filecmp.cmp(f"{out}/store/198.18.0.15/configure.ini", f"{out}/b/configure.ini", shallow=False):

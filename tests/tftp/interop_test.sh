@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's TFTP clients (tftp-hpa, atftp, curl with the options it asks for)
-# fetch files of 0 to 4 MiB byte-identical from our server on loopback, and
-# tftp-hpa the largest file 16-bit block numbers can carry; ten
-# slow clients from ten addresses fetch at once and an eleventh is turned away.
+# fetch files of 0 to 4 MiB byte-identical from our server on loopback, under
+# the window's timing and the command line's, and tftp-hpa the largest file
+# 16-bit block numbers can carry; ten slow clients from ten addresses fetch
+# at once and an eleventh is turned away.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 for c in tftp atftp curl; do command -v $c >/dev/null || { echo "SKIP: $c is missing"; exit 77; }; done
@@ -19,20 +20,22 @@ for n in $sizes; do
   head -c "$n" /dev/urandom >"$work/f$n.bin"
   args+=(--file "f$n.bin=$work/f$n.bin")
 done
-port=$(free_port)
-start_server "$port" "${args[@]}" --allow 127.0.0.1 || exit 1
-
-for n in $sizes; do
-  (cd "$work" && tftp -m binary 127.0.0.1 "$port" -c get "f$n.bin" "hpa$n" >/dev/null 2>&1)
-  check "tftp-hpa, $n bytes" "$work/f$n.bin" "$work/hpa$n"
-  atftp -g -r "f$n.bin" -l "$work/atftp$n" 127.0.0.1 "$port" >/dev/null 2>&1
-  check "atftp, $n bytes" "$work/f$n.bin" "$work/atftp$n"
-  # curl asks for tsize, blksize and timeout; the server answers with plain DATA.
-  curl -s --max-time 60 -o "$work/curl$n" "tftp://127.0.0.1:$port/f$n.bin"
-  [ -f "$work/curl$n" ] || : >"$work/curl$n"
-  check "curl, $n bytes" "$work/f$n.bin" "$work/curl$n"
+for timing in window cli; do
+  port=$(free_port)
+  start_server "$port" "${args[@]}" --allow 127.0.0.1 --timing $timing || exit 1
+  for n in $sizes; do
+    rm -f "$work/hpa$n" "$work/atftp$n" "$work/curl$n"
+    (cd "$work" && tftp -m binary 127.0.0.1 "$port" -c get "f$n.bin" "hpa$n" >/dev/null 2>&1)
+    check "$timing timing: tftp-hpa, $n bytes" "$work/f$n.bin" "$work/hpa$n"
+    atftp -g -r "f$n.bin" -l "$work/atftp$n" 127.0.0.1 "$port" >/dev/null 2>&1
+    check "$timing timing: atftp, $n bytes" "$work/f$n.bin" "$work/atftp$n"
+    # curl asks for tsize, blksize and timeout; the server answers with plain DATA.
+    curl -s --max-time 60 -o "$work/curl$n" "tftp://127.0.0.1:$port/f$n.bin"
+    [ -f "$work/curl$n" ] || : >"$work/curl$n"
+    check "$timing timing: curl, $n bytes" "$work/f$n.bin" "$work/curl$n"
+  done
+  kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
 done
-kill "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
 
 # At the limit of 16-bit block numbers: the largest file ends with block
 # 65,535 of 511 bytes; one byte more needs an empty block 65,536, and the
