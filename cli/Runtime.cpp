@@ -59,14 +59,13 @@ Runtime::Runtime()
     : exchanges_([this] { return loop_.NowMs(); }, 1000),
       endpoint_(loop_, *this),
       tftp_(loop_, *this),
-      network_{loop_, exchanges_, endpoint_, traffic_, &tftp_} {
+      network_{loop_, exchanges_, endpoint_, traffic_, &tftp_, kSharerListenMs, kCommandLineResend,
+               [] { return ReportClock::now(); }} {
   traffic_.Add(exchanges_);
   endpoint_.SetLocalAddress([this](const IPv4Bytes& card) { return LocalFor(card); });
-  network_.sharerListenMs = kSharerListenMs;
   // What the command line's exchanges and transfers do on a lossy link: tell
   // the card again, and resend blocks as the round trips say.
   exchanges_.SetResend(kCommandLineResend);
-  network_.resend = kCommandLineResend;
 }
 
 Runtime::~Runtime() {
@@ -98,7 +97,6 @@ void Runtime::RunUntil(const std::function<bool()>& done, int tickMs) {
     }
   };
   const auto timer = loop_.StartTimer(tickMs, [&] {
-    const std::int64_t now = loop_.NowMs();
     exchanges_.Expire();
     check();
   });

@@ -229,7 +229,7 @@ TEST(CommandResends, AnUpgradeCommandIsToldAgainOnlyWhileTheCardHasSaidAndFetche
     engine.Start(now);
     for (; now < 20000; now += 50) {
       if (now == c.at && c.event == Ok) engine.OnOk(kCard, now);
-      if (now == c.at && c.event == Error1) engine.OnError(kCard, '1', now);
+      if (now == c.at && c.event == Error1) engine.OnError(kCard, "1", now);
       if (now == c.at && c.event == Fetch) engine.OnAccepted(kCard, "fw.bin", now);
       if (now == c.at + 1000 && c.event == Fetch) engine.OnCompleted(kCard, now);
       engine.OnTick(now);

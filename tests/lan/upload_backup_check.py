@@ -58,10 +58,13 @@ check(sorted(r.stdout.splitlines()) == sorted(["198.18.0.23 not reached"] + [f"{
 events = log()[start:]
 commands = [e for e in events if e.get("event") == "upgrade"]
 check(sorted(e["card"] for e in commands) == BATCH[:3], f"commanded: {[e['card'] for e in commands]}")
-# Each card is read (and backed up) before it is commanded.
-for e in commands:
-    reads = [x["t"] for x in events if x.get("event") == "configureReply" and x.get("card") == e["card"]]
-    check(reads and min(reads) < e["t"], f"{e['card']} was commanded before its configuration was read")
+# Each card is read (and backed up) before it is commanded: its reply comes
+# first in the simulator's log (their times may share a millisecond).
+for i, e in enumerate(events):
+    if e.get("event") != "upgrade":
+        continue
+    read_first = any(x.get("event") == "configureReply" and x.get("card") == e["card"] for x in events[:i])
+    check(read_first, f"{e['card']} was commanded before its configuration was read")
 for card in BATCH[:3]:
     saved = backups(card)
     check(len(saved) == 1, f"{card}: backups {saved}")
