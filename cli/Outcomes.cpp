@@ -27,7 +27,8 @@ std::string RefusedText(std::string_view code, bool withMeaning) {
 std::string CardWordsHelp() {
   std::string words;
   std::istringstream list(OutcomeWordList());
-  for (std::string w; std::getline(list, w);) words += (words.empty() ? "" : " | ") + w;
+  for (std::string w; std::getline(list, w);)
+    words += (words.empty() ? "" : " | ") + (w == "refused" ? std::string("refused (Error N)") : w);
   // Folded at the bars, as the help's other paragraphs are.
   std::string out = "A card's line ends with one of: ", line;
   std::istringstream parts(words);
