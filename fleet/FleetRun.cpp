@@ -104,8 +104,9 @@ void FleetRun::End(std::size_t i, CardResult result) {
   network_.loop.Post([this, i, alive = alive_] {
     if (*alive) turns_[i].reset();
   });
-  if (onCardEnded) onCardEnded(i);
+  // The scheduler first: whoever is told of the card then sees why new cards stopped.
   scheduler_.Ended(i, ClassOf(r.outcome));
+  if (onCardEnded) onCardEnded(i);
 }
 
 CardReport FleetRun::ReportOf(std::size_t i) const {
@@ -136,7 +137,7 @@ std::string FleetRun::Summary(double seconds) const {
     ++counts[o];
   }
   char time[32];
-  if (seconds < 10) std::snprintf(time, sizeof time, "%.1f s", seconds);
+  if (seconds < 9.95) std::snprintf(time, sizeof time, "%.1f s", seconds);
   else std::snprintf(time, sizeof time, "%.0f s", std::round(seconds));
   std::string out = std::to_string(cards_.size()) + (cards_.size() == 1 ? " card in " : " cards in ") + time + ":";
   bool first = true;
