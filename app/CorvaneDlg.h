@@ -37,10 +37,11 @@ inline constexpr int IDM_SAVE_RESULTS = 0x0070;
 inline constexpr const char* kAboutMenuText = "&About Corvane...";
 inline constexpr const char* kImportMenuText = "Import Device List...";
 inline constexpr const char* kExportMenuText = "Export Device List...";
-inline constexpr const char* kUpgradeCheckedMenuText = "Upgrade Checked Cards...";
-inline constexpr const char* kApplySettingsMenuText = "Apply Settings to Checked Cards...";
-inline constexpr const char* kCheckSettingsMenuText = "Check Checked Cards...";
-inline constexpr const char* kSaveResultsMenuText = "Save Results...";
+// With their mnemonics: the list's menu opens on the keyboard's menu key too.
+inline constexpr const char* kUpgradeCheckedMenuText = "&Upgrade Checked Cards...";
+inline constexpr const char* kApplySettingsMenuText = "Apply &Settings to Checked Cards...";
+inline constexpr const char* kCheckSettingsMenuText = "&Check Checked Cards...";
+inline constexpr const char* kSaveResultsMenuText = "Save &Results...";
 
 struct MainWindowOptions {
   bool openTftp = true;

@@ -191,11 +191,11 @@ TEST_F(FleetWindowTest, TheListsMenuOffersTheFleetToolsBesideImportAndExport) {
       {IDM_IMPORT_DEVICES, "Import Device List..."},
       {IDM_EXPORT_DEVICES, "Export Device List..."},
       {0, ""},
-      {IDM_UPGRADE_CHECKED, "Upgrade Checked Cards..."},
-      {IDM_APPLY_SETTINGS, "Apply Settings to Checked Cards..."},
-      {IDM_CHECK_SETTINGS, "Check Checked Cards..."},
+      {IDM_UPGRADE_CHECKED, "&Upgrade Checked Cards..."},
+      {IDM_APPLY_SETTINGS, "Apply &Settings to Checked Cards..."},
+      {IDM_CHECK_SETTINGS, "&Check Checked Cards..."},
       {0, ""},
-      {IDM_SAVE_RESULTS, "Save Results..."}};
+      {IDM_SAVE_RESULTS, "Save &Results..."}};
   EXPECT_EQ(dlg->ControlMenuItems(IDC_LIST), items);
   EXPECT_TRUE(dlg->ControlMenuItems(IDC_DISCOVER).empty());
   for (int command : {IDM_UPGRADE_CHECKED, IDM_APPLY_SETTINGS, IDM_CHECK_SETTINGS})

@@ -217,8 +217,8 @@ TEST_F(QtFleetWindowTest, TheListsRightClickMenuHoldsTheFleetTools) {
   user.start(20);
   emit tree->customContextMenuRequested(QPoint(5, 5));
   EXPECT_EQ(items.join(QLatin1Char('|')).toStdString(),
-            "Import Device List...|Export Device List...|-|Upgrade Checked Cards...|Apply Settings to Checked "
-            "Cards...|Check Checked Cards...|-|Save Results... (off)");
+            "Import Device List...|Export Device List...|-|&Upgrade Checked Cards...|Apply &Settings to Checked "
+            "Cards...|&Check Checked Cards...|-|Save &Results... (off)");
 }
 
 // A status cell's tip is its tooltip and what a screen reader tells of the
