@@ -98,6 +98,7 @@ TEST(QtFleetDialogs, OpenWithWhatTheyAreGivenAndCanBePictured) {
   upgrade.firmwarePath = image;
   upgrade.firmwareName = "QUIVA-NMC_2.10.bin";
   upgrade.batchAccount = "admin";
+  upgrade.batchPassword = "lilacfox";
   ASSERT_TRUE(upgrade.Create());
   auto* u = dynamic_cast<QDialog*>(upgrade.View());
   EXPECT_EQ(Control<QLineEdit>(u, 1067)->text().toStdString(), "Product: QUIVA NMC, Ver: 02.10");
@@ -119,6 +120,8 @@ TEST(QtFleetDialogs, OpenWithWhatTheyAreGivenAndCanBePictured) {
     settings.settings.values.timeServer1 = "ntp.example.net";
     settings.settings.Give(SharedSetting::Gateway);
     settings.settings.values.gatewayAddress = IPv4Bytes{198, 18, 0, 254};
+    settings.batchAccount = "admin";
+    settings.batchPassword = "lilacfox";
     ASSERT_TRUE(settings.Create());
     auto* s = dynamic_cast<QDialog*>(settings.View());
     const bool check = mode == CSharedSettings::Mode::Check;

@@ -29,6 +29,7 @@ from atspi_test import LISTS, TITLE, app, find, press, wait_for  # noqa: E402
 from upgrade_atspi_test import button, choose_file, dialog, field, named, type_into  # noqa: E402
 
 ADDRESS, UPGRADE, CONFIGURE = 0, 7, 8
+# (The benchmark imports the helpers below with arguments of its own.)
 firmware, log_path, cli, work, LOST, HOLDS, CHANGED = (sys.argv[1:8] + [""] * 7)[:7]
 
 
