@@ -348,11 +348,15 @@ TEST_F(FleetWindowTest, StopBeginsNoNewCardAndTheCardUnderWayFinishes) {
 
 // Apply Settings writes only the ticked settings, and only to a card that
 // differs: each is read, its configuration saved, written and read back;
-// a card that holds them is left unwritten. The Configuration dialog's
-// checks refuse a port out of range before anything is sent.
+// a card that holds them is left unwritten; a row's own password goes to
+// its card. The Configuration dialog's checks refuse a port out of range
+// before anything is sent.
 TEST_F(FleetWindowTest, ApplySettingsWritesTheTickedSettingsWhereACardDiffers) {
   RackCard& a = Card(0);
   RackCard& b = Card(1);
+  b.password = "own";
+  Rows().SetAccount(RowOf(b), "198.018.000.011", "admin", "own");
+  Rows().SetChecked(RowOf(b), true);
   RackCard& holds = Card(2);
   holds.config[14] = "ntp.fleet.test";
   holds.config[10] = "8080";
@@ -385,6 +389,7 @@ TEST_F(FleetWindowTest, ApplySettingsWritesTheTickedSettingsWhereACardDiffers) {
   wanted[4 + 14] = "ntp.fleet.test";
   wanted[4 + 10] = "8080";
   EXPECT_EQ(sent[std::size_t(First(a, "SetConfigure"))].fields, wanted);
+  EXPECT_EQ(sent[std::size_t(First(b, "SetConfigure"))].fields[3], "own");
   // Saved before the write, in the backup directory; the tip says where.
   std::size_t backups = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.File("backups"))) backups += e.is_regular_file();

@@ -135,6 +135,13 @@ def tick(root, name):
         wait_for(f"{name!r} ticked", lambda: True if box.getState().contains(pyatspi.STATE_CHECKED) else None, 5)
 
 
+def picture(name):
+    """With CORVANE_SHOTS set, the screen as it is now."""
+    shots = os.environ.get("CORVANE_SHOTS")
+    if shots:
+        subprocess.run(["import", "-window", "root", os.path.join(shots, name)], check=False)
+
+
 def upgrade(application, table, at_once, first, wait, cards):
     d = menu_item(application, table, "Upgrade Checked Cards...", lambda: dialog(application, "Upgrade Checked Cards"))
     if field(d, "Firmware File Name:").queryText().getText(0, -1) != firmware:
@@ -152,6 +159,8 @@ def upgrade(application, table, at_once, first, wait, cards):
     start = time.time()
     press(button(d, "Upgrade Now"))
     wait_for("the progress window", lambda: dialog(application, "Upgrading Checked Cards"), seconds=20)
+    time.sleep(3)
+    picture(f"fleet-upgrade-{cards}.png")
     text = close_box(application, f"{cards} cards in ")
     print(f"after {time.time() - start:.0f} s: {text!r}")
     return text
