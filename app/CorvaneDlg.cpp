@@ -325,8 +325,10 @@ void CCorvaneDlg::ShowRow(int place, const DeviceEntry& entry) {
   std::vector<std::string> cells(entry.text.begin(), entry.text.end());
   Item(IDC_LIST).InsertRow(place, cells);
   Item(IDC_LIST).SetRowChecked(place, entry.checked);
-  for (int column = 0; column < kColumns; ++column)
-    if (!entry.tip[std::size_t(column)].empty()) Item(IDC_LIST).SetCellTip(place, column, entry.tip[std::size_t(column)]);
+  for (int column = 0; column < kColumns; ++column) {
+    const std::string& tip = entry.tip[std::size_t(column)];
+    if (!tip.empty()) Item(IDC_LIST).SetCellTip(place, column, tip);
+  }
 }
 
 void CCorvaneDlg::ShowAllRows() {

@@ -293,7 +293,8 @@ std::string FleetTools::Tip(const CardResult& r, Tool tool) const {
   const bool skipped = ClassOf(r.outcome) == OutcomeClass::Skipped;
   if (tool == Tool::Upgrade && r.identity)
     lines.push_back("the card: " + Trimmed(r.identity->model) + " " + Trimmed(r.identity->version));
-  if (tool == Tool::Upgrade && skipped) lines.push_back("the image: " + Trimmed(image_.product) + " " + Trimmed(image_.version));
+  if (tool == Tool::Upgrade && skipped)
+    lines.push_back("the image: " + Trimmed(image_.product) + " " + Trimmed(image_.version));
   if (r.block) lines.push_back("the last block it acknowledged: " + std::to_string(*r.block));
   // A skip's notes speak of the command line's options; its card and the
   // image tell the window's user the same.

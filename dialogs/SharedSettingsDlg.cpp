@@ -124,7 +124,8 @@ SharedSettings CSharedSettings::Entries() {
     return -1;
   };
   for (const Pair& p : kPairs) v.*p.choice = radio(p.first, p.second);
-  for (int k = 0; k < kUserClasses; ++k) v.userLimits[std::size_t(k)] = radio(kLimitPairs[k].first, kLimitPairs[k].second);
+  for (int k = 0; k < kUserClasses; ++k)
+    v.userLimits[std::size_t(k)] = radio(kLimitPairs[k].first, kLimitPairs[k].second);
   for (const auto& [entry, id] : kAddresses) {
     IPv4Bytes bytes{};
     if (Item(id).GetAddress(bytes) == 4) v.*entry = bytes;

@@ -144,7 +144,8 @@ TEST(SharedSettings, TheFieldsComparedAreTheGivenOnesInTheRecordsOrder) {
   SharedSettings s;
   for (SharedSetting g : {SharedSetting::Dns, SharedSetting::TimeServer1, SharedSetting::Contact, SharedSetting::Web})
     s.Give(g);
-  EXPECT_EQ(SharedFieldNames(s), (std::vector<std::string>{"systemContact", "dnsAddress", "webEnabled", "timeServer1"}));
+  EXPECT_EQ(SharedFieldNames(s),
+            (std::vector<std::string>{"systemContact", "dnsAddress", "webEnabled", "timeServer1"}));
 }
 
 struct UpgradeCheckedTest : ::testing::Test {
