@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CorvaneDlg.h"
 
-#include "devices/DeviceFile.h"
+#include <cstdlib>
+
 #include "app/Templates.h"
 #include "app/TftpTexts.h"
+#include "devices/DeviceFile.h"
+#include "fleet/BackupStore.h"
 #include "platform/Files.h"
 
 namespace corvane {
@@ -13,6 +16,11 @@ using enum MainWindowIds::Id;
 constexpr MainWindowIds::Id kCommandButtons[] = {IDC_ADD, IDC_MODIFY, IDC_REMOVE, IDC_DISCOVER,
                                    IDC_CONFIGURATION, IDC_SELECT_ALL, IDC_DESELECT_ALL};
 constexpr MainWindowIds::Id kTransferButtons[] = {IDC_UPGRADE, IDC_BATCH_UPGRADE, IDC_BATCH_CONFIGURATION};
+
+std::string BackupsOf(const MainWindowOptions& o) {
+  if (o.backupDirectory) return *o.backupDirectory;
+  return BackupDirectory([](const char* name) { return std::getenv(name); });
+}
 }  // namespace
 
 CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
@@ -24,8 +32,13 @@ CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
       tftp_(ws.Loop(), *this),
       inputDlg_(ws, this),
       aboutDlg_(ws, this),
-      transfers_(ws, *this, devices_, transferFiles_, settingsDirectory_, operations_, tftp_) {
+      transfers_(ws, *this, devices_, transferFiles_, settingsDirectory_, operations_.Transfers(), tftp_),
+      fleet_(*this, devices_, order_, endpoint_, tftp_, operations_.Traffic(), transferFiles_, settingsDirectory_,
+             transfers_.SharedBatch(), BackupsOf(options_)) {
   devices_.SetObserver(this);
+  // A transfer of the transfer dialogs and a fleet tool never run at once.
+  fleet_.partsTransferring = [this] { return operations_.Transfers().Active(); };
+  transfers_.fleetRunning = [this] { return fleet_.Running(); };
   // One selected subnet for every card.
   endpoint_.SetLocalAddress([this](const IPv4Bytes&) { return LocalAddress(); });
   OpenEndpoint();
@@ -40,7 +53,7 @@ CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
 
 CCorvaneDlg::~CCorvaneDlg() {
   operations_.Discovery().Stop();
-  operations_.EndTransfers();
+  operations_.Transfers().End();
   DestroyWindow();
   devices_.SetObserver(nullptr);
 }
@@ -138,8 +151,20 @@ void CCorvaneDlg::OnCommand(int id) {
     case IDM_EXPORT_DEVICES:
       ExportDeviceList();
       break;
+    case IDM_UPGRADE_CHECKED:
+      if (SystemMenuItemEnabled(id)) fleet_.UpgradeChecked();
+      break;
+    case IDM_APPLY_SETTINGS:
+      if (SystemMenuItemEnabled(id)) fleet_.ApplySettings();
+      break;
+    case IDM_CHECK_SETTINGS:
+      if (SystemMenuItemEnabled(id)) fleet_.CheckSettings();
+      break;
+    case IDM_SAVE_RESULTS:
+      if (SystemMenuItemEnabled(id)) fleet_.SaveResults();
+      break;
     case IDC_CONFIGURATION:
-      if (devices_.Count() > 0 && devices_.Selected() >= 0) operations_.StartConfiguration(devices_.Selected());
+      if (devices_.Count() > 0 && devices_.Selected() >= 0) operations_.Configurations().Start(devices_.Selected());
       break;
     case IDC_UPGRADE:
       transfers_.Upgrade();
@@ -156,6 +181,29 @@ void CCorvaneDlg::OnCommand(int id) {
 }
 
 void CCorvaneDlg::ShowAbout() { aboutDlg_.DoModal(); }
+
+std::vector<std::pair<int, std::string>> CCorvaneDlg::ControlMenuItems(int id) const {
+  if (id != IDC_LIST) return {};
+  return {{IDM_IMPORT_DEVICES, kImportMenuText},
+          {IDM_EXPORT_DEVICES, kExportMenuText},
+          {0, {}},
+          {IDM_UPGRADE_CHECKED, kUpgradeCheckedMenuText},
+          {IDM_APPLY_SETTINGS, kApplySettingsMenuText},
+          {IDM_CHECK_SETTINGS, kCheckSettingsMenuText},
+          {0, {}},
+          {IDM_SAVE_RESULTS, kSaveResultsMenuText}};
+}
+
+bool CCorvaneDlg::SystemMenuItemEnabled(int command) const {
+  switch (command) {
+    case IDM_IMPORT_DEVICES: return !busy_;
+    case IDM_UPGRADE_CHECKED: return !busy_ && endpointReady_ && tftpSocketReady_;
+    case IDM_APPLY_SETTINGS:
+    case IDM_CHECK_SETTINGS: return !busy_ && endpointReady_;
+    case IDM_SAVE_RESULTS: return fleet_.HasResults();
+    default: return true;
+  }
+}
 
 void CCorvaneDlg::ImportDeviceList() {
   if (!SystemMenuItemEnabled(IDM_IMPORT_DEVICES)) return;
@@ -247,7 +295,7 @@ void CCorvaneDlg::OnDestroy() {
 
 void CCorvaneDlg::StartDiscovery() {
   if (!endpointReady_) return;
-  operations_.StartDiscovery(SelectedSubnet() >= 0, Item(IDC_SUBNET).Text(), Item(IDC_MASK).Text());
+  operations_.Discovery().Start(SelectedSubnet() >= 0, Item(IDC_SUBNET).Text(), Item(IDC_MASK).Text());
 }
 
 std::optional<IPv4Bytes> CCorvaneDlg::LocalAddress() {
@@ -257,6 +305,8 @@ std::optional<IPv4Bytes> CCorvaneDlg::LocalAddress() {
 }
 
 void CCorvaneDlg::OnTftpEffect(const TftpEffect& effect) {
+  // A fleet tool's cards first: their fetches show in its own window.
+  if (fleet_.OnTftpEffect(effect)) return;
   if (effect.kind == TftpEffect::Accepted) progressRequested_ = true;
   // A transfer that ends before timer 3 came round opens no window that
   // nothing would close.
@@ -267,13 +317,18 @@ void CCorvaneDlg::OnTftpEffect(const TftpEffect& effect) {
 
 std::optional<std::string> CCorvaneDlg::ServedPath(std::uint32_t ip, std::string_view name) {
   // What the running transfer was started with, whatever Browse chose since.
-  return operations_.ServedPath(ip, name);
+  if (auto path = fleet_.ServedPath(ip, name)) return path;
+  return operations_.Transfers().ServedPath(ip, name);
 }
 
 void CCorvaneDlg::ShowRow(int place, const DeviceEntry& entry) {
   std::vector<std::string> cells(entry.text.begin(), entry.text.end());
   Item(IDC_LIST).InsertRow(place, cells);
   Item(IDC_LIST).SetRowChecked(place, entry.checked);
+  for (int column = 0; column < kColumns; ++column) {
+    const std::string& tip = entry.tip[std::size_t(column)];
+    if (!tip.empty()) Item(IDC_LIST).SetCellTip(place, column, tip);
+  }
 }
 
 void CCorvaneDlg::ShowAllRows() {
@@ -309,6 +364,10 @@ void CCorvaneDlg::TextChanged(int row, int column, const std::string& text) {
   list.RemoveRow(moved->first);
   ShowRow(moved->second, devices_.Entry(row));
   if (devices_.Selected() == row) list.SetSelectedRow(moved->second);
+}
+
+void CCorvaneDlg::TipChanged(int row, int column, const std::string& tip) {
+  if (IsOpen()) Item(IDC_LIST).SetCellTip(order_.PlaceOf(row), column, tip);
 }
 
 void CCorvaneDlg::CheckChanged(int row, bool checked) {

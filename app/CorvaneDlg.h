@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/AboutDlg.h"
-#include "devices/DeviceList.h"
-#include "dialogs/InputDlg.h"
+#include "app/FleetTools.h"
 #include "app/OperationHub.h"
+#include "devices/DeviceList.h"
+#include "dialogs/AboutDlg.h"
+#include "dialogs/InputDlg.h"
 #include "app/RowOrder.h"
 #include "operations/Subnets.h"
 #include "app/Templates.h"
@@ -30,9 +31,18 @@ inline constexpr int kProgressTimer = 3;
 inline constexpr int IDM_ABOUTBOX = 0x0010;
 inline constexpr int IDM_IMPORT_DEVICES = 0x0020;
 inline constexpr int IDM_EXPORT_DEVICES = 0x0030;
+inline constexpr int IDM_UPGRADE_CHECKED = 0x0040;
+inline constexpr int IDM_APPLY_SETTINGS = 0x0050;
+inline constexpr int IDM_CHECK_SETTINGS = 0x0060;
+inline constexpr int IDM_SAVE_RESULTS = 0x0070;
 inline constexpr const char* kAboutMenuText = "&About Corvane...";
 inline constexpr const char* kImportMenuText = "Import Device List...";
 inline constexpr const char* kExportMenuText = "Export Device List...";
+// With their mnemonics: the list's menu opens on the keyboard's menu key too.
+inline constexpr const char* kUpgradeCheckedMenuText = "&Upgrade Checked Cards...";
+inline constexpr const char* kApplySettingsMenuText = "Apply &Settings to Checked Cards...";
+inline constexpr const char* kCheckSettingsMenuText = "&Check Checked Cards...";
+inline constexpr const char* kSaveResultsMenuText = "Save &Results...";
 
 struct MainWindowOptions {
   bool openTftp = true;
@@ -49,6 +59,10 @@ struct MainWindowOptions {
   // from it, the limited broadcast by its interface, and replies come to it.
   // Any address by default.
   std::optional<IPv4Bytes> endpointAddress;
+  // Where the fleet tools save a card's configuration before they write to
+  // it; by default the command line's ($XDG_STATE_HOME/corvane/backups),
+  // read once when the window is made.
+  std::optional<std::string> backupDirectory;
 };
 
 class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
@@ -73,14 +87,19 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   TftpSocket& Tftp() { return tftp_; }
   OperationHub& Operations() { return operations_; }
   TransferCommands& Transfers() { return transfers_; }
+  FleetTools& Fleet() { return fleet_; }
   const OperationController& Controller() { return operations_.Controller(); }
   const DiscoverySweep* Sweep() { return operations_.Discovery().Sweep(); }
   bool Busy() const { return busy_; }
   std::vector<std::pair<int, std::string>> SystemMenuItems() const override {
     return {{IDM_ABOUTBOX, kAboutMenuText}, {IDM_IMPORT_DEVICES, kImportMenuText}, {IDM_EXPORT_DEVICES, kExportMenuText}};
   }
-  // Import adds rows as Add does, so it is off while Add is.
-  bool SystemMenuItemEnabled(int command) const override { return command != IDM_IMPORT_DEVICES || !busy_; }
+  // The device list's own: its import and export, and the fleet tools.
+  std::vector<std::pair<int, std::string>> ControlMenuItems(int id) const override;
+  // Import adds rows as Add does, so it is off while Add is; so are the
+  // fleet tools, which also need the protocol socket (an upgrade the TFTP
+  // socket), and there are results to save only after a run.
+  bool SystemMenuItemEnabled(int command) const override;
 
   // Commands.
   void StartDiscovery();
@@ -105,6 +124,7 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   void RowRemoved(int row) override;
   void TextChanged(int row, int column, const std::string& text) override;
   void CheckChanged(int row, bool checked) override;
+  void TipChanged(int row, int column, const std::string& tip) override;
   void SelectionChanged(int row) override;
   void Cleared() override;
 
@@ -146,6 +166,7 @@ class CCorvaneDlg : public CDialogOf<MainWindowIds::Id>,
   CInputDlg inputDlg_;
   CAboutDlg aboutDlg_;
   TransferCommands transfers_;
+  FleetTools fleet_;
 };
 
 }  // namespace corvane

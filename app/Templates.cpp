@@ -6,6 +6,7 @@
 #include "dialogs/SNMPv3Template.h"
 #include "dialogs/ConfigurationTemplate.h"
 #include "dialogs/ConfigureAllTemplate.h"
+#include "dialogs/FleetTemplates.h"
 #include "dialogs/UpgradeTemplates.h"
 
 namespace corvane {
@@ -41,6 +42,9 @@ std::vector<DialogTemplate> CorvaneTemplates() {
       ProgressTemplate(),
       UpgradeAllTemplate(),
       ConfigureAllTemplate(),
+      UpgradeCheckedTemplate(),
+      SharedSettingsTemplate(),
+      FleetProgressTemplate(),
   };
 }
 
@@ -78,6 +82,10 @@ std::vector<const char*> StaticTexts(int templateId) {
       return UpgradeStaticTexts(templateId);
     case IDD_CONFIGURE_ALL:
       return ConfigureAllStaticTexts();
+    case IDD_UPGRADE_CHECKED:
+    case IDD_SHARED_SETTINGS:
+    case IDD_FLEET_PROGRESS:
+      return FleetStaticTexts(templateId);
     default:
       return {};
   }

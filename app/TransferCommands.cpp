@@ -1,28 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TransferCommands.h"
 
+#include "app/FleetTools.h"
+
 namespace corvane {
 
 TransferCommands::TransferCommands(IWindowSystem& ws, CDialog& window, DeviceList& devices, TransferFiles& files,
-                                   const std::string& settingsDirectory, OperationHub& hub, TftpSocket& tftp)
-    : devices_(devices),
+                                   const std::string& settingsDirectory, PacedTransfers& paced, TftpSocket& tftp)
+    : window_(window),
+      devices_(devices),
       files_(files),
       settingsDirectory_(settingsDirectory),
-      hub_(hub),
+      paced_(paced),
       tftp_(tftp),
       upgradeDlg_(ws, &window, devices),
       upgradeAllDlg_(ws, &window),
       configureAllDlg_(ws, &window),
       progress_(ws, &window) {
-  hub_.closeProgress = [this] { progress_.Close(); };
+  paced_.closeProgress = [this] { progress_.Close(); };
 }
 
 PathRule TransferCommands::SettingsPathRule() const { return {PathFitsSettingsFile, kPathBreaksSettingsFile}; }
 
 void TransferCommands::Save() { SaveTransferFiles(settingsDirectory_, files_); }
 
+bool TransferCommands::MayStart() {
+  if (!fleetRunning || !fleetRunning()) return true;
+  window_.MessageBox(kFleetToolRuns, "Warning", MbIcon::Warning);
+  return false;
+}
+
 void TransferCommands::Upgrade() {
   if (devices_.Count() == 0 || devices_.Selected() < 0) return;
+  if (!MayStart()) return;
   CUpgrade& d = upgradeDlg_;
   d.firmwarePath = files_.firmwarePath;
   d.firmwareName = files_.firmwareName;
@@ -32,12 +42,13 @@ void TransferCommands::Upgrade() {
   files_.firmwareName = d.firmwareName;
   if (result != IDOK || !d.card) return;
   // The card selected at Upgrade Now, wherever its row goes meanwhile.
-  hub_.StartUpgrade(*d.card, files_.firmwarePath, files_.firmwareName);
+  paced_.StartUpgrade(*d.card, files_.firmwarePath, files_.firmwareName);
   Save();
 }
 
 void TransferCommands::BatchUpgrade() {
   if (devices_.Count() == 0) return;
+  if (!MayStart()) return;
   // Before the dialog: the old marks go even if the user leaves with Exit.
   devices_.ClearColumn(ColUpgrade);
   CUpgradeAll& d = upgradeAllDlg_;
@@ -51,12 +62,13 @@ void TransferCommands::BatchUpgrade() {
   files_.firmwareName = d.firmwareName;
   if (result != IDOK) return;
   batch_ = {d.batchAccount, d.batchPassword};
-  hub_.StartBatch(true, files_.firmwarePath, files_.firmwareName, batch_);
+  paced_.StartBatch(true, files_.firmwarePath, files_.firmwareName, batch_);
   Save();
 }
 
 void TransferCommands::BatchConfiguration() {
   if (devices_.Count() == 0) return;
+  if (!MayStart()) return;
   devices_.ClearColumn(ColConfigure);
   ConfigureAll& d = configureAllDlg_;
   d.configPath = files_.configPath;
@@ -69,16 +81,16 @@ void TransferCommands::BatchConfiguration() {
   files_.configName = d.configName;
   if (result != IDOK) return;
   batch_ = {d.batchAccount, d.batchPassword};
-  hub_.StartBatch(false, files_.configPath, files_.configName, batch_);
+  paced_.StartBatch(false, files_.configPath, files_.configName, batch_);
   Save();
 }
 
-void TransferCommands::OpenProgress() { progress_.Open(tftp_.Server().BlockCount(), hub_.ProgressCaption()); }
+void TransferCommands::OpenProgress() { progress_.Open(tftp_.Server().BlockCount(), paced_.ProgressCaption()); }
 
 void TransferCommands::OnTftpEffect(const TftpEffect& effect) {
   switch (effect.kind) {
     case TftpEffect::Accepted:
-      hub_.TransferAccepted(effect.ip, effect.name);
+      paced_.Accepted(effect.ip, effect.name);
       break;
     case TftpEffect::Progress:
       progress_.SetPosition(effect.block);
@@ -86,11 +98,11 @@ void TransferCommands::OnTftpEffect(const TftpEffect& effect) {
     case TftpEffect::Completed:
       // The window closes before the completion's message or the next row.
       progress_.Close();
-      hub_.TransferCompleted(effect.ip);
+      paced_.Completed(effect.ip);
       break;
     case TftpEffect::Abandoned:
       progress_.Close();
-      hub_.TransferAbandoned(effect.ip);
+      paced_.Abandoned(effect.ip);
       break;
     default:
       break;

@@ -7,9 +7,11 @@
 // and on confirmation starts its job and saves Corvane.ini.
 #include <string>
 
-#include "devices/DeviceList.h"
-#include "app/OperationHub.h"
+#include <functional>
+
+#include "app/PacedTransfers.h"
 #include "app/TransferFiles.h"
+#include "devices/DeviceList.h"
 #include "dialogs/ConfigureAllDlg.h"
 #include "tftp/TftpSocket.h"
 #include "dialogs/ProgressDlg.h"
@@ -21,7 +23,7 @@ namespace corvane {
 class TransferCommands {
  public:
   TransferCommands(IWindowSystem& ws, CDialog& window, DeviceList& devices, TransferFiles& files,
-                   const std::string& settingsDirectory, OperationHub& hub, TftpSocket& tftp);
+                   const std::string& settingsDirectory, PacedTransfers& transfers, TftpSocket& tftp);
 
   void Upgrade();
   void BatchUpgrade();
@@ -33,17 +35,24 @@ class TransferCommands {
   void OnTftpEffect(const TftpEffect& effect);
 
   CProgress& Progress() { return progress_; }
-  // Shared by both batch dialogs; empty when the window opens, never saved.
+  // Shared by both batch dialogs (and the fleet tools); empty when the
+  // window opens, never saved.
   const CardCredentials& BatchCredentials() const { return batch_; }
+  CardCredentials& SharedBatch() { return batch_; }
+  // Whether a fleet tool runs: the commands then wait for it (set by the window).
+  std::function<bool()> fleetRunning;
 
  private:
   PathRule SettingsPathRule() const;
   void Save();
+  // False, after its message, while a fleet tool runs.
+  bool MayStart();
 
+  CDialog& window_;
   DeviceList& devices_;
   TransferFiles& files_;
   const std::string& settingsDirectory_;
-  OperationHub& hub_;
+  PacedTransfers& paced_;
   TftpSocket& tftp_;
   CardCredentials batch_;
   CUpgrade upgradeDlg_;

@@ -88,7 +88,18 @@ void DeviceList::SetText(int row, int column, const std::string& text) {
   } else {
     rows_[row].text[column] = t;
   }
+  rows_[row].tip[column].clear();
   if (observer_) observer_->TextChanged(row, column, t);
+}
+
+void DeviceList::SetTip(int row, int column, const std::string& tip) {
+  if (!Valid(row) || column < 0 || column >= kColumns) return;
+  rows_[row].tip[column] = tip;
+  if (observer_) observer_->TipChanged(row, column, tip);
+}
+
+const std::string& DeviceList::Tip(int row, int column) const {
+  return Valid(row) && column >= 0 && column < kColumns ? rows_[row].tip[column] : kEmpty;
 }
 
 const std::string& DeviceList::Password(int row) const { return Valid(row) ? rows_[row].password : kEmpty; }

@@ -36,6 +36,9 @@ struct DeviceEntry {
   std::array<std::string, kColumns> text;
   std::string password;  // never shown
   bool checked = false;
+  // A status cell's longer account (the fleet tools' differences and
+  // notes), shown as its tooltip; setting the cell's text drops it.
+  std::array<std::string, kColumns> tip = {};
 };
 
 class IDeviceListObserver {
@@ -47,6 +50,7 @@ class IDeviceListObserver {
   virtual void CheckChanged(int row, bool checked) = 0;
   virtual void SelectionChanged(int row) = 0;
   virtual void Cleared() = 0;
+  virtual void TipChanged(int /*row*/, int /*column*/, const std::string& /*tip*/) {}
 };
 
 class DeviceList : public IDeviceRows {
@@ -70,6 +74,9 @@ class DeviceList : public IDeviceRows {
   void Select(int row);
   const std::string& Text(int row, int column) const override;
   void SetText(int row, int column, const std::string& text) override;
+  // After the cell's text: its longer account.
+  void SetTip(int row, int column, const std::string& tip);
+  const std::string& Tip(int row, int column) const;
   const std::string& Password(int row) const override;
   bool IsChecked(int row) const override;
   void SetChecked(int row, bool on);

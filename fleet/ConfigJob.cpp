@@ -139,7 +139,7 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
 
   void Start() override {
     std::string error;
-    const auto access = AccessOf(card_, job_.work_.password, error);
+    const auto access = AccessOf(card_, PasswordOf(card_, job_.work_.password, job_.work_.ownPassword), error);
     if (!access) {
       result_.notes.push_back(error);
       return End(CardOutcome::NotReached);

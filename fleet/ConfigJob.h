@@ -76,6 +76,7 @@ struct ConfigWork {
   const BackupStore* backups = nullptr;
   // Every card's password (the batch password; one card's own).
   std::string password;
+  OwnPassword ownPassword;  // a card's own, where the front end keeps one
 };
 
 class ConfigJob : public IFleetJob {

@@ -5,6 +5,12 @@
 
 namespace corvane {
 
+std::string PasswordOf(const FleetCard& card, const std::string& password, const OwnPassword& own) {
+  if (own)
+    if (auto mine = own(card)) return *mine;
+  return password;
+}
+
 std::optional<CardAccess> AccessOf(const FleetCard& card, const std::string& password, std::string& error) {
   if (password.size() > kMaxPassword) {  // a row would cut it silently
     error = "the password is longer than " + std::to_string(kMaxPassword) + " characters";

@@ -2,6 +2,7 @@
 #pragma once
 // A card of a fleet as it was named: by an argument (ACCOUNT@ADDRESS), a
 // device file's line, or an earlier run's report.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,13 @@ struct FleetCard {
   // The address as a hand-added row holds it: "%03d.%03d.%03d.%03d".
   std::string RowText() const { return FormatIPv4Padded(address); }
 };
+
+// A card's own password where the front end keeps one for it (the window,
+// one a row); nothing: the job's one password. A job's secrets come so,
+// through the front end, never from a file or the environment.
+using OwnPassword = std::function<std::optional<std::string>(const FleetCard& card)>;
+// The password the card is asked with.
+std::string PasswordOf(const FleetCard& card, const std::string& password, const OwnPassword& own);
 
 // What a request for the card carries: its address as a hand-added row
 // shows it, its MAC when a device file gave one, its account and password,

@@ -179,7 +179,7 @@ class TransferJob::CardTurn : public ICardTurn {
 
   void BackUp() {
     std::string error;
-    const auto access = AccessOf(card_, job_.work_.password, error);
+    const auto access = AccessOf(card_, PasswordOf(card_, job_.work_.password, job_.work_.ownPassword), error);
     if (!access) {
       result_.notes.push_back(error);
       return End(CardOutcome::NotReached);
@@ -219,7 +219,8 @@ class TransferJob::CardTurn : public ICardTurn {
   void Command() {
     if (stopping_) return End(CardOutcome::NotReached);
     // What the batch dialogs keep of what is typed.
-    const CardCredentials credentials{card_.account.substr(0, kMaxAccount), job_.work_.password.substr(0, kMaxPassword)};
+    const std::string password = PasswordOf(card_, job_.work_.password, job_.work_.ownPassword);
+    const CardCredentials credentials{card_.account.substr(0, kMaxAccount), password.substr(0, kMaxPassword)};
     stage_ = Stage::Commanded;
     job_.Command(*this, TransferCard{ip_, FormatIPv4(card_.address), credentials});
   }

@@ -59,6 +59,7 @@ struct TransferWork {
   std::shared_ptr<const std::string> bytes;  // served exactly: what the checksum was taken of
   std::int32_t checksum = 0;
   std::string password;      // every card's (one card's own)
+  OwnPassword ownPassword;   // a card's own, where the front end keeps one
   // upgrade: the image's product and version; when readable, each card is
   // asked and matched first.
   ImageFacts image;

@@ -62,18 +62,25 @@ void QtDialogView::AddSystemMenu() {
   const auto items = dialog_.SystemMenuItems();
   if (items.empty()) return;
   setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this, [this, items](const QPoint& at) {
-    QMenu menu(this);
-    for (const auto& [id, text] : items) {
-      QAction* a = menu.addAction(FromBytes(text));
-      a->setEnabled(dialog_.SystemMenuItemEnabled(id));
-      connect(a, &QAction::triggered, this, [this, id = id] { Deliver([this, id] { dialog_.OnCommand(id); }); });
-    }
-    menu.exec(mapToGlobal(at));
-  });
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this, items](const QPoint& at) { ShowMenu(items, mapToGlobal(at)); });
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   const int first = items.front().first;
   connect(f1, &QShortcut::activated, this, [this, first] { Deliver([this, first] { dialog_.OnCommand(first); }); });
+}
+
+void QtDialogView::ShowMenu(const std::vector<std::pair<int, std::string>>& items, const QPoint& global) {
+  QMenu menu(this);
+  for (const auto& [id, text] : items) {
+    if (id == 0) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* a = menu.addAction(FromBytes(text));
+    a->setEnabled(dialog_.SystemMenuItemEnabled(id));
+    connect(a, &QAction::triggered, this, [this, id = id] { Deliver([this, id] { dialog_.OnCommand(id); }); });
+  }
+  menu.exec(global);
 }
 
 IControl* QtDialogView::Find(int id) {
@@ -157,6 +164,14 @@ void QtDialogView::Bind(int id, QWidget* w) {
             [this, id] { Deliver([this, id] { dialog_.OnDoubleClick(id); }); });
     connect(t->header(), &QHeaderView::sectionClicked, this,
             [this, id](int column) { Deliver([this, id, column] { dialog_.OnColumnClick(id, column); }); });
+    // A list with a menu of its own shows it on a right-click and on the
+    // keyboard's menu key (its items as they are when it opens).
+    if (!dialog_.ControlMenuItems(id).empty()) {
+      t->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(t, &QWidget::customContextMenuRequested, this, [this, id, t](const QPoint& at) {
+        ShowMenu(dialog_.ControlMenuItems(id), t->viewport()->mapToGlobal(at));
+      });
+    }
   } else if (auto* a = qobject_cast<IpAddressEdit*>(w)) {
     a->nameOctets(a->accessibleName());
     c = std::make_unique<QtAddress>(id, a);

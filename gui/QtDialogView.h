@@ -36,6 +36,8 @@ class QtDialogView : public QDialog, public IDialogView {
   void Deliver(std::function<void()> call);
   void Bind(int id, QWidget* w);
   void AddSystemMenu();
+  // The menu of items at a point of the screen; separators where a command is 0.
+  void ShowMenu(const std::vector<std::pair<int, std::string>>& items, const QPoint& global);
   void SetFrame();
 
   CDialog& dialog_;

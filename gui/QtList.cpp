@@ -35,6 +35,7 @@ void QtList::SetColumns(const std::vector<ListColumn>& cols) {
 void QtList::Fit(QTreeWidgetItem* item, int column) {
   const QString text = item->text(column);
   item->setToolTip(column, text);
+  item->setData(column, Qt::AccessibleDescriptionRole, QVariant());
   if (column < 0 || column >= int(columns_.size()) || text.isEmpty()) return;
   // What the view needs for the text: its width plus the cell's margins (and
   // the check box in the first column).
@@ -52,6 +53,21 @@ void QtList::Fit(QTreeWidgetItem* item, int column) {
 void QtList::SetSortIndicator(int column, bool ascending) {
   t_->header()->setSortIndicatorShown(column >= 0);
   if (column >= 0) t_->header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// The tip is the tooltip and what a screen reader tells of the cell
+// besides its text.
+void QtList::SetCellTip(int row, int col, const std::string& tip) {
+  QSignalBlocker block(t_);
+  auto* item = t_->topLevelItem(row);
+  if (!item) return;
+  item->setToolTip(col, tip.empty() ? item->text(col) : FromBytes(tip));
+  item->setData(col, Qt::AccessibleDescriptionRole, tip.empty() ? QVariant() : QVariant(FromBytes(tip)));
+}
+
+std::string QtList::CellTip(int row, int col) const {
+  auto* item = t_->topLevelItem(row);
+  return item ? ToBytes(item->data(col, Qt::AccessibleDescriptionRole).toString()) : std::string();
 }
 
 int QtList::RowCount() const { return t_->topLevelItemCount(); }

@@ -28,6 +28,8 @@ class QtList : public QtControl {
   void SetSelectedRow(int row) override;
   int SelectedRow() const override;
   void SetSortIndicator(int column, bool ascending) override;
+  void SetCellTip(int row, int col, const std::string& tip) override;
+  std::string CellTip(int row, int col) const override;
 
  private:
   // A column grows to show a cell's text whole (the window keeps its size:

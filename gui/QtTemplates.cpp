@@ -6,15 +6,19 @@
 #include "app/Templates.h"
 #include "dialogs/ConfigurationTemplate.h"
 #include "dialogs/ConfigureAllTemplate.h"
+#include "dialogs/FleetTemplates.h"
 #include "dialogs/SNMPv3Template.h"
 #include "ui_AboutDlg.h"
 #include "ui_ConfigurationDlg.h"
 #include "ui_ConfigureAllDlg.h"
 #include "ui_CorvaneDlg.h"
+#include "ui_FleetProgressDlg.h"
 #include "ui_InputDlg.h"
 #include "ui_ProgressDlg.h"
 #include "ui_SNMPv3Dlg.h"
+#include "ui_SharedSettingsDlg.h"
 #include "ui_UpgradeAllDlg.h"
+#include "ui_UpgradeCheckedDlg.h"
 #include "ui_UpgradeDlg.h"
 #include "dialogs/UpgradeTemplates.h"
 
@@ -46,6 +50,9 @@ constexpr Registered kTemplates[] = {
     {IDD_PROGRESS, Build<Ui::ProgressDlg>},
     {IDD_UPGRADE_ALL, Build<Ui::UpgradeAllDlg>},
     {IDD_CONFIGURE_ALL, Build<Ui::ConfigureAllDlg>},
+    {IDD_UPGRADE_CHECKED, Build<Ui::UpgradeCheckedDlg>},
+    {IDD_SHARED_SETTINGS, Build<Ui::SharedSettingsDlg>},
+    {IDD_FLEET_PROGRESS, Build<Ui::FleetProgressDlg>},
 };
 
 }  // namespace

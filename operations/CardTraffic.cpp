@@ -5,6 +5,10 @@
 
 namespace corvane {
 
+bool CardTraffic::ErrorWaiters::Awaited(const Exchanges& e) const {
+  return std::find(exchanges.begin(), exchanges.end(), &e) != exchanges.end();
+}
+
 void CardTraffic::Add(Exchanges& exchanges) { exchanges_.push_back(&exchanges); }
 
 void CardTraffic::Remove(Exchanges& exchanges) { std::erase(exchanges_, &exchanges); }
@@ -59,9 +63,11 @@ void CardTraffic::OnReply(ReplyCommand command, std::string_view fields, std::ui
     }
     case ReplyCommand::Error: {
       const Transfer* t = Find(sender);
-      bool expected = t != nullptr;
-      for (const Exchanges* e : exchanges) expected = expected || e->Expects(sender);
-      if (!expected) return;
+      ErrorWaiters waiters;
+      if (t) waiters.transfer = t->engine;
+      for (const Exchanges* e : exchanges)
+        if (e->Expects(sender)) waiters.exchanges.push_back(e);
+      if (!t && waiters.exchanges.empty()) return;
       if (t) {
         // The code as the card sent it; the transfer's policy judges an empty one.
         FieldReader reader(fields);
@@ -70,7 +76,7 @@ void CardTraffic::OnReply(ReplyCommand command, std::string_view fields, std::ui
       deliver();
       if (onError) {
         FieldReader reader(fields);
-        onError(reader, sender);
+        onError(reader, sender, waiters);
       }
       return;
     }

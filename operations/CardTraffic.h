@@ -44,9 +44,17 @@ class CardTraffic : public IReplySink {
   // A transfer's card said "OK" to its Upgrade command (the window's
   // controller counts it).
   std::function<void(TransferEngine& engine, std::uint32_t sender)> onUpgradeAccepted;
+  // Who waited for an "Error" reply, as they stood when it came (before it
+  // ended their waits): the transfer that runs its sender, and the
+  // exchanges that expected it.
+  struct ErrorWaiters {
+    const TransferEngine* transfer = nullptr;
+    std::vector<const Exchanges*> exchanges;
+    bool Awaited(const Exchanges& e) const;
+  };
   // An "Error" reply that somebody waited for (the window's controller
-  // judges it).
-  std::function<void(FieldReader& fields, std::uint32_t sender)> onError;
+  // judges those its own operations waited for).
+  std::function<void(FieldReader& fields, std::uint32_t sender, const ErrorWaiters& waiters)> onError;
 
   // IReplySink
   void OnReply(ReplyCommand command, std::string_view fields, std::uint32_t sender) override;

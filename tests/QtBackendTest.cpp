@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -62,6 +63,7 @@ bool KindMatches(QWidget* w, ControlKind kind) {
     case ControlKind::DigitsEdit:
       return qobject_cast<QLineEdit*>(w) && EditKind(qobject_cast<QLineEdit*>(w)) == kind;
     case ControlKind::RadioButton: return qobject_cast<QRadioButton*>(w);
+    case ControlKind::CheckBox: return qobject_cast<QCheckBox*>(w);
     case ControlKind::Static: return qobject_cast<QLabel*>(w);
     case ControlKind::GroupBox: return qobject_cast<QGroupBox*>(w);
     case ControlKind::ComboList: return qobject_cast<QComboBox*>(w) && !qobject_cast<QComboBox*>(w)->isEditable();

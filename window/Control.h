@@ -86,6 +86,10 @@ class IControl {
   virtual int SelectedRow() const { return -1; }
   // The header's mark of the column the rows are sorted by (-1: none).
   virtual void SetSortIndicator(int /*column*/, bool /*ascending*/) {}
+  // A cell's longer account, for its tooltip and a screen reader (empty:
+  // the cell's own text). Setting the cell's text again drops it.
+  virtual void SetCellTip(int /*row*/, int /*col*/, const std::string& /*tip*/) {}
+  virtual std::string CellTip(int /*row*/, int /*col*/) const { return {}; }
 
   // Progress bar with a 16-bit range.
   virtual void SetRange(int, int) {}

@@ -108,7 +108,10 @@ class CDialog {
   virtual void OnDestroy() {}
   // Extra items of the window's system menu: (command, text).
   virtual std::vector<std::pair<int, std::string>> SystemMenuItems() const { return {}; }
-  // Whether an item can be chosen now (as a button is enabled).
+  // The right-click menu of one control (the device list's): (command,
+  // text), a command of 0 standing for a separator; none: the window's.
+  virtual std::vector<std::pair<int, std::string>> ControlMenuItems(int /*id*/) const { return {}; }
+  // Whether an item of either menu can be chosen now (as a button is enabled).
   virtual bool SystemMenuItemEnabled(int /*command*/) const { return true; }
 
  protected:

@@ -89,11 +89,23 @@ void HeadlessControl::SetCell(int row, int col, const std::string& text) {
   if (row < 0 || row >= int(rows_.size()) || col < 0) return;
   if (int(rows_[row].cells.size()) <= col) rows_[row].cells.resize(col + 1);
   rows_[row].cells[col] = text;
+  if (col < int(rows_[row].tips.size())) rows_[row].tips[col].clear();
 }
 
 std::string HeadlessControl::Cell(int row, int col) const {
   if (row < 0 || row >= int(rows_.size()) || col < 0 || col >= int(rows_[row].cells.size())) return {};
   return rows_[row].cells[col];
+}
+
+void HeadlessControl::SetCellTip(int row, int col, const std::string& tip) {
+  if (row < 0 || row >= int(rows_.size()) || col < 0) return;
+  if (int(rows_[row].tips.size()) <= col) rows_[row].tips.resize(col + 1);
+  rows_[row].tips[col] = tip;
+}
+
+std::string HeadlessControl::CellTip(int row, int col) const {
+  if (row < 0 || row >= int(rows_.size()) || col < 0 || col >= int(rows_[row].tips.size())) return {};
+  return rows_[row].tips[col];
 }
 
 void HeadlessControl::SetRowChecked(int row, bool on) {

@@ -51,6 +51,8 @@ class HeadlessControl : public IControl {
   void SetSelectedRow(int row) override { selectedRow_ = row; }
   int SelectedRow() const override { return selectedRow_; }
   void SetSortIndicator(int column, bool ascending) override { sortColumn_ = column, sortAscending_ = ascending; }
+  void SetCellTip(int row, int col, const std::string& tip) override;
+  std::string CellTip(int row, int col) const override;
   int SortColumn() const { return sortColumn_; }
   bool SortAscending() const { return sortAscending_; }
   void SetRange(int lo, int hi) override { lo_ = lo, hi_ = hi; }
@@ -71,6 +73,7 @@ class HeadlessControl : public IControl {
   struct Row {
     std::vector<std::string> cells;
     bool checked = false;
+    std::vector<std::string> tips = {};
   };
   int id_;
   ControlKind kind_;
