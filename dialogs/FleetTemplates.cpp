@@ -100,13 +100,13 @@ std::vector<const char*> FleetStaticTexts(int templateId) {
               "&Cards at once (1 to 10):",
               "&First cards, before any other (0: none):",
               "&Wait for each card up to (seconds):",
-              kBatchAccountNote,
+              kFleetAccountNote,
               "Account:",
               kDefaultAccountHint,
               "Password:",
               kDefaultPasswordHint};
     case IDD_SHARED_SETTINGS:
-      return {"Administrator:", "Device Manager:", "Read Only User:", kBatchAccountNote,
+      return {"Administrator:", "Device Manager:", "Read Only User:", kFleetAccountNote,
               "Account:",       kDefaultAccountHint, "Password:",     kDefaultPasswordHint};
     default:
       return {};

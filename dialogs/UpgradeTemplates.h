@@ -44,6 +44,9 @@ inline constexpr const char* kDefaultAccountHint = "Default: admin";
 inline constexpr const char* kDefaultPasswordHint = "Default: lilacfox";
 inline constexpr const char* kBatchAccountNote =
     "Enter the default Accound and Password if they have not been specified for the selected devices";
+// The same above the fleet tools' account fields, ours, in plain English.
+inline constexpr const char* kFleetAccountNote =
+    "Enter the default Account and Password for the checked cards that have none of their own";
 
 DialogTemplate UpgradeTemplate();
 DialogTemplate ProgressTemplate();
