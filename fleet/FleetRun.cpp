@@ -30,6 +30,8 @@ FleetRun::FleetRun(FleetNetwork& network, IFleetJob& job, std::vector<FleetCard>
       cards_(std::move(cards)),
       results_(cards_.size()),
       ended_(cards_.size(), false),
+      looking_(cards_.size(), false),
+      foundAt_(cards_.size()),
       turns_(cards_.size()),
       scheduler_(network.loop, cards_.size(), AtOnce(rules, job.MostAtOnce()), [this](std::size_t i) { Begin(i); }) {
   scheduler_.onOver = [this] {
@@ -59,8 +61,11 @@ void FleetRun::Stop() {
   if (stopping_ || over_) return;
   stopping_ = true;
   scheduler_.StopNew(FleetStop::Asked);
-  for (std::size_t i = 0; i < turns_.size(); ++i)
-    if (turns_[i] && !ended_[i]) turns_[i]->Stop();
+  for (std::size_t i = 0; i < turns_.size(); ++i) {
+    if (ended_[i]) continue;
+    if (turns_[i]) turns_[i]->Stop();
+    else if (looking_[i]) End(i, CardResult{});  // nothing was sent to it
+  }
 }
 
 void FleetRun::Cut() {
@@ -79,7 +84,52 @@ std::size_t FleetRun::EndedCount() const {
 
 void FleetRun::Begin(std::size_t i) {
   results_[i].start = network_.wallNow();
+  if (auto judged = job_.Judged(i)) return End(i, std::move(*judged));
+  if (cards_[i].NamedByMac()) {
+    if (!network_.round) {
+      CardResult r;
+      r.outcome = CardOutcome::NotFound;
+      r.notes.push_back("cards named by their MAC are not looked for here");
+      return End(i, std::move(r));
+    }
+    looking_[i] = true;
+    network_.round->WhenOver([this, i, alive = alive_] {
+      if (*alive && looking_[i] && !ended_[i]) Found(i);
+    });
+    return;
+  }
   turns_[i] = job_.Turn(i, cards_[i], [this, i, alive = alive_](CardResult result) {
+    if (*alive) End(i, std::move(result));
+  });
+  turns_[i]->Start();
+}
+
+void FleetRun::Found(std::size_t i) {
+  looking_[i] = false;
+  const DiscoverRound& round = *network_.round;
+  const std::vector<RoundAnswer> answers = round.WithMac(cards_[i].mac);
+  CardResult missing;
+  if (answers.empty()) {
+    missing.outcome = CardOutcome::NotFound;
+    missing.notes.push_back(round.Sent() ? "no card answered the Discover round with this MAC"
+                                         : "the Discover round that looks for it could not be sent");
+    return End(i, std::move(missing));
+  }
+  for (const RoundAnswer& a : answers)
+    if (a.address != answers.front().address) {
+      // Two cards with one MAC, or one card on two addresses: which one is
+      // meant cannot be told.
+      missing.notes.push_back("its MAC answered from " + FormatIPv4(answers.front().address) + " and from " +
+                              FormatIPv4(a.address) + "; nothing was sent to it");
+      return End(i, std::move(missing));
+    }
+  FleetCard card = cards_[i];
+  card.address = answers.front().address;
+  card.mac = answers.front().identity.mac;  // as the card writes it, for every request
+  card.sharers = round.CardsAt(card.address) - 1;
+  foundAt_[i] = card.address;
+  if (card.sharers > 0) network_.endpoint.ReachByBroadcast(ToHostOrder(card.address));
+  turns_[i] = job_.Turn(i, card, [this, i, alive = alive_](CardResult result) {
     if (*alive) End(i, std::move(result));
   });
   turns_[i]->Start();
@@ -90,6 +140,7 @@ void FleetRun::End(std::size_t i, CardResult result) {
   ended_[i] = true;
   result.start = results_[i].start;
   result.end = network_.wallNow();
+  if (foundAt_[i]) result.foundAt = foundAt_[i];
   results_[i] = std::move(result);
   const CardResult& r = results_[i];
   if (report_) {
@@ -113,6 +164,7 @@ CardReport FleetRun::ReportOf(std::size_t i) const {
   CardReport c;
   c.address = cards_[i].address;
   c.account = cards_[i].account;
+  c.mac = cards_[i].mac;
   c.outcome = r.outcome;
   c.version = r.version;
   if (r.outcome == CardOutcome::Refused) c.error = ErrorNumber(r);
@@ -140,7 +192,9 @@ std::string FleetRun::Summary(double seconds) const {
   std::string out = std::to_string(cards_.size()) + (cards_.size() == 1 ? " card in " : " cards in ") + time + ":";
   bool first = true;
   for (const auto& [o, n] : counts) {
-    const std::string word = ClassOf(o) == OutcomeClass::Skipped ? "skipped" : OutcomeWord(o);
+    const std::string word = ClassOf(o) == OutcomeClass::Skipped ? "skipped"
+                             : OutcomeCarriesPart(o)             ? OutcomeWord(o, "its new address")
+                                                                 : OutcomeWord(o);
     out += (first ? " " : ", ") + std::to_string(n) + " " + word;
     first = false;
   }

@@ -63,7 +63,7 @@ ReportClock::time_point FleetFakeLan::WallAt(std::int64_t ms) {
 }
 
 FleetFakeLan::FleetFakeLan(int tickMs)
-    : network{loop, exchanges, endpoint, traffic, nullptr, 0, [this] { return WallAt(loop.NowMs()); }} {
+    : network{loop, exchanges, endpoint, traffic, nullptr, 0, nullptr, [this] { return WallAt(loop.NowMs()); }} {
   traffic.Add(exchanges);
   endpoint.SetTransmitter([this](std::string_view encoded, std::uint32_t ip, std::uint16_t) {
     return Transmit(encoded, ip);

@@ -49,7 +49,7 @@ class Identify : public Command {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < results.size(); ++i) {
       const CardResult& r = results[i];
-      const std::string address = FormatIPv4(fleet->cards[i].address);
+      const std::string address = Printable(fleet->cards[i].Name());
       nlohmann::ordered_json card = CardJson(fleet->cards[i], r);
       card["status"] = CardWord(r);
       if (!r.identity) {

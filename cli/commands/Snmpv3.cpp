@@ -110,7 +110,7 @@ class UsmCommand : public Command {
     if (fleet->dryRun && !Change().empty()) {
       io.out << "Dry run: nothing is sent.\n";
       for (const FleetCard& c : fleet->cards)
-        io.out << FormatIPv4(c.address) << ", account \"" << Printable(c.account)
+        io.out << Printable(c.Name()) << ", account \"" << Printable(c.account)
                << "\", password ********:\n  SNMPv3 (read the user table)\n  " << Change() << "\n";
       return ExitStatus::Done;
     }
@@ -184,7 +184,7 @@ class Get : public UsmCommand {
         all.push_back(card);
         continue;
       }
-      std::vector<std::string> row = {FormatIPv4(fleet.cards[i].address), CardWord(r)};
+      std::vector<std::string> row = {Printable(fleet.cards[i].Name()), CardWord(r)};
       if (r.table) {
         row.push_back(r.table->engineId);
         row.push_back(r.table->contextName);
