@@ -90,8 +90,11 @@ ExitStatus RunFleetJob(Runtime& runtime, IFleetJob& job, const FleetArgs& args, 
     const FleetCard& card = run.Cards()[i];
     clearProgress();
     for (const std::string& note : r.notes) io.err << Printable(card.Name()) << ": " << note << "\n";
+    // One card named alone that several cards answer for: the command was
+    // wrong (exit 2), and its note says so; no card's line.
+    const bool wrong = args.single && r.sharedAddress;
     const auto line = output.line ? output.line(card, r) : std::optional<std::string>(CardWord(r));
-    if (line) (output.linesOnStderr ? io.err : io.out) << Printable(card.Name()) << " " << *line << "\n";
+    if (line && !wrong) (output.linesOnStderr ? io.err : io.out) << Printable(card.Name()) << " " << *line << "\n";
     io.out << std::flush;
     io.err << std::flush;
   };

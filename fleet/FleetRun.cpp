@@ -32,6 +32,7 @@ FleetRun::FleetRun(FleetNetwork& network, IFleetJob& job, std::vector<FleetCard>
       ended_(cards_.size(), false),
       looking_(cards_.size(), false),
       foundAt_(cards_.size()),
+      tickets_(cards_.size(), 0),
       turns_(cards_.size()),
       scheduler_(network.loop, cards_.size(), AtOnce(rules, job.MostAtOnce()), [this](std::size_t i) { Begin(i); }) {
   scheduler_.onOver = [this] {
@@ -98,14 +99,35 @@ void FleetRun::Begin(std::size_t i) {
     });
     return;
   }
-  turns_[i] = job_.Turn(i, cards_[i], [this, i, alive = alive_](CardResult result) {
+  // Cards named by one address, each with its own MAC (a device file's).
+  int named = 0;
+  for (const FleetCard& c : cards_) named += !c.NamedByMac() && c.address == cards_[i].address;
+  BeginAt(i, cards_[i], named - 1);
+}
+
+void FleetRun::BeginAt(std::size_t i, FleetCard card, int sharers) {
+  card.sharers = sharers;
+  if (sharers > 0) network_.endpoint.ReachByBroadcast(ToHostOrder(card.address));
+  if (sharers == 0 || job_.KeepsSharedAddressesApart()) return BeginTurn(i, card);
+  // One card of the address after the other; it begins from the loop.
+  looking_[i] = true;
+  foundAt_[i] = card.address;
+  tickets_[i] = turnsAt_.Take(ToHostOrder(card.address), [this, i, card, alive = alive_] {
+    network_.loop.Post([this, i, card, alive] {
+      if (*alive && looking_[i] && !ended_[i]) BeginTurn(i, card);
+    });
+  });
+}
+
+void FleetRun::BeginTurn(std::size_t i, const FleetCard& card) {
+  looking_[i] = false;
+  turns_[i] = job_.Turn(i, card, [this, i, alive = alive_](CardResult result) {
     if (*alive) End(i, std::move(result));
   });
   turns_[i]->Start();
 }
 
 void FleetRun::Found(std::size_t i) {
-  looking_[i] = false;
   const DiscoverRound& round = *network_.round;
   const std::vector<RoundAnswer> answers = round.WithMac(cards_[i].mac);
   CardResult missing;
@@ -126,21 +148,19 @@ void FleetRun::Found(std::size_t i) {
   FleetCard card = cards_[i];
   card.address = answers.front().address;
   card.mac = answers.front().identity.mac;  // as the card writes it, for every request
-  card.sharers = round.CardsAt(card.address) - 1;
   foundAt_[i] = card.address;
-  if (card.sharers > 0) network_.endpoint.ReachByBroadcast(ToHostOrder(card.address));
-  turns_[i] = job_.Turn(i, card, [this, i, alive = alive_](CardResult result) {
-    if (*alive) End(i, std::move(result));
-  });
-  turns_[i]->Start();
+  BeginAt(i, card, round.CardsAt(card.address) - 1);
 }
 
 void FleetRun::End(std::size_t i, CardResult result) {
   if (ended_[i]) return;
   ended_[i] = true;
+  looking_[i] = false;
+  if (tickets_[i] && foundAt_[i]) turnsAt_.Give(ToHostOrder(*foundAt_[i]), tickets_[i]);
+  tickets_[i] = 0;
   result.start = results_[i].start;
   result.end = network_.wallNow();
-  if (foundAt_[i]) result.foundAt = foundAt_[i];
+  if (foundAt_[i] && cards_[i].NamedByMac()) result.foundAt = foundAt_[i];
   results_[i] = std::move(result);
   const CardResult& r = results_[i];
   if (report_) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fleet/AddressTurns.h"
 #include "fleet/FleetCard.h"
 #include "fleet/Outcome.h"
 #include "fleet/Report.h"
@@ -124,6 +125,10 @@ class IFleetJob {
   // How a card ends before its turn, before it is even looked for (a row
   // its plan refused); nothing: it has its turn.
   virtual std::optional<CardResult> Judged(std::size_t) const { return std::nullopt; }
+  // Cards found at an address that other cards answer from too run one
+  // after the other (their replies cannot be told apart), unless the job
+  // keeps its questions there apart itself (AddressTurns).
+  virtual bool KeepsSharedAddressesApart() const { return false; }
   // Before the first turn begins (a transfer job puts its engine in place).
   virtual void Begin() {}
   // The most turns it can serve at once (a transfer: the server's sessions);
@@ -185,6 +190,8 @@ class FleetRun {
  private:
   void Begin(std::size_t index);
   void Found(std::size_t index);
+  void BeginAt(std::size_t index, FleetCard card, int sharers);
+  void BeginTurn(std::size_t index, const FleetCard& card);
   void End(std::size_t index, CardResult result);
 
   FleetNetwork& network_;
@@ -194,6 +201,8 @@ class FleetRun {
   std::vector<bool> ended_;
   std::vector<bool> looking_;  // waits for the round that finds it by its MAC
   std::vector<std::optional<IPv4Bytes>> foundAt_;
+  AddressTurns turnsAt_;
+  std::vector<AddressTurns::Ticket> tickets_;  // a card's turn at a shared address
   std::vector<std::unique_ptr<ICardTurn>> turns_;
   FleetScheduler scheduler_;
   ReportFile* report_ = nullptr;

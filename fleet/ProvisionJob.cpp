@@ -43,6 +43,7 @@ class ProvisionJob::CardTurn : public ICardTurn, private ConfigurationOperation:
   ~CardTurn() override {
     *alive_ = false;
     StopWait();
+    GiveAddress();
   }
 
   void Start() override {
@@ -53,7 +54,7 @@ class ProvisionJob::CardTurn : public ICardTurn, private ConfigurationOperation:
       return End(CardOutcome::NotReached);
     }
     access_ = *access;
-    operation_.Start(FixedCard(access_));
+    AtTheAddress([this] { operation_.Start(FixedCard(access_)); });
   }
   void Stop() override {
     stopping_ = true;
@@ -82,6 +83,7 @@ class ProvisionJob::CardTurn : public ICardTurn, private ConfigurationOperation:
     if (stage_ == Stage::Waiting) --job_.waiting_;
     stage_ = Stage::Over;
     StopWait();
+    GiveAddress();
     operation_.Abandon();
     if (reader_) reader_->Abandon();
     ended_(std::move(r));
@@ -117,6 +119,7 @@ class ProvisionJob::CardTurn : public ICardTurn, private ConfigurationOperation:
   void Ended(const ConfigurationOutcome& o) override {
     using R = ConfigurationOutcome;
     if (o.result == R::Cancelled) return;  // the editor ended the turn already
+    GiveAddress();  // its answer is in
     if (o.result == R::Written) return Written();
     if (o.result == R::WriteUnanswered && moving_) {
       // It may have taken its new address before it answered.
@@ -206,10 +209,29 @@ class ProvisionJob::CardTurn : public ICardTurn, private ConfigurationOperation:
     deadline_ = 0;
   }
 
+  // Where other cards answer from the card's address too, one question
+  // there at a time (AddressTurns); `then` runs from the loop.
+  void AtTheAddress(std::function<void()> then) {
+    if (card_.sharers == 0) return then();
+    ticket_ = job_.turnsAt_.Take(ToHostOrder(card_.address), [this, then, alive = alive_] {
+      job_.network_.loop.Post([this, then, alive] {
+        if (*alive && stage_ != Stage::Over) then();
+      });
+    });
+  }
+  void GiveAddress() {
+    if (ticket_) job_.turnsAt_.Give(ToHostOrder(card_.address), ticket_);
+    ticket_ = 0;
+  }
+
   void ReadBack() {
     stage_ = Stage::ReadingBack;
+    if (moving_) return ReadBackAt(FormatIPv4Padded(moveTo_));
+    AtTheAddress([this] { ReadBackAt(access_.address); });
+  }
+  void ReadBackAt(const std::string& address) {
     CardAccess at = access_;
-    if (moving_) at.address = FormatIPv4Padded(moveTo_);
+    at.address = address;
     reader_ = std::make_unique<ConfigReader>(job_.network_);
     reader_->Start(at, [this](std::optional<DeviceConfig> read, CardResult failure) {
       if (stage_ != Stage::ReadingBack) return;
@@ -235,6 +257,7 @@ class ProvisionJob::CardTurn : public ICardTurn, private ConfigurationOperation:
   bool moving_ = false, stopping_ = false;
   Stage stage_ = Stage::Reading;
   IEventLoop::Handle deadline_ = 0;
+  AddressTurns::Ticket ticket_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -61,6 +61,9 @@ class ProvisionJob : public IFleetJob {
   ~ProvisionJob() override;
   std::unique_ptr<ICardTurn> Turn(std::size_t index, const FleetCard& card, Ended ended) override;
   std::optional<CardResult> Judged(std::size_t index) const override;
+  // Only its reads and writes at a shared address take turns: a card's
+  // wait at its new address lets the next card of the old one be read.
+  bool KeepsSharedAddressesApart() const override { return true; }
   Activity Now() const override;
 
  private:
@@ -69,6 +72,7 @@ class ProvisionJob : public IFleetJob {
   FleetNetwork& network_;
   ProvisionWork work_;
   IdentityQuestions questions_;
+  AddressTurns turnsAt_;
   int waiting_ = 0;  // cards asked at their new address now
 };
 

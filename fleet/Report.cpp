@@ -207,7 +207,7 @@ std::optional<std::vector<CardReport>> ParseCsvReport(std::string_view text, std
   if (!records->empty())
     for (std::size_t i = 0; i < records->front().fields.size(); ++i) header += (i ? "," : "") + records->front().fields[i];
   if (header != kCsvHeader && header != kCsvHeaderWithMac) {
-    error = std::string("line 1: the header is not ") + kCsvHeader + " (nor that and ,mac)";
+    error = std::string("line 1: the header is not ") + kCsvHeader;
     return std::nullopt;
   }
   const std::size_t columns = header == kCsvHeader ? 8 : 9;

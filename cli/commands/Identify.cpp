@@ -65,6 +65,7 @@ class Identify : public Command {
       all.push_back(card);
       rows.push_back({address, CardWord(r), id.version, id.model, id.mac, id.hostName});
     }
+    if (status == ExitStatus::BadArguments) return status;  // one card that several answer for: said on stderr
     if (args.Has("--json")) io.out << DumpJson(all, 2) << "\n";
     else io.out << Table({"Address", "Status", "Version", "Model/Product", "Mac Address", "Host Name"}, rows);
     return status;
