@@ -103,8 +103,8 @@ std::string AccountsAndPlaces(const std::vector<AccountCards>& groups, bool oneF
 Option DeviceFileOption() {
   return {"--devices", "FILE",
           "also the cards of a device file: CSV with the header\naddress,account[,host name][,mac] (as discover --save\n"
-          "writes it; never a password; a line with a MAC and no\naddress names its card by its MAC), or a plain list of\n"
-          "addresses, one per line; may be given again"};
+          "writes it; never a password; a line with a MAC and no\naddress names its card by its MAC), or a plain "
+          "list of\naddresses, one per line; may be given again"};
 }
 
 std::optional<std::vector<DeviceArg>> GatherDevices(const Arguments& args, const std::vector<std::string>& deviceArgs,

@@ -197,8 +197,9 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
     // column of the same letters ("hostname" is not hostName).
     for (const std::string& f : rules.fields)
       if (HeaderKey(f) == key) {
+        const bool hostName = HeaderField(name) == kHostName;
         error = Line(header.line) + "unknown column " + QuotedExcerpt(name) + ": a plan names its fields exactly as " +
-                "config set does (" + f + ")" + (HeaderField(name) == kHostName ? "; the card's name as found is \"host name\"" : "");
+                "config set does (" + f + ")" + (hostName ? "; the card's name as found is \"host name\"" : "");
         return std::nullopt;
       }
     const int field = HeaderField(name);
@@ -245,8 +246,9 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
       const int field = columns[c];
       const auto value = CsvText(record.fields[c]);
       if (!value) {
-        error = at + "the " + (field >= kFields ? rules.fields[std::size_t(field - kFields)] : kFieldNames[std::size_t(field)]) +
-                " is not UTF-8 text within Latin-1";
+        const std::string column =
+            field >= kFields ? rules.fields[std::size_t(field - kFields)] : kFieldNames[std::size_t(field)];
+        error = at + "the " + column + " is not UTF-8 text within Latin-1";
         return std::nullopt;
       }
       if (field >= kFields) {

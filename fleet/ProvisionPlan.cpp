@@ -51,7 +51,8 @@ std::optional<std::string> Unfit(const IPv4Bytes& a, const PlanRules& rules, boo
     if (!HoldsAddress(e, a) || e.prefixLength > 30) continue;
     const std::uint32_t host = ToHostOrder(a) & ~ToHostOrder(PrefixMask(e.prefixLength));
     if (host == 0) return FormatIPv4(a) + " is the address of the network " + Network(e);
-    if (host == ~ToHostOrder(PrefixMask(e.prefixLength))) return FormatIPv4(a) + " is the broadcast address of " + Network(e);
+    if (host == ~ToHostOrder(PrefixMask(e.prefixLength)))
+      return FormatIPv4(a) + " is the broadcast address of " + Network(e);
   }
   for (const SubnetEntry& e : rules.locals)
     if (HoldsAddress(e, a)) return std::nullopt;

@@ -108,7 +108,8 @@ std::vector<RoundAnswer> DiscoverRound::WithMac(std::string_view mac) const {
 }
 
 int DiscoverRound::CardsAt(const IPv4Bytes& address) const {
-  return int(std::count_if(answers_.begin(), answers_.end(), [&](const RoundAnswer& a) { return a.address == address; }));
+  return int(std::count_if(answers_.begin(), answers_.end(),
+                           [&](const RoundAnswer& a) { return a.address == address; }));
 }
 
 }  // namespace corvane

@@ -77,8 +77,8 @@ TEST(CliDeviceFile, EveryMistakeIsRefusedWithItsPlace) {
       {{"00:19:c6:00:00:51", "--devices", macs},
        "probe: " + macs + ": line 2: 00-19-C6-00-00-51 is named twice (first by the argument 00:19:c6:00:00:51)"},
       {{"--devices", badMac},
-       "probe: " + badMac + ": line 3: \"00:19:C6:00:00\" is not a MAC address (six pairs of hex digits, apart by \":\" or "
-       "\"-\")"},
+       "probe: " + badMac +
+           ": line 3: \"00:19:C6:00:00\" is not a MAC address (six pairs of hex digits, apart by \":\" or \"-\")"},
       {{"--devices", shared},
        "probe: " + shared + ": line 3: 198.19.1.50 is named twice (first by " + shared + ": line 2)"},
       {{"--devices", noMac}, "probe: " + noMac + ": line 2: \"\" is not an IPv4 address (four numbers 0 to 255)"},

@@ -130,7 +130,8 @@ SendResult FleetFakeLan::Transmit(std::string_view encoded, std::uint32_t ip) {
   std::vector<FakeCard*> reached;
   for (const auto& c : cards_) {
     const sim::Delivery d = sim::DeliveryTo(ip, c->ip, 24);
-    if (d == sim::Delivery::Broadcast && sim::TakesBroadcast(r.command, r.fields, c->ip, c->mac)) reached.push_back(&*c);
+    if (d == sim::Delivery::Broadcast && sim::TakesBroadcast(r.command, r.fields, c->ip, c->mac))
+      reached.push_back(&*c);
     // An address reaches one card: the one the PC's address resolution settles on.
     if (d == sim::Delivery::ToItsAddress && reached.empty()) {
       if (const SendError e = c->faults.unsent; e != SendError::None) return SendResult{-1, false, e};

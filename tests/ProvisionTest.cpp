@@ -455,7 +455,8 @@ TEST(ProvisionPlan, EachRuleRefusesOrJudgesWithThePlansLine) {
     std::string error;
     if (c.range) rules.range = ParseAddressRange(*c.range, error);
     std::vector<PlanRow> rows;
-    for (const R& r : c.rows) rows.push_back({int(rows.size()) + 2, r.mac, r.address ? std::optional(Ip(*r.address)) : std::nullopt});
+    for (const R& r : c.rows)
+      rows.push_back({int(rows.size()) + 2, r.mac, r.address ? std::optional(Ip(*r.address)) : std::nullopt});
     PlanFindings f = CheckPlan(rows, rules);
     if (f.refusals.empty()) CheckPlanAgainst(f, rows, rules, heard);
     EXPECT_EQ(f.refusals, c.refusals);

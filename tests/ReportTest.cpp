@@ -30,7 +30,10 @@ std::vector<CardReport> EveryOutcome() {
     if (o == CardOutcome::SkippedAlreadyAtVersion) c.version = "2.05, rev \"b\"";
     if (o == CardOutcome::NotBackAt) c.version = "198.18.0.51";
     // Cards named by their MAC: alone (no address), and with an address.
-    if (o == CardOutcome::NotFound || o == CardOutcome::Provisioned) c.address = {}, c.mac = "00:19:C6:00:00:5" + std::to_string(k % 10);
+    if (o == CardOutcome::NotFound || o == CardOutcome::Provisioned) {
+      c.address = {};
+      c.mac = "00:19:C6:00:00:5" + std::to_string(k % 10);
+    }
     if (o == CardOutcome::AddressInUse) c.mac = "00-19-c6-00-00-60";
     if (o == CardOutcome::Stalled) c.block = 37;
     c.file = file;

@@ -18,8 +18,8 @@
 namespace corvane::cli {
 namespace {
 
-const Positional kDevice = {"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of the card"};
-const Positional kDevices = {"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1};
+const Positional kDevice = {"DEVICE", "ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC of the card"};
+const Positional kDevices = {"DEVICE", "ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC of a card", 0, -1};
 const char* kPasswordHelp =
     "One DEVICE is served with its own password: $CORVANE_PASSWORD, --password-file\n"
     "FILE, or a prompt when standard input is a terminal.";

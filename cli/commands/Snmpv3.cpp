@@ -53,7 +53,7 @@ class UsmCommand : public Command {
  protected:
   UsmCommand(std::string name, std::string summary, std::string description, FleetLimits limits)
       : Command(std::move(name), std::move(summary), std::move(description)), limits_(limits) {
-    positionals_ = {{"DEVICE", "a card: ADDRESS or ACCOUNT@ADDRESS", 0, -1}};
+    positionals_ = {{"DEVICE", "a card: ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC", 0, -1}};
     options_ = {{"--json", "", "print the result as JSON"}};
     if (limits.parallelMost == 0) {  // one card only
       options_.push_back(SecretFileOption(CardPassword({})));
@@ -342,7 +342,7 @@ class Reset : public UsmCommand {
                    "Resets the card's SNMPv3 configuration to its factory state. The card does not\n"
                    "answer it. Needs --yes.",
                    {1, 0, false}) {
-    positionals_ = {{"DEVICE", "the card: ADDRESS or ACCOUNT@ADDRESS"}};
+    positionals_ = {{"DEVICE", "the card: ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC"}};
     options_.push_back({"--yes", "", "reset indeed"});
     options_.push_back(DryRunOption());
   }
@@ -372,11 +372,11 @@ class Snmpv3 : public CommandGroup {
   Snmpv3()
       : CommandGroup("snmpv3", "read or change a card's SNMPv3 user table",
                      "Reads or changes a card's SNMPv3 user table; every value is checked before\n"
-                     "anything is sent. DEVICE is ADDRESS or ACCOUNT@ADDRESS; the account's\n"
-                     "password comes from $CORVANE_PASSWORD, --password-file FILE or a prompt, the\n"
-                     "SNMPv3 user's passwords from $CORVANE_AUTH_PASSWORD / --auth-password-file\n"
-                     "and $CORVANE_PRIV_PASSWORD / --priv-password-file, or prompts; never from\n"
-                     "the command line.",
+                     "anything is sent. DEVICE is ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC; the\n"
+                     "account's password comes from $CORVANE_PASSWORD, --password-file FILE or a\n"
+                     "prompt, the SNMPv3 user's passwords from $CORVANE_AUTH_PASSWORD /\n"
+                     "--auth-password-file and $CORVANE_PRIV_PASSWORD / --priv-password-file, or\n"
+                     "prompts; never from the command line.",
                      MakeSubcommands()) {}
 
  private:

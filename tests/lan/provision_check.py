@@ -92,7 +92,8 @@ def with_addresses():
     bad = plan("bad.csv", [rows[0] + ["198.18.0.55", "ups-a"], rows[1] + ["198.18.0.55", "ups-b"],
                            rows[2] + [SITE, "ups-c"], ["", "admin", "", "00:19:C6:00:00:99", "198.18.0.57", "ups-d"]])
     r = checks.run("provision", "--plan", bad, "--report", f"{out}/bad.json", want=FAILED)
-    check(words(r.stdout) == [("00:19:C6:00:00:51", "duplicate in the plan"), ("00:19:C6:00:00:52", "duplicate in the plan"),
+    check(words(r.stdout) == [("00:19:C6:00:00:51", "duplicate in the plan"),
+                              ("00:19:C6:00:00:52", "duplicate in the plan"),
                               ("00:19:C6:00:00:53", "address in use"), ("00:19:C6:00:00:99", "not found")],
           f"the refused rows:\n{r.stdout}")
     for said in ("line 2: line 3 gives 198.18.0.55 too", "line 4: 198.18.0.60 is another card's address already",
@@ -159,7 +160,8 @@ def with_range():
     # Again: each keeps the address of the range it has.
     since = mark()
     r = checks.run("provision", "--plan", ranged, "--range", "198.18.0.59-198.18.0.62", want=DONE)
-    check(sorted(w for _, w in words(r.stdout)) == sorted(f"unchanged: at {a}" for a in want.values()), f"again:\n{r.stdout}")
+    check(sorted(w for _, w in words(r.stdout)) == sorted(f"unchanged: at {a}" for a in want.values()),
+          f"again:\n{r.stdout}")
     check(not writes(since), "--range again wrote a card")
 
 
