@@ -118,7 +118,7 @@ class Provision : public Command {
     const auto network = args.Value("--network"), mask = args.Value("--mask");
     if (network.has_value() != mask.has_value())
       return Fail(io, ExitStatus::BadArguments, "--network and --mask go together");
-    std::optional<SubnetEntry> swept;
+    std::optional<std::vector<RoundSend>> swept;
     if (network) {
       const auto n = ParseDottedQuad(*network);
       if (!n)
@@ -126,9 +126,13 @@ class Provision : public Command {
                     "--network " + EscapedLocal(*network) + " is not a dotted quad (four numbers 0 to 255)");
       const auto m = ParseNetmask(*mask, error);
       if (!m) return Fail(io, ExitStatus::BadArguments, "--mask " + error);
-      int prefix = 0;
-      for (std::uint32_t bits = ToHostOrder(*m); bits; bits <<= 1) ++prefix;
-      swept = SubnetEntry{*n, FormatIPv4(*n), prefix};
+      // Its directed broadcast, and the limited one out of the interface
+      // of the local address in that network (else as the routes choose).
+      const std::uint32_t net = ToHostOrder(*n), bits = ToHostOrder(*m);
+      std::uint32_t from = 0;
+      for (const SubnetEntry& s : LocalNetworks())
+        if ((ToHostOrder(s.address) & bits) == (net & bits)) from = ToHostOrder(s.address);
+      swept = std::vector<RoundSend>{{RoundSend::Limited, from}, {RoundSend::Directed, net | ~bits}};
     }
 
     // The plan, judged whole before anything is sent.
@@ -163,7 +167,7 @@ class Provision : public Command {
 
     Runtime runtime;
     if (!runtime.OpenEndpoint()) return Fail(io, ExitStatus::Failed, "cannot open the protocol endpoint");
-    if (swept) runtime.SetRound(RoundSends({*swept}));
+    if (swept) runtime.SetRound(*swept);
     bool over = false;
     runtime.Round().WhenOver([&over] { over = true; });
     runtime.RunUntil([&over] { return over; });

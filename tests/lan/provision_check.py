@@ -151,7 +151,11 @@ def with_range():
     ranged = plan("range.csv", [row + [f"r-{i}"] for i, row in enumerate(rows)],
                   header=("address", "account", "host name", "mac", "hostName"))
     since = mark()
-    r = checks.run("provision", "--plan", ranged, "--range", "198.18.0.59-198.18.0.62", "--parallel", "3", want=DONE)
+    # The round on one network named (its broadcasts reach the cards of
+    # the link all the same).
+    r = checks.run("provision", "--plan", ranged, "--range", "198.18.0.59-198.18.0.62", "--parallel", "3",
+                   "--network", "198.18.0.0", "--mask", "255.255.255.0", want=DONE)
+    nothing_to(since, (FACTORY,), "--range")
     by_line = dict((m, w) for m, w in words(r.stdout))
     want = {rows[0][3]: "198.18.0.59", rows[1][3]: "198.18.0.61", rows[2][3]: "198.18.0.62"}
     check(by_line == {m: f"provisioned: {FACTORY} -> {a}" for m, a in want.items()}, f"--range:\n{r.stdout}{r.stderr}")
