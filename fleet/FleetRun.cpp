@@ -35,6 +35,11 @@ FleetRun::FleetRun(FleetNetwork& network, IFleetJob& job, std::vector<FleetCard>
       tickets_(cards_.size(), 0),
       turns_(cards_.size()),
       scheduler_(network.loop, cards_.size(), AtOnce(rules, job.MostAtOnce()), [this](std::size_t i) { Begin(i); }) {
+  // Cards named by one address, each with its own MAC (a device file's).
+  std::map<IPv4Bytes, int> named;
+  for (const FleetCard& c : cards_)
+    if (!c.NamedByMac()) ++named[c.address];
+  for (const FleetCard& c : cards_) others_.push_back(c.NamedByMac() ? 0 : named[c.address] - 1);
   scheduler_.onOver = [this] {
     if (over_) return;
     over_ = true;
@@ -99,10 +104,7 @@ void FleetRun::Begin(std::size_t i) {
     });
     return;
   }
-  // Cards named by one address, each with its own MAC (a device file's).
-  int named = 0;
-  for (const FleetCard& c : cards_) named += !c.NamedByMac() && c.address == cards_[i].address;
-  BeginAt(i, cards_[i], named - 1);
+  BeginAt(i, cards_[i], others_[i]);
 }
 
 void FleetRun::BeginAt(std::size_t i, FleetCard card, int sharers) {

@@ -203,6 +203,7 @@ class FleetRun {
   std::vector<std::optional<IPv4Bytes>> foundAt_;
   AddressTurns turnsAt_;
   std::vector<AddressTurns::Ticket> tickets_;  // a card's turn at a shared address
+  std::vector<int> others_;  // the other cards of the run named by the card's address
   std::vector<std::unique_ptr<ICardTurn>> turns_;
   FleetScheduler scheduler_;
   ReportFile* report_ = nullptr;

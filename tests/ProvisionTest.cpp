@@ -230,19 +230,32 @@ TEST(FleetByMac, CardsThatShareAnAddressAreAskedByTheBroadcastThatNamesTheirMac)
 
 // Cards at one address answer from it alike, and a Configure reply does not
 // say which card sent it: read at once, each would take the first reply.
-// Each card's read is its own.
+// Each card's read is its own, whether the cards are named by their MAC or
+// by the address and each its MAC (a device file's lines); inside the PC's
+// network too, where sent to the address a request reaches one card only.
 TEST(FleetByMac, CardsOfOneAddressAreReadOneAfterTheOther) {
-  Lan l;
-  l.NewCards(3);
-  ConfigWork read;
-  read.password = "pw";
-  ConfigJob job(l.lan.network, read);
-  const Ran ran = RunJob(l.lan, job, {ByMac(Mac(53)), ByMac(Mac(51)), ByMac(Mac(52))}, 3);
-  ASSERT_EQ(ran.Words(), (std::vector<std::string>{"read", "read", "read"}));
-  const std::vector<std::string> hosts = {"new-3", "new-1", "new-2"};
-  for (std::size_t i = 0; i < 3; ++i) {
-    ASSERT_TRUE(ran.results[i].config);
-    EXPECT_EQ(ran.results[i].config->hostName, hosts[i]);
+  for (const std::uint32_t at : {kFactory, kInside}) {
+    for (const bool byMac : {true, false}) {
+      SCOPED_TRACE(std::string(byMac ? "by MAC at " : "by address and MAC at ") + FormatIPv4(FromHostOrder(at)));
+      Lan l;
+      l.NewCards(3, at);
+      ConfigWork read;
+      read.password = "pw";
+      ConfigJob job(l.lan.network, read);
+      std::vector<FleetCard> cards;
+      for (const int n : {53, 51, 52}) {
+        FleetCard c = ByMac(Mac(n));
+        if (!byMac) c.address = FromHostOrder(at);
+        cards.push_back(c);
+      }
+      const Ran ran = RunJob(l.lan, job, cards, 3);
+      ASSERT_EQ(ran.Words(), (std::vector<std::string>{"read", "read", "read"}));
+      const std::vector<std::string> hosts = {"new-3", "new-1", "new-2"};
+      for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ran.results[i].config);
+        EXPECT_EQ(ran.results[i].config->hostName, hosts[i]);
+      }
+    }
   }
 }
 
