@@ -46,6 +46,6 @@ r = checks.run("config", "get", "--batch-account", "admin", *cards, want=FAILED)
 lines = [line for line in r.stdout.splitlines() if line.startswith("198.18.0.")]
 check([re.split(r"\s{2,}", line)[1] for line in lines] == want, f"config get: {r.stdout}{r.stderr}")
 r = checks.run("config", "get", "admin@198.18.0.12", want=FAILED)
-check('Error: the card answered "Error" ?' in r.stderr, f"config get, one card: {r.stderr}")
+check("198.18.0.12 refused (Error ?)" in r.stderr, f"config get, one card: {r.stderr}")
 checks.end("error codes")
 PY
