@@ -74,7 +74,7 @@ FleetTools::FleetTools(CDialog& window, DeviceList& devices, const RowOrder& ord
       exchanges_([&loop = window.Loop()] { return loop.NowMs(); }, 1000),
       // The window's own timings: the first answer taken, no request told
       // again, its TFTP server on its ticks.
-      network_{window.Loop(), exchanges_, endpoint, traffic, &tftp, 0, {}, [] { return ReportClock::now(); }},
+      network_{window.Loop(), exchanges_, endpoint, traffic, &tftp, 0, {}, nullptr, [] { return ReportClock::now(); }},
       backups_(std::move(backupDirectory)),
       upgradeDlg_(window.Windows(), &window),
       settingsDlg_(window.Windows(), &window),

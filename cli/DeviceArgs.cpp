@@ -32,6 +32,14 @@ std::optional<DeviceArg> ParseDevice(std::string_view text, std::string& error) 
     address = text.substr(at + 1);
   }
   std::string why;
+  if (MacKey(address)) {
+    if (!CheckAccount(d.account, why)) {
+      error = EscapedLocal(text) + ": " + why;
+      return std::nullopt;
+    }
+    d.mac = std::string(address);
+    return d;
+  }
   const auto bytes = ParseCardAddress(address, why);
   if (!bytes || !CheckAccount(d.account, why)) {
     error = EscapedLocal(text) + ": " + why;

@@ -20,8 +20,10 @@ using corvane::ParseDottedQuad;
 // them (the sweep never varies the first byte); error says why not.
 std::optional<IPv4Bytes> ParseNetmask(std::string_view text, std::string& error);
 
-// DEVICE: ADDRESS or ACCOUNT@ADDRESS (split at the last @); a card of a
-// device file (cli/DeviceSources.h) may bring its host name and MAC too.
+// DEVICE: ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC (split at the last
+// @); a card named by its MAC (six pairs of hex digits apart by ":" or "-")
+// is found by a Discover round. A card of a device file (cli/DeviceSources.h)
+// may bring its host name and MAC too.
 using DeviceArg = FleetCard;
 using corvane::AccessOf;
 std::optional<DeviceArg> ParseDevice(std::string_view text, std::string& error);

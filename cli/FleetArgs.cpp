@@ -15,7 +15,7 @@ const SecretSource kBatchPassword{"batch password", "CORVANE_BATCH_PASSWORD", "-
 
 SecretSource CardPassword(const FleetCard& card) {
   return {"password", "CORVANE_PASSWORD", "--password-file",
-          "Password for " + (card.account.empty() ? "" : card.account + "@") + FormatIPv4(card.address) + ": "};
+          "Password for " + (card.account.empty() ? "" : card.account + "@") + card.Name() + ": "};
 }
 
 std::optional<int> OptionNumber(const std::string& option, const std::string& text, int lo, int hi,
@@ -75,8 +75,7 @@ std::vector<Option> FleetOptions(const FleetLimits& limits) {
   return options;
 }
 
-std::optional<FleetArgs> ReadFleetArgs(const Arguments& args, const std::vector<std::string>& deviceArgs,
-                                       const FleetLimits& limits, bool password, std::string& error) {
+std::optional<FleetArgs> ReadFleetOptions(const Arguments& args, const FleetLimits& limits, std::string& error) {
   FleetArgs r;
   if (!TakeLocalOption(args, error)) return std::nullopt;
   r.rules.parallel = limits.parallelDefault;
@@ -94,6 +93,30 @@ std::optional<FleetArgs> ReadFleetArgs(const Arguments& args, const std::vector<
     error = *same;
     return std::nullopt;
   }
+  return r;
+}
+
+bool TakeBatchAccount(const Arguments& args, FleetArgs& r, std::string& error) {
+  const std::string account = args.Value("--batch-account").value_or("");
+  if (account.size() > kMaxAccount) {
+    error = "--batch-account is longer than 16 characters";
+    return false;
+  }
+  for (unsigned char c : account)
+    if (c < 0x20 || c == 0x7F) {
+      error = "--batch-account holds a control character";
+      return false;
+    }
+  for (FleetCard& c : r.cards)
+    if (c.account.empty()) c.account = account;
+  return true;
+}
+
+std::optional<FleetArgs> ReadFleetArgs(const Arguments& args, const std::vector<std::string>& deviceArgs,
+                                       const FleetLimits& limits, bool password, std::string& error) {
+  auto options = ReadFleetOptions(args, limits, error);
+  if (!options) return std::nullopt;
+  FleetArgs& r = *options;
   const auto retry = args.Value("--retry-from");
   if (retry) {
     if (!deviceArgs.empty() || args.Has("--devices")) {
@@ -109,18 +132,7 @@ std::optional<FleetArgs> ReadFleetArgs(const Arguments& args, const std::vector<
     r.cards = std::move(*cards);
   }
   r.single = r.cards.size() == 1 && !retry && !args.Has("--devices");
-  const std::string account = args.Value("--batch-account").value_or("");
-  if (account.size() > kMaxAccount) {
-    error = "--batch-account is longer than 16 characters";
-    return std::nullopt;
-  }
-  for (unsigned char c : account)
-    if (c < 0x20 || c == 0x7F) {
-      error = "--batch-account holds a control character";
-      return std::nullopt;
-    }
-  for (FleetCard& c : r.cards)
-    if (c.account.empty()) c.account = account;
+  if (!TakeBatchAccount(args, r, error)) return std::nullopt;
   if (r.single && args.Has(kBatchPassword.fileOption)) {
     error = "--batch-password-file is for several cards; one card uses its own password (--password-file)";
     return std::nullopt;
@@ -130,7 +142,7 @@ std::optional<FleetArgs> ReadFleetArgs(const Arguments& args, const std::vector<
     return std::nullopt;
   }
   if (password && !ReadFleetPassword(args, r, error)) return std::nullopt;
-  return r;
+  return options;
 }
 
 bool ReadFleetPassword(const Arguments& args, FleetArgs& r, std::string& error) {

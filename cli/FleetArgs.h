@@ -50,6 +50,14 @@ std::vector<Option> FleetOptions(const FleetLimits& limits);
 SecretSource CardPassword(const FleetCard& card);
 extern const SecretSource kBatchPassword;
 
+// The options alone (--parallel, --first, --max-failures, --report and
+// --retry-from's check, --dry-run, --json, --local), for a command that
+// takes its cards from elsewhere (a plan); no card yet.
+std::optional<FleetArgs> ReadFleetOptions(const Arguments& args, const FleetLimits& limits, std::string& error);
+// --batch-account given to the cards that name no account; false, with
+// error, for an account a card cannot have.
+bool TakeBatchAccount(const Arguments& args, FleetArgs& fleet, std::string& error);
+
 // Reads the cards and options; with `password` also the password (never
 // for a dry run). Nothing, with error (the command exits BadArguments,
 // nothing sent), for what is refused; no card at all for a retry of a

@@ -31,8 +31,11 @@ std::string CardWordPlain(const CardResult& r) {
 }
 
 nlohmann::ordered_json CardJson(const FleetCard& card, const CardResult& r) {
-  nlohmann::ordered_json j = {{"address", FormatIPv4(card.address)},
+  // A card named by its MAC: where it was found (null: nowhere), and its MAC.
+  const auto address = card.NamedByMac() ? r.foundAt : std::optional<IPv4Bytes>(card.address);
+  nlohmann::ordered_json j = {{"address", address ? nlohmann::ordered_json(FormatIPv4(*address)) : nullptr},
                               {"outcome", Latin1ToUtf8(OutcomeWord(r.outcome, r.version))}};
+  if (card.NamedByMac()) j["mac"] = Latin1ToUtf8(card.mac);
   // A refusal's code: its number, else its text as the line shows it.
   if (r.outcome == CardOutcome::Refused && r.answer.empty()) {
     if (const auto n = ErrorCodeNumber(r.codeText)) j["error"] = *n;
@@ -43,19 +46,31 @@ nlohmann::ordered_json CardJson(const FleetCard& card, const CardResult& r) {
   return j;
 }
 
-bool CreateReport(const FleetArgs& args, const IFleetJob& job, std::optional<ReportFile>& report, std::string& error) {
+namespace {
+bool CreateReportOf(const FleetArgs& args, const std::string& file, std::optional<std::int32_t> checksum,
+                    std::optional<ReportFile>& report, std::string& error) {
   if (!args.report) return true;
   std::vector<CardReport> cards;
   for (const FleetCard& c : args.cards) {
     CardReport r;
     r.address = c.address;
     r.account = c.account;
-    r.file = job.ReportedFile();
-    r.checksum = job.ReportedChecksum();
+    r.mac = c.mac;
+    r.file = file;
+    r.checksum = checksum;
     cards.push_back(r);
   }
   report = ReportFile::Create(*args.report, std::move(cards), error);
   return report.has_value();
+}
+}  // namespace
+
+bool CreateReport(const FleetArgs& args, const IFleetJob& job, std::optional<ReportFile>& report, std::string& error) {
+  return CreateReportOf(args, job.ReportedFile(), job.ReportedChecksum(), report, error);
+}
+
+bool CreateReport(const FleetArgs& args, std::optional<ReportFile>& report, std::string& error) {
+  return CreateReportOf(args, {}, std::nullopt, report, error);
 }
 
 ExitStatus RunFleetJob(Runtime& runtime, IFleetJob& job, const FleetArgs& args, ReportFile* report,
@@ -75,9 +90,12 @@ ExitStatus RunFleetJob(Runtime& runtime, IFleetJob& job, const FleetArgs& args, 
     const CardResult& r = run.Results()[i];
     const FleetCard& card = run.Cards()[i];
     clearProgress();
-    for (const std::string& note : r.notes) io.err << FormatIPv4(card.address) << ": " << note << "\n";
+    for (const std::string& note : r.notes) io.err << Printable(card.Name()) << ": " << note << "\n";
+    // One card named alone that several cards answer for: the command was
+    // wrong (exit 2), and its note says so; no card's line.
+    const bool wrong = args.single && r.sharedAddress;
     const auto line = output.line ? output.line(card, r) : std::optional<std::string>(CardWord(r));
-    if (line) (output.linesOnStderr ? io.err : io.out) << FormatIPv4(card.address) << " " << *line << "\n";
+    if (line && !wrong) (output.linesOnStderr ? io.err : io.out) << Printable(card.Name()) << " " << *line << "\n";
     io.out << std::flush;
     io.err << std::flush;
   };

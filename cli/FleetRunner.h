@@ -41,6 +41,8 @@ struct FleetOutput {
 // is sent; none without --report. False (error set: the command exits 2)
 // when it cannot be created.
 bool CreateReport(const FleetArgs& args, const IFleetJob& job, std::optional<ReportFile>& report, std::string& error);
+// The same for a job that sends no file.
+bool CreateReport(const FleetArgs& args, std::optional<ReportFile>& report, std::string& error);
 
 // Runs `job` over args.cards on the runtime and says what happened as it
 // goes. `results` gets every card's result, in the cards' order.

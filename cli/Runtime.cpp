@@ -46,6 +46,28 @@ bool TakeLocalOption(const Arguments& args, std::string& error) {
   return false;
 }
 
+std::vector<RoundSend> RoundSends(const std::vector<SubnetEntry>& networks) {
+  std::vector<RoundSend> sends;
+  for (const SubnetEntry& e : networks) {
+    const std::uint32_t address = ToHostOrder(e.address), mask = ToHostOrder(PrefixMask(e.prefixLength));
+    sends.push_back({RoundSend::Limited, address});
+    if (e.prefixLength <= 30) sends.push_back({RoundSend::Directed, address | ~mask});
+  }
+  return sends;
+}
+
+std::vector<SubnetEntry> LocalNetworks() {
+  std::vector<SubnetEntry> subnets = BuildSubnetTable(ListAdapters());
+  if (const auto local = GivenLocal())
+    std::erase_if(subnets, [&](const SubnetEntry& s) { return s.address != *local; });
+  return subnets;
+}
+
+void Runtime::SetRound(std::vector<RoundSend> sends) {
+  round_ = std::make_unique<DiscoverRound>(loop_, exchanges_, endpoint_, std::move(sends));
+  network_.round = round_.get();
+}
+
 std::optional<IPv4Bytes> Runtime::LocalFor(const IPv4Bytes& card) {
   if (GivenLocal()) return GivenLocal();
   if (const auto it = locals_.find(card); it != locals_.end()) return it->second;
@@ -60,15 +82,17 @@ Runtime::Runtime()
       endpoint_(loop_, *this),
       tftp_(loop_, *this),
       network_{loop_, exchanges_, endpoint_, traffic_, &tftp_, kSharerListenMs, kCommandLineResend,
-               [] { return ReportClock::now(); }} {
+               nullptr, [] { return ReportClock::now(); }} {
   traffic_.Add(exchanges_);
   endpoint_.SetLocalAddress([this](const IPv4Bytes& card) { return LocalFor(card); });
   // What the command line's exchanges and transfers do on a lossy link: tell
   // the card again, and resend blocks as the round trips say.
   exchanges_.SetResend(kCommandLineResend);
+  SetRound(RoundSends(LocalNetworks()));
 }
 
 Runtime::~Runtime() {
+  round_.reset();
   traffic_.Remove(exchanges_);
   endpoint_.Close();
   tftp_.Close();

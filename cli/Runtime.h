@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "cli/Command.h"
 #include "fleet/FleetRun.h"
 #include "operations/CardTraffic.h"
+#include "operations/DiscoverRound.h"
 #include "operations/Exchanges.h"
 #include "operations/ProtocolEndpoint.h"
 #include "operations/Subnets.h"
@@ -57,6 +59,10 @@ class Runtime : private ITftpHost, private IReplySink {
   TftpSocket& Tftp() { return tftp_; }
   CardTraffic& Traffic() { return traffic_; }
   FleetNetwork& Network() { return network_; }
+  // The Discover round that finds cards named by their MAC: on every local
+  // network (the --local one's alone when given), or where SetRound says.
+  DiscoverRound& Round() { return *round_; }
+  void SetRound(std::vector<RoundSend> sends);
 
   // Runs the loop until `done` says so; it is asked after every tick (every
   // `tickMs`) and whenever something arrived. Each tick ends the waits that
@@ -82,6 +88,13 @@ class Runtime : private ITftpHost, private IReplySink {
   std::function<void()> arrived_;
   std::optional<std::vector<SubnetEntry>> subnets_;  // read when first needed
   std::map<IPv4Bytes, std::optional<IPv4Bytes>> locals_;
+  std::unique_ptr<DiscoverRound> round_;
 };
+
+// A round's sends on these networks: the limited broadcast out of each
+// address's interface and the network's directed broadcast.
+std::vector<RoundSend> RoundSends(const std::vector<SubnetEntry>& networks);
+// The local networks a command works on: this PC's, or the --local one's alone.
+std::vector<SubnetEntry> LocalNetworks();
 
 }  // namespace corvane::cli

@@ -88,8 +88,8 @@ void DryRun(const FleetArgs& fleet, const std::string& path, std::optional<std::
     for (std::size_t i = 0; i < fleet.cards.size(); ++i) {
       const CardResult& r = checked[i];
       const bool left = r.outcome != CardOutcome::NotReached;
-      nlohmann::ordered_json card = {{"address", FormatIPv4(fleet.cards[i].address)},
-                                     {"outcome", left ? OutcomeWord(r.outcome, r.version) : "would fetch"}};
+      nlohmann::ordered_json card = CardJson(fleet.cards[i], r);
+      card["outcome"] = left ? OutcomeWord(r.outcome, r.version) : "would fetch";
       card["result"] = card["outcome"];
       all.push_back(card);
     }
@@ -111,7 +111,7 @@ void DryRun(const FleetArgs& fleet, const std::string& path, std::optional<std::
   }
   for (std::size_t i = 0; i < fleet.cards.size(); ++i) {
     const CardResult& r = checked[i];
-    io.out << FormatIPv4(fleet.cards[i].address);
+    io.out << Printable(fleet.cards[i].Name());
     if (r.outcome == CardOutcome::NotReached)
       io.out << " account \"" << Printable(fleet.cards[i].account) << "\" password ********\n";
     else
@@ -197,7 +197,7 @@ ExitStatus RunTransfer(bool firmware, const std::string& file, const Arguments& 
     if (const auto refusal = ImageRefusal(file, args.Has("--force"))) return fail(ExitStatus::BadArguments, *refusal);
   std::set<std::uint32_t> seen;
   for (const FleetCard& c : fleet->cards)
-    if (!seen.insert(ToHostOrder(c.address)).second)
+    if (!c.NamedByMac() && !seen.insert(ToHostOrder(c.address)).second)
       return fail(ExitStatus::BadArguments, FormatIPv4(c.address) + ": " + kSameAddress);
 
   std::error_code ec;

@@ -144,6 +144,11 @@ std::string FormatDeviceFile(const std::vector<DeviceFileEntry>& entries) {
 }
 
 std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view text, std::string& error) {
+  return ParseDeviceFile(text, DeviceFileRules{}, error);
+}
+
+std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view text, const DeviceFileRules& rules,
+                                                            std::string& error) {
   // No text file holds one; /proc/self/environ, for one, does.
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
     const auto lines = std::count(text.begin(), text.begin() + std::ptrdiff_t(nul), '\n');
@@ -153,19 +158,50 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
   const auto records = ParseCsv(text, error);
   if (!records) return std::nullopt;
   if (records->empty()) {
-    error = "no header line (address,account,host name,mac)";
+    error = rules.plan ? "no header line (mac, and the fields to give: mac,ipAddress,hostName)"
+                       : "no header line (address,account,host name,mac)";
     return std::nullopt;
   }
   const CsvRecord& header = records->front();
-  if (IsAddressList(header)) return ParseAddressList(*records, error);
-  if (!LooksLikeHeader(header)) {
-    error = NotAHeader(header);
+  // A column named as one of the rules' fields, exactly; -1 for none.
+  const auto fieldColumn = [&](std::string_view name) {
+    for (std::size_t k = 0; k < rules.fields.size(); ++k)
+      if (name == rules.fields[k]) return int(k);
+    return -1;
+  };
+  const auto looksLikePlan = [&] {
+    return std::any_of(header.fields.begin(), header.fields.end(),
+                       [&](const std::string& f) { return fieldColumn(TrimBlanks(f)) >= 0; });
+  };
+  if (IsAddressList(header) && !rules.plan) return ParseAddressList(*records, error);
+  if (!LooksLikeHeader(header) && !(rules.plan && looksLikePlan())) {
+    error = rules.plan ? Line(header.line) + "is not a plan's header (mac, and the fields to give: mac,ipAddress)"
+                       : NotAHeader(header);
     return std::nullopt;
   }
-  std::vector<int> columns;  // the field of each column
+  std::vector<int> columns;  // the field of each column; kFields + k for the rules' field k
   std::array<bool, kFields> seen{};
+  std::vector<bool> fieldSeen(rules.fields.size(), false);
   for (const std::string& name : header.fields) {
     const std::string key = HeaderKey(name);
+    if (const int k = fieldColumn(TrimBlanks(name)); k >= 0) {
+      if (fieldSeen[std::size_t(k)]) {
+        error = Line(header.line) + "the column " + QuotedExcerpt(name) + " comes twice";
+        return std::nullopt;
+      }
+      fieldSeen[std::size_t(k)] = true;
+      columns.push_back(kFields + k);
+      continue;
+    }
+    // A field written in other letters is a typo, not the device file's
+    // column of the same letters ("hostname" is not hostName).
+    for (const std::string& f : rules.fields)
+      if (HeaderKey(f) == key) {
+        const bool hostName = HeaderField(name) == kHostName;
+        error = Line(header.line) + "unknown column " + QuotedExcerpt(name) + ": a plan names its fields exactly as " +
+                "config set does (" + f + ")" + (hostName ? "; the card's name as found is \"host name\"" : "");
+        return std::nullopt;
+      }
     const int field = HeaderField(name);
     if (key.find("password") != std::string::npos) {
       error = Line(header.line) + "a device file holds no passwords: remove the column " + QuotedExcerpt(name);
@@ -173,7 +209,8 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
     }
     if (field < 0) {
       error = Line(header.line) + "unknown column " + QuotedExcerpt(name) +
-              " (a device file has address, account, host name, mac)";
+              (rules.plan ? " (a plan has mac, the fields to give, and address, account, host name)"
+                          : " (a device file has address, account, host name, mac)");
       return std::nullopt;
     }
     if (seen[std::size_t(field)]) {
@@ -183,7 +220,11 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
     seen[std::size_t(field)] = true;
     columns.push_back(field);
   }
-  if (!seen[kAddress] || !seen[kAccount]) {
+  if (rules.plan && !seen[kMac]) {
+    error = Line(header.line) + "a plan names each card by its MAC: the header needs the column mac";
+    return std::nullopt;
+  }
+  if (!rules.plan && (!seen[kAddress] || !seen[kAccount])) {
     error = Line(header.line) + "the header needs the columns address and account";
     return std::nullopt;
   }
@@ -199,24 +240,27 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
     }
     DeviceFileEntry e;
     e.line = record.line;
+    std::string addressCell;
+    bool addressGiven = false;
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const int field = columns[c];
       const auto value = CsvText(record.fields[c]);
       if (!value) {
-        error = at + "the " + kFieldNames[std::size_t(field)] + " is not UTF-8 text within Latin-1";
+        const std::string column =
+            field >= kFields ? rules.fields[std::size_t(field - kFields)] : kFieldNames[std::size_t(field)];
+        error = at + "the " + column + " is not UTF-8 text within Latin-1";
         return std::nullopt;
+      }
+      if (field >= kFields) {
+        if (!value->empty()) e.fields.emplace_back(rules.fields[std::size_t(field - kFields)], *value);
+        continue;
       }
       std::string why;
       switch (field) {
-        case kAddress: {
-          const auto address = ParseFileAddress(record.fields[c], *value, error);
-          if (!address) {
-            error = at + error;
-            return std::nullopt;
-          }
-          e.address = *address;
+        case kAddress:
+          addressCell = record.fields[c];
+          addressGiven = !value->empty();
           break;
-        }
         case kAccount:
           if (!CheckAccount(*value, why)) {
             error = at + why;
@@ -234,12 +278,35 @@ std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view tex
           break;
       }
     }
+    // A card named by its MAC alone, or, in a plan, always by its MAC.
+    const bool byMac = rules.plan || ((rules.cardsByMac || !seen[kAddress]) && !addressGiven && !e.mac.empty());
+    if (byMac && !MacKey(e.mac)) {
+      error = at + (e.mac.empty() ? std::string("no MAC: a plan names each card by its MAC")
+                                  : QuotedExcerpt(e.mac) + " is not a MAC address (six pairs of hex digits, apart by "
+                                                           "\":\" or \"-\")");
+      return std::nullopt;
+    }
+    if (addressGiven || (seen[kAddress] && !byMac)) {
+      const auto address = ParseFileAddress(addressCell, *CsvText(addressCell), error);
+      if (!address) {
+        error = at + error;
+        return std::nullopt;
+      }
+      // In a plan the address is where the card was found: it is looked
+      // for by its MAC all the same.
+      if (!rules.plan) e.address = *address;
+    }
     entries.push_back(std::move(e));
   }
   return entries;
 }
 
 std::optional<std::vector<DeviceFileEntry>> ReadDeviceFile(const std::string& path, std::string& error) {
+  return ReadDeviceFile(path, DeviceFileRules{}, error);
+}
+
+std::optional<std::vector<DeviceFileEntry>> ReadDeviceFile(const std::string& path, const DeviceFileRules& rules,
+                                                           std::string& error) {
   const auto content = ReadRegularFile(path, kDeviceFileMaxBytes + 1);
   if (!content) {
     error = EscapedLocal(path) + ": cannot be read (no such regular file, or no permission)";
@@ -249,7 +316,7 @@ std::optional<std::vector<DeviceFileEntry>> ReadDeviceFile(const std::string& pa
     error = EscapedLocal(path) + ": larger than " + std::to_string(kDeviceFileMaxBytes >> 20) + " MiB, no device file";
     return std::nullopt;
   }
-  auto entries = ParseDeviceFile(*content, error);
+  auto entries = ParseDeviceFile(*content, rules, error);
   if (!entries) error = EscapedLocal(path) + ": " + error;
   return entries;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "devices/DeviceList.h"
@@ -23,9 +24,25 @@ std::optional<IPv4Bytes> ParseCardAddress(std::string_view text, std::string& er
 bool CheckAccount(std::string_view account, std::string& error);
 
 struct DeviceFileEntry {
-  IPv4Bytes address{};
+  IPv4Bytes address{};  // 0.0.0.0: the line names its card by its MAC alone
   std::string account, hostName, mac;  // wire bytes
   int line = 0;                        // where it stood in the file read
+  // The line's value of each column of DeviceFileRules::fields, in the
+  // header's order, as bytes; an empty cell is left out.
+  std::vector<std::pair<std::string, std::string>> fields = {};
+};
+
+// What the command line's device files may hold besides (the window's
+// Import takes neither).
+struct DeviceFileRules {
+  // A line may leave the address empty and name its card by its MAC alone
+  // (written as a MAC is: six pairs of hex digits, apart by ":" or "-").
+  bool cardsByMac = false;
+  // A plan: every line names its card by its MAC (the mac column is needed,
+  // address and account are not), and these further columns, by their
+  // names exactly as written, are kept per line.
+  bool plan = false;
+  std::vector<std::string> fields = {};
 };
 
 // More is refused: no list of cards comes near it.
@@ -42,8 +59,12 @@ std::string FormatDeviceFile(const std::vector<DeviceFileEntry>& entries);
 // line; what the file holds is quoted there with control bytes escaped and
 // cut short (QuotedExcerpt). Cards named twice are the caller's to judge.
 std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view text, std::string& error);
+std::optional<std::vector<DeviceFileEntry>> ParseDeviceFile(std::string_view text, const DeviceFileRules& rules,
+                                                            std::string& error);
 // The file at path; error starts with the path.
 std::optional<std::vector<DeviceFileEntry>> ReadDeviceFile(const std::string& path, std::string& error);
+std::optional<std::vector<DeviceFileEntry>> ReadDeviceFile(const std::string& path, const DeviceFileRules& rules,
+                                                           std::string& error);
 // Replaces the file whole or leaves it as it was (false, error set).
 bool WriteDeviceFile(const std::string& path, const std::vector<DeviceFileEntry>& entries, std::string& error);
 

@@ -219,7 +219,8 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
                                   FormatIPv4(wanted_.ipAddress) + " yet (it may take it when it restarts)");
           return End(CardOutcome::Written);
         }
-        CardResult failure = ConfigurationFailure(o);
+        CardResult failure =
+            o.result == R::SharedAddress ? SharedAddressResult(card_.address) : ConfigurationFailure(o);
         failure.notes.insert(failure.notes.begin(), result_.notes.begin(), result_.notes.end());
         failure.backup = result_.backup;
         failure.config = result_.config;

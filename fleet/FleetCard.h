@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A card of a fleet as it was named: by an argument (ACCOUNT@ADDRESS), a
-// device file's line, or an earlier run's report.
+// A card of a fleet as it was named: by an argument (ACCOUNT@ADDRESS or
+// ACCOUNT@MAC), a device file's line, a plan's row, or an earlier run's
+// report.
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,8 +19,16 @@ struct FleetCard {
   // The device file and line that named the card; none for an argument.
   std::string file = {};
   int line = 0;
+  // Cards that answered from its address besides it, as a Discover round
+  // found them (a card named by its MAC, once found).
+  int sharers = 0;
   // The address as a hand-added row holds it: "%03d.%03d.%03d.%03d".
   std::string RowText() const { return FormatIPv4Padded(address); }
+  // Named by its MAC alone: its address (0.0.0.0 until then) is found by a
+  // Discover round.
+  bool NamedByMac() const { return address == IPv4Bytes{} && !mac.empty(); }
+  // As the user is told of it: its MAC when it was named by it, else its address.
+  std::string Name() const { return NamedByMac() ? mac : FormatIPv4(address); }
 };
 
 // A card's own password where the front end keeps one for it (the window,

@@ -30,8 +30,16 @@ FleetRun::FleetRun(FleetNetwork& network, IFleetJob& job, std::vector<FleetCard>
       cards_(std::move(cards)),
       results_(cards_.size()),
       ended_(cards_.size(), false),
+      looking_(cards_.size(), false),
+      foundAt_(cards_.size()),
+      tickets_(cards_.size(), 0),
       turns_(cards_.size()),
       scheduler_(network.loop, cards_.size(), AtOnce(rules, job.MostAtOnce()), [this](std::size_t i) { Begin(i); }) {
+  // Cards named by one address, each with its own MAC (a device file's).
+  std::map<IPv4Bytes, int> named;
+  for (const FleetCard& c : cards_)
+    if (!c.NamedByMac()) ++named[c.address];
+  for (const FleetCard& c : cards_) others_.push_back(c.NamedByMac() ? 0 : named[c.address] - 1);
   scheduler_.onOver = [this] {
     if (over_) return;
     over_ = true;
@@ -59,8 +67,11 @@ void FleetRun::Stop() {
   if (stopping_ || over_) return;
   stopping_ = true;
   scheduler_.StopNew(FleetStop::Asked);
-  for (std::size_t i = 0; i < turns_.size(); ++i)
-    if (turns_[i] && !ended_[i]) turns_[i]->Stop();
+  for (std::size_t i = 0; i < turns_.size(); ++i) {
+    if (ended_[i]) continue;
+    if (turns_[i]) turns_[i]->Stop();
+    else if (looking_[i]) End(i, CardResult{});  // nothing was sent to it
+  }
 }
 
 void FleetRun::Cut() {
@@ -79,17 +90,79 @@ std::size_t FleetRun::EndedCount() const {
 
 void FleetRun::Begin(std::size_t i) {
   results_[i].start = network_.wallNow();
-  turns_[i] = job_.Turn(i, cards_[i], [this, i, alive = alive_](CardResult result) {
+  if (auto judged = job_.Judged(i)) return End(i, std::move(*judged));
+  if (cards_[i].NamedByMac()) {
+    if (!network_.round) {
+      CardResult r;
+      r.outcome = CardOutcome::NotFound;
+      r.notes.push_back("cards named by their MAC are not looked for here");
+      return End(i, std::move(r));
+    }
+    looking_[i] = true;
+    network_.round->WhenOver([this, i, alive = alive_] {
+      if (*alive && looking_[i] && !ended_[i]) Found(i);
+    });
+    return;
+  }
+  BeginAt(i, cards_[i], others_[i]);
+}
+
+void FleetRun::BeginAt(std::size_t i, FleetCard card, int sharers) {
+  card.sharers = sharers;
+  if (sharers > 0) network_.endpoint.ReachByBroadcast(ToHostOrder(card.address));
+  if (sharers == 0 || job_.KeepsSharedAddressesApart()) return BeginTurn(i, card);
+  // One card of the address after the other; it begins from the loop.
+  looking_[i] = true;
+  foundAt_[i] = card.address;
+  tickets_[i] = turnsAt_.Take(ToHostOrder(card.address), [this, i, card, alive = alive_] {
+    network_.loop.Post([this, i, card, alive] {
+      if (*alive && looking_[i] && !ended_[i]) BeginTurn(i, card);
+    });
+  });
+}
+
+void FleetRun::BeginTurn(std::size_t i, const FleetCard& card) {
+  looking_[i] = false;
+  turns_[i] = job_.Turn(i, card, [this, i, alive = alive_](CardResult result) {
     if (*alive) End(i, std::move(result));
   });
   turns_[i]->Start();
 }
 
+void FleetRun::Found(std::size_t i) {
+  const DiscoverRound& round = *network_.round;
+  const std::vector<RoundAnswer> answers = round.WithMac(cards_[i].mac);
+  CardResult missing;
+  if (answers.empty()) {
+    missing.outcome = CardOutcome::NotFound;
+    missing.notes.push_back(round.Sent() ? "no card answered the Discover round with this MAC"
+                                         : "the Discover round that looks for it could not be sent");
+    return End(i, std::move(missing));
+  }
+  for (const RoundAnswer& a : answers)
+    if (a.address != answers.front().address) {
+      // Two cards with one MAC, or one card on two addresses: which one is
+      // meant cannot be told.
+      missing.notes.push_back("its MAC answered from " + FormatIPv4(answers.front().address) + " and from " +
+                              FormatIPv4(a.address) + "; nothing was sent to it");
+      return End(i, std::move(missing));
+    }
+  FleetCard card = cards_[i];
+  card.address = answers.front().address;
+  card.mac = answers.front().identity.mac;  // as the card writes it, for every request
+  foundAt_[i] = card.address;
+  BeginAt(i, card, round.CardsAt(card.address) - 1);
+}
+
 void FleetRun::End(std::size_t i, CardResult result) {
   if (ended_[i]) return;
   ended_[i] = true;
+  looking_[i] = false;
+  if (tickets_[i] && foundAt_[i]) turnsAt_.Give(ToHostOrder(*foundAt_[i]), tickets_[i]);
+  tickets_[i] = 0;
   result.start = results_[i].start;
   result.end = network_.wallNow();
+  if (foundAt_[i] && cards_[i].NamedByMac()) result.foundAt = foundAt_[i];
   results_[i] = std::move(result);
   const CardResult& r = results_[i];
   if (report_) {
@@ -114,6 +187,7 @@ CardReport FleetRun::ReportOf(std::size_t i) const {
   CardReport c;
   c.address = cards_[i].address;
   c.account = cards_[i].account;
+  c.mac = cards_[i].mac;
   c.outcome = r.outcome;
   c.version = r.version;
   if (r.outcome == CardOutcome::Refused) c.error = ErrorNumber(r);
@@ -142,7 +216,9 @@ std::string FleetRun::Summary(double seconds) const {
   std::string out = std::to_string(cards_.size()) + (cards_.size() == 1 ? " card in " : " cards in ") + time + ":";
   bool first = true;
   for (const auto& [o, n] : counts) {
-    const std::string word = ClassOf(o) == OutcomeClass::Skipped ? "skipped" : OutcomeWord(o);
+    const std::string word = ClassOf(o) == OutcomeClass::Skipped ? "skipped"
+                             : OutcomeCarriesPart(o)             ? OutcomeWord(o, "its new address")
+                                                                 : OutcomeWord(o);
     out += (first ? " " : ", ") + std::to_string(n) + " " + word;
     first = false;
   }

@@ -21,12 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "fleet/AddressTurns.h"
 #include "fleet/FleetCard.h"
 #include "fleet/Outcome.h"
 #include "fleet/Report.h"
 #include "fleet/Scheduler.h"
 #include "operations/CardIdentity.h"
 #include "operations/CardTraffic.h"
+#include "operations/DiscoverRound.h"
 #include "operations/Exchanges.h"
 #include "operations/ProtocolEndpoint.h"
 #include "operations/Resend.h"
@@ -54,6 +56,10 @@ struct FleetNetwork {
   // How a card's Upgrade command is told again while it says nothing (the
   // command line's exchanges carry their own); by default never.
   ResendSchedule resend;
+  // Where cards named by their MAC are looked for (one round serves every
+  // card of a run, and a round over already answers at once); none: such
+  // a card ends not found.
+  DiscoverRound* round = nullptr;
   // Wall-clock time for the report.
   std::function<ReportClock::time_point()> wallNow = [] { return ReportClock::now(); };
 };
@@ -68,7 +74,9 @@ struct FieldDifference {
 // How one card's turn ended, and what it found on the way.
 struct CardResult {
   CardOutcome outcome = CardOutcome::NotReached;
-  std::string version;  // SkippedAlreadyAtVersion: the card's version
+  // The part of the word that carries one: SkippedAlreadyAtVersion's
+  // version, NotBackAt's address.
+  std::string version;
   char code = 0;        // Refused: the first byte of the card's error code
   std::string codeText; // Refused: the code as the card sent it (wire bytes)
   std::string answer;   // Refused without an "Error": the word the card answered instead of "OK"
@@ -88,6 +96,8 @@ struct CardResult {
   // Several cards answered at the card's address, and it was named by no
   // MAC: nothing was written to any of them (NotReached).
   bool sharedAddress = false;
+  // A card named by its MAC: the address it was found at.
+  std::optional<IPv4Bytes> foundAt;
 };
 
 // A card that several cards answer for: not reached, and why.
@@ -114,7 +124,16 @@ class IFleetJob {
  public:
   using Ended = std::function<void(CardResult)>;
   virtual ~IFleetJob() = default;
+  // Card `index`'s turn; a card named by its MAC comes with the address
+  // and the MAC text it was found with.
   virtual std::unique_ptr<ICardTurn> Turn(std::size_t index, const FleetCard& card, Ended ended) = 0;
+  // How a card ends before its turn, before it is even looked for (a row
+  // its plan refused); nothing: it has its turn.
+  virtual std::optional<CardResult> Judged(std::size_t) const { return std::nullopt; }
+  // Cards found at an address that other cards answer from too run one
+  // after the other (their replies cannot be told apart), unless the job
+  // keeps its questions there apart itself (AddressTurns).
+  virtual bool KeepsSharedAddressesApart() const { return false; }
   // Before the first turn begins (a transfer job puts its engine in place).
   virtual void Begin() {}
   // The most turns it can serve at once (a transfer: the server's sessions);
@@ -175,6 +194,9 @@ class FleetRun {
 
  private:
   void Begin(std::size_t index);
+  void Found(std::size_t index);
+  void BeginAt(std::size_t index, FleetCard card, int sharers);
+  void BeginTurn(std::size_t index, const FleetCard& card);
   void End(std::size_t index, CardResult result);
 
   FleetNetwork& network_;
@@ -182,6 +204,11 @@ class FleetRun {
   std::vector<FleetCard> cards_;
   std::vector<CardResult> results_;
   std::vector<bool> ended_;
+  std::vector<bool> looking_;  // waits for the round that finds it by its MAC
+  std::vector<std::optional<IPv4Bytes>> foundAt_;
+  AddressTurns turnsAt_;
+  std::vector<AddressTurns::Ticket> tickets_;  // a card's turn at a shared address
+  std::vector<int> others_;  // the other cards of the run named by the card's address
   std::vector<std::unique_ptr<ICardTurn>> turns_;
   FleetScheduler scheduler_;
   ReportFile* report_ = nullptr;

@@ -9,6 +9,7 @@ struct Entry {
   CardOutcome outcome;
   const char* word;
   OutcomeClass kind;
+  const char* part = nullptr;  // the word carries a part of its own, named so in the word list
 };
 
 using enum CardOutcome;
@@ -22,10 +23,11 @@ constexpr Entry kTable[] = {
     {Read, "read", S},
     {Matches, "matches", S},
     {Answered, "answered", S},
+    {Provisioned, "provisioned", S},
     {SkippedOtherProduct, "skipped: other product", K},
     {SkippedNewerVersion, "skipped: newer version", K},
     {SkippedUnorderedVersion, "skipped: version not comparable", K},
-    {SkippedAlreadyAtVersion, "skipped: already at version", K},
+    {SkippedAlreadyAtVersion, "skipped: already at version", K, "V"},
     {NoResponse, "no response", F},
     {Refused, "refused", F},
     {UnreadableReply, "unreadable reply", F},
@@ -36,6 +38,7 @@ constexpr Entry kTable[] = {
     {Unconfirmed, "unconfirmed", F},
     {BackUnchanged, "back but version unchanged", F},
     {NotBack, "not back", F},
+    {NotBackAt, "not back at", F, "ADDRESS"},
     {FetchedNotVerified, "fetched, not verified", F},
     {ReadBackDiffers, "written, read back differs", F},
     {Differs, "differs", F},
@@ -43,6 +46,8 @@ constexpr Entry kTable[] = {
     {NoRoute, "no route to host", F},
     {NotPermitted, "sending not permitted", F},
     {NotFound, "not found", F},
+    {AddressInUse, "address in use", F},
+    {DuplicateInPlan, "duplicate in the plan", F},
     {NotReached, "not reached", OutcomeClass::NotReached},
 };
 
@@ -64,19 +69,24 @@ bool EndedWell(CardOutcome outcome) {
   return c == OutcomeClass::Success || c == OutcomeClass::Skipped;
 }
 
-std::string OutcomeWord(CardOutcome outcome, std::string_view version) {
+std::string OutcomeWord(CardOutcome outcome, std::string_view part) {
   const Entry* e = Find(outcome);
   if (!e) return {};
-  if (outcome == SkippedAlreadyAtVersion) return std::string(e->word) + " " + std::string(version);
+  if (e->part) return std::string(e->word) + " " + std::string(part);
   return e->word;
 }
 
-std::optional<CardOutcome> OutcomeFromWord(std::string_view word, std::string* version) {
+bool OutcomeCarriesPart(CardOutcome outcome) {
+  const Entry* e = Find(outcome);
+  return e && e->part;
+}
+
+std::optional<CardOutcome> OutcomeFromWord(std::string_view word, std::string* part) {
   for (const Entry& e : kTable) {
-    if (e.outcome == SkippedAlreadyAtVersion) {
+    if (e.part) {
       const std::string_view lead = e.word;
       if (word.size() > lead.size() + 1 && word.substr(0, lead.size()) == lead && word[lead.size()] == ' ') {
-        if (version) *version = std::string(word.substr(lead.size() + 1));
+        if (part) *part = std::string(word.substr(lead.size() + 1));
         return e.outcome;
       }
       continue;
@@ -101,7 +111,7 @@ std::string OutcomeWordList() {
   std::string out;
   for (const Entry& e : kTable) {
     out += e.word;
-    if (e.outcome == SkippedAlreadyAtVersion) out += " V";
+    if (e.part) out += std::string(" ") + e.part;
     out += "\n";
   }
   return out;

@@ -21,6 +21,7 @@ enum class CardOutcome {
   Read,            // config get, snmpv3 get
   Matches,         // config check
   Answered,        // identify
+  Provisioned,     // given what its plan's row names, and read back so (at its new address)
   // Skipped: left out before anything was sent, the card not fitting
   SkippedOtherProduct,
   SkippedNewerVersion,
@@ -37,11 +38,14 @@ enum class CardOutcome {
   Unconfirmed,      // every block sent; the final acknowledgement never came
   BackUnchanged,    // answers after its transfer with its old version
   NotBack,          // silent after its transfer
+  NotBackAt,        // written a new address, and not heard there in its wait (its word carries the address)
   FetchedNotVerified,  // fetched, but the run stopped before it was seen back
   ReadBackDiffers,  // written, but the card reads back otherwise
   Differs,          // config check
   NetworkUnreachable, NoRoute, NotPermitted,  // the system would not send to it
   NotFound,         // a card named by its MAC that nobody answered for
+  AddressInUse,     // the address it was to get is another card's already
+  DuplicateInPlan,  // another row of its plan names its MAC or its address too
   // Never begun: the run stopped first, or its values were not for it
   NotReached,
 };
@@ -52,10 +56,13 @@ OutcomeClass ClassOf(CardOutcome outcome);
 bool EndedWell(CardOutcome outcome);
 
 // The word of an outcome: "done", "never fetched", "skipped: already at
-// version 2.05" (the version is the card's, for that one word only).
-std::string OutcomeWord(CardOutcome outcome, std::string_view version = {});
-// The way back; `version` gets the version of "skipped: already at version V".
-std::optional<CardOutcome> OutcomeFromWord(std::string_view word, std::string* version = nullptr);
+// version 2.05", "not back at 198.18.0.51". Two words carry a part of
+// their own, `part`: the card's version, the address it was given.
+std::string OutcomeWord(CardOutcome outcome, std::string_view part = {});
+// The way back; `part` gets the version or address of a word that carries one.
+std::optional<CardOutcome> OutcomeFromWord(std::string_view word, std::string* part = nullptr);
+// Whether the outcome's word carries a part of its own.
+bool OutcomeCarriesPart(CardOutcome outcome);
 
 // A card the system would not send to (Unreachable(why)): its outcome,
 // whose word is its line ("no route to host"); NoResponse for another why.

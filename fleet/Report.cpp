@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fleet/Report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ctime>
@@ -18,6 +19,8 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr const char* kCsvHeader = "address,account,outcome,error,file,checksum,start,end";
+// With the cards' MACs, when one has one.
+constexpr const char* kCsvHeaderWithMac = "address,account,outcome,error,file,checksum,start,end,mac";
 constexpr std::size_t kReportMaxBytes = 64u << 20;
 
 std::string FormatTime(ReportClock::time_point t) {
@@ -66,18 +69,27 @@ std::optional<std::int64_t> ParseInteger(const std::string& text) {
 struct Fields {
   std::string address, account, outcome, error, file, checksum, start, end;
   std::string block = {};
+  std::string mac = {};
 };
 
 std::optional<CardReport> ReadCard(const Fields& f, std::string& error) {
   CardReport c;
   std::string why;
-  const auto address = ParseCardAddress(f.address, why);
+  // A card named by its MAC alone has no address of its own.
+  const bool byMac = f.address.empty() && MacKey(f.mac);
+  const auto address = byMac ? std::optional<IPv4Bytes>(IPv4Bytes{}) : ParseCardAddress(f.address, why);
   if (!address || !CheckAccount(f.account, why)) {
-    error = why;
+    error = f.address.empty() && !f.mac.empty() ? QuotedExcerpt(Latin1ToUtf8(f.mac)) + " is not a MAC address" : why;
     return std::nullopt;
   }
+  for (unsigned char ch : f.mac)
+    if (ch < 0x20 || ch == 0x7F) {
+      error = "the MAC holds a control character";
+      return std::nullopt;
+    }
   c.address = *address;
   c.account = f.account;
+  c.mac = f.mac;
   const auto outcome = OutcomeFromWord(f.outcome, &c.version);
   if (!outcome) {
     error = "unknown outcome " + QuotedExcerpt(Latin1ToUtf8(f.outcome));
@@ -126,7 +138,8 @@ std::optional<CardReport> ReadCard(const Fields& f, std::string& error) {
 
 json JsonCard(const CardReport& c) {
   const auto orNull = [](const auto& v) { return v ? json(*v) : json(nullptr); };
-  json out = json{{"address", FormatIPv4(c.address)},
+  const bool byMac = c.address == IPv4Bytes{} && !c.mac.empty();
+  json out = json{{"address", byMac ? json(nullptr) : json(FormatIPv4(c.address))},
               {"account", Latin1ToUtf8(c.account)},
               {"outcome", Latin1ToUtf8(c.Word())},
               {"error", c.outcome == CardOutcome::Refused ? json(c.error) : json(nullptr)},
@@ -136,6 +149,7 @@ json JsonCard(const CardReport& c) {
               {"end", c.end ? json(FormatTime(*c.end)) : json(nullptr)},
               {"resends", c.resends}};
   if (c.block) out["block"] = *c.block;
+  if (!c.mac.empty()) out["mac"] = Latin1ToUtf8(c.mac);
   return out;
 }
 
@@ -173,7 +187,7 @@ std::optional<std::vector<CardReport>> ParseJson(std::string_view text, std::str
     if (!j.is_object() || !take("address", f.address, true) || !take("account", f.account, true) ||
         !take("outcome", f.outcome, true) || !take("error", f.error, false) || !take("file", f.file, true) ||
         !take("checksum", f.checksum, false) || !take("start", f.start, true) || !take("end", f.end, true) ||
-        !take("block", f.block, false)) {
+        !take("block", f.block, false) || !take("mac", f.mac, true)) {
       error = at + "not an object of texts and numbers as a report writes them";
       return std::nullopt;
     }
@@ -200,20 +214,21 @@ std::optional<std::vector<CardReport>> ParseCsvReport(std::string_view text, std
   std::string header;
   if (!records->empty())
     for (std::size_t i = 0; i < records->front().fields.size(); ++i) header += (i ? "," : "") + records->front().fields[i];
-  if (header != kCsvHeader) {
+  if (header != kCsvHeader && header != kCsvHeaderWithMac) {
     error = std::string("line 1: the header is not ") + kCsvHeader;
     return std::nullopt;
   }
+  const std::size_t columns = header == kCsvHeader ? 8 : 9;
   std::vector<CardReport> cards;
   for (std::size_t r = 1; r < records->size(); ++r) {
     const CsvRecord& record = (*records)[r];
     const std::string at = "line " + std::to_string(record.line) + ": ";
-    if (record.fields.size() != 8) {
-      error = at + std::to_string(record.fields.size()) + " fields where the header has 8";
+    if (record.fields.size() != columns) {
+      error = at + std::to_string(record.fields.size()) + " fields where the header has " + std::to_string(columns);
       return std::nullopt;
     }
-    std::array<std::string, 8> v;
-    for (std::size_t i = 0; i < 8; ++i) {
+    std::array<std::string, 9> v;
+    for (std::size_t i = 0; i < columns; ++i) {
       const auto bytes = CsvText(record.fields[i]);
       if (!bytes) {
         error = at + "not UTF-8 text within Latin-1";
@@ -221,7 +236,7 @@ std::optional<std::vector<CardReport>> ParseCsvReport(std::string_view text, std
       }
       v[i] = *bytes;
     }
-    auto card = ReadCard(Fields{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]}, error);
+    auto card = ReadCard(Fields{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], {}, v[8]}, error);
     if (!card) {
       error = at + error;
       return std::nullopt;
@@ -254,13 +269,16 @@ std::string FormatReport(const std::vector<CardReport>& cards, ReportFormat form
     for (const auto& c : cards) all.push_back(JsonCard(c));
     return DumpJson(all, 2) + "\n";
   }
-  std::string out = std::string(kCsvHeader) + "\r\n";
+  const bool macs = std::any_of(cards.begin(), cards.end(), [](const CardReport& c) { return !c.mac.empty(); });
+  std::string out = std::string(macs ? kCsvHeaderWithMac : kCsvHeader) + "\r\n";
   for (const auto& c : cards) {
+    const bool byMac = c.address == IPv4Bytes{} && !c.mac.empty();
     // Numbers and times are the program's own: written as they are.
-    out += CsvField(FormatIPv4(c.address)) + "," + CsvField(c.account) + "," + CsvField(c.Word()) + "," +
-           (c.outcome == CardOutcome::Refused ? std::to_string(c.error) : "") + "," + CsvField(c.file) + "," +
-           (c.checksum ? std::to_string(*c.checksum) : "") + "," + (c.start ? FormatTime(*c.start) : "") + "," +
-           (c.end ? FormatTime(*c.end) : "") + "\r\n";
+    out += (byMac ? std::string() : CsvField(FormatIPv4(c.address))) + "," + CsvField(c.account) + "," +
+           CsvField(c.Word()) + "," + (c.outcome == CardOutcome::Refused ? std::to_string(c.error) : "") + "," +
+           CsvField(c.file) + "," + (c.checksum ? std::to_string(*c.checksum) : "") + "," +
+           (c.start ? FormatTime(*c.start) : "") + "," + (c.end ? FormatTime(*c.end) : "") +
+           (macs ? "," + CsvField(c.mac) : std::string()) + "\r\n";
   }
   return out;
 }
@@ -298,7 +316,7 @@ std::optional<std::vector<CardReport>> ReadReport(const std::string& path, std::
 std::vector<FleetCard> CardsToRetry(const std::vector<CardReport>& cards) {
   std::vector<FleetCard> retry;
   for (const auto& c : cards)
-    if (!EndedWell(c.outcome)) retry.push_back(FleetCard{c.address, c.account, {}, {}});
+    if (!EndedWell(c.outcome)) retry.push_back(FleetCard{c.address, c.account, {}, c.mac});
   return retry;
 }
 

@@ -20,8 +20,9 @@ namespace corvane {
 using ReportClock = std::chrono::system_clock;
 
 struct CardReport {
-  IPv4Bytes address{};
+  IPv4Bytes address{};  // 0.0.0.0 for a card named by its MAC alone
   std::string account;  // wire bytes
+  std::string mac;      // the MAC the card was named with, if any (wire bytes)
   CardOutcome outcome = CardOutcome::NotReached;
   std::string version;   // skipped: already at version V
   int error = 0;         // refused: the number of the card's "Error" answer (ReportedError)
@@ -45,9 +46,12 @@ enum class ReportFormat { Json, Csv };
 std::optional<ReportFormat> ReportFormatOf(const std::string& path, std::string& error);
 
 // JSON: an array of objects {address, account, outcome, error, file,
-// checksum, start, end, resends} (and block for a stalled card), null where
-// a card has none (a report without resends reads as none). CSV: that header, then a line per card, fields quoted where they
-// hold a separator, a quote or a line break. Times are UTC,
+// checksum, start, end, resends} (and block for a stalled card, mac for a
+// card named with one), null where a card has none (a report without
+// resends reads as none; the address of a card named by its MAC alone).
+// CSV: that header (and a last column mac when a card has one), then a line
+// per card, fields quoted where they hold a separator, a quote or a line
+// break. Times are UTC,
 // "2024-05-01T12:34:56.789Z".
 std::string FormatReport(const std::vector<CardReport>& cards, ReportFormat format);
 // Nothing, with error naming the card ("card 3: ", JSON) or the line

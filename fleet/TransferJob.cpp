@@ -106,6 +106,14 @@ class TransferJob::CardTurn : public ICardTurn {
   }
 
   void Start() override {
+    if (card_.sharers > 0) {
+      // The command names no card: sent to the address, it would reach
+      // whichever card the PC's address resolution settled on.
+      result_.notes.push_back(std::to_string(card_.sharers + 1) + " cards answer at " + FormatIPv4(card_.address) +
+                              " and an Upgrade command names no card, so it is not commanded: give it an address of "
+                              "its own first (provision)");
+      return End(CardOutcome::NotReached);
+    }
     if (job_.work_.firmware && job_.work_.image.Readable()) return Identify();
     if (job_.work_.backups) return BackUp();
     Command();

@@ -6,15 +6,16 @@
 
 namespace corvane {
 
-namespace {
-
-std::optional<CardIdentity> ReadDiscoverReply(ReplyCommand command, FieldReader& f) {
+std::optional<CardIdentity> ReadDiscoverReply(ReplyCommand command, FieldReader& f, std::string* address) {
   std::string_view ip, mac, version, model, host;
   if (command != ReplyCommand::Discover || !f.Next(ip) || !f.Next(mac) || !f.Next(version) || !f.Next(model))
     return std::nullopt;
   f.Next(host);
+  if (address) *address = std::string(ip);
   return CardIdentity{std::string(version), std::string(model), std::string(mac), std::string(host)};
 }
+
+namespace {
 
 std::string Lower(std::string_view text) {
   std::string out(text);

@@ -74,4 +74,9 @@ class IdentityQuestions {
 // The same MAC text, letter case aside.
 bool SameMac(std::string_view a, std::string_view b);
 
+// A Discover reply: the card's identity, and in `address` the address text
+// it names (its first field, as the card writes it).
+std::optional<CardIdentity> ReadDiscoverReply(ReplyCommand command, FieldReader& fields,
+                                              std::string* address = nullptr);
+
 }  // namespace corvane

@@ -7,8 +7,10 @@
 namespace corvane {
 
 bool Exchanges::Exchange::Takes(ReplyCommand command, std::uint32_t sender) const {
+  const bool expected = std::find(commands.begin(), commands.end(), command) != commands.end();
+  if (anyone) return command != ReplyCommand::Error && expected;
   if (std::find(peers.begin(), peers.end(), sender) == peers.end()) return false;
-  return command == ReplyCommand::Error || std::find(commands.begin(), commands.end(), command) != commands.end();
+  return command == ReplyCommand::Error || expected;
 }
 
 Exchanges::Id Exchanges::Open(std::vector<std::uint32_t> peers, std::vector<ReplyCommand> commands, int ticks,
@@ -24,6 +26,15 @@ Exchanges::Id Exchanges::OpenUntil(std::vector<std::uint32_t> peers, std::vector
   Exchange e{std::move(peers), std::move(commands), deadline, std::move(onReply), std::move(onExpired),
              std::move(resend)};
   if (e.resend && resend_.Resends()) e.nextResend = now + resend_.Wait(0);
+  open_.emplace(id, std::move(e));
+  return id;
+}
+
+Exchanges::Id Exchanges::OpenFromAnyone(std::vector<ReplyCommand> commands, std::int64_t deadline, OnReply onReply,
+                                        OnExpired onExpired) {
+  const Id id = next_++;
+  Exchange e{{}, std::move(commands), deadline, std::move(onReply), std::move(onExpired), {}};
+  e.anyone = true;
   open_.emplace(id, std::move(e));
   return id;
 }

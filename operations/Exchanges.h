@@ -5,7 +5,9 @@
 // endpoint and one loop: each reply goes to the open exchanges of its sender
 // that expect its command word ("Error" concerns every exchange of its
 // sender). Everything else a card sends is dropped, so a host on the LAN
-// cannot answer for another.
+// cannot answer for another. Only a question that names no card (a Discover
+// that looks for a MAC) takes its command word from any sender, and never
+// an "Error".
 //
 // The clock is the owner's: the window counts the ticks of its controller's
 // timer, the command line milliseconds; a wait is given in ticks of one
@@ -46,6 +48,10 @@ class Exchanges {
   // The same with its deadline in the owner's units (a wait shorter than a tick).
   Id OpenUntil(std::vector<std::uint32_t> peers, std::vector<ReplyCommand> commands, std::int64_t deadline,
                OnReply onReply, OnExpired onExpired = {}, Resend resend = {});
+  // A question that names no card: the replies of these commands from any
+  // sender (never an "Error"), until the deadline in the owner's units.
+  Id OpenFromAnyone(std::vector<ReplyCommand> commands, std::int64_t deadline, OnReply onReply,
+                    OnExpired onExpired = {});
   std::int64_t Now() const { return now_(); }
   std::int64_t UnitsPerTick() const { return unitsPerTick_; }
   // How requests are told again, in the owner's units; by default never.
@@ -55,7 +61,7 @@ class Exchanges {
   bool IsOpen(Id id) const { return open_.count(id) != 0; }
   std::size_t Count() const { return open_.size(); }
 
-  // Whether some open exchange waits for this card.
+  // Whether some open exchange waits for this card (by its address).
   bool Expects(std::uint32_t sender) const;
   // Hands the reply to the exchanges that take it, in the order they were
   // opened; true when at least one did. A handler may open and close
@@ -81,6 +87,7 @@ class Exchanges {
     Resend resend;
     std::int64_t nextResend = 0;  // 0: none (answered, or not to be resent)
     int resends = 0;
+    bool anyone = false;
     bool Takes(ReplyCommand command, std::uint32_t sender) const;
   };
 

@@ -44,6 +44,12 @@ SendResult ProtocolEndpoint::SendToHost(std::string_view encoded, const std::str
   return socket_.SendTo(encoded.data(), encoded.size(), ip, port);
 }
 
+SendResult ProtocolEndpoint::SendBroadcastFrom(std::string_view encoded, std::uint32_t local) {
+  if (transmit_) return transmit_(encoded, 0xFFFFFFFFu, kDevicePort);
+  if (local == 0) return socket_.SendTo(encoded.data(), encoded.size(), 0xFFFFFFFFu, kDevicePort);
+  return socket_.SendFrom(encoded.data(), encoded.size(), local, 0xFFFFFFFFu, kDevicePort);
+}
+
 std::optional<std::string> DeviceDestination(const std::string& cardText, const IPv4Bytes* local) {
   IPv4Bytes card{};
   if (!ParseIPv4(cardText, card)) return std::nullopt;
@@ -54,6 +60,7 @@ std::optional<std::string> DeviceDestination(const std::string& cardText, const 
 std::optional<std::string> ProtocolEndpoint::Destination(const std::string& cardText) {
   IPv4Bytes card{};
   if (!ParseIPv4(cardText, card)) return std::nullopt;
+  if (byBroadcast_.count(ToHostOrder(card))) return std::string();
   const auto local = local_ ? local_(card) : std::nullopt;
   return DeviceDestination(cardText, local ? &*local : nullptr);
 }

@@ -6,6 +6,7 @@
 // takes it.
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/EventLoop.h"
@@ -69,6 +70,15 @@ class ProtocolEndpoint : public IRequestSender {
   // The plain send: a host text (dotted quad, else an IPv4 host-name lookup)
   // or none for 255.255.255.255.
   SendResult SendToHost(std::string_view encoded, const std::string* host, std::uint16_t port = kDevicePort);
+  // The limited broadcast out of the interface that holds a local address
+  // (host order), as a socket bound to that address would send it; 0: as
+  // the routes choose.
+  SendResult SendBroadcastFrom(std::string_view encoded, std::uint32_t local);
+  // Several cards answer at this address (host order): a request for one of
+  // them goes by the limited broadcast, which they take only when it names
+  // their MAC, also inside the PC's classful network (sent to the address,
+  // it would reach whichever card the PC's address resolution settled on).
+  void ReachByBroadcast(std::uint32_t card) { byBroadcast_.insert(card); }
   SendError SendToDevice(std::string_view encoded, const std::string& cardText) override;
   SendError SendStraight(std::string_view encoded, const std::string& cardText) override;
   bool Broadcasts(const std::string& cardText) override;
@@ -89,6 +99,7 @@ class ProtocolEndpoint : public IRequestSender {
   IReplySink& sink_;
   UdpSocket socket_;
   LocalAddressOf local_;
+  std::set<std::uint32_t> byBroadcast_;
   Transmitter transmit_;
   IEventLoop::Handle watch_ = 0;
   std::function<void()> onWritable_;

@@ -32,14 +32,24 @@ TEST(CliDeviceFile, ArgumentsThenEachFileInOrder) {
   const std::string a = dir.File("a.csv"), b = dir.File("b.csv");
   WriteAll(a, "address,account,host name,mac\r\n198.18.0.20,ops,ups-20,00:19:C6:12:00:14\r\n198.18.0.21,,,\r\n");
   WriteAll(b, "account,address\r\nroot,10.0.0.1\r\n");
-  const ProbeRun r = Probe({"admin@198.18.0.10", "--devices", a, "198.18.0.11", "--devices=" + b});
+  // Cards named by their MAC (in an argument, and a line without an
+  // address), and two cards of one address, each with its own MAC.
+  const std::string c = dir.File("c.csv");
+  WriteAll(c, "address,account,mac\r\n,ops,00-19-c6-00-00-52\r\n198.19.1.50,,00:19:C6:00:00:53\r\n"
+              "198.19.1.50,,00:19:C6:00:00:54\r\n");
+  const ProbeRun r = Probe({"admin@198.18.0.10", "--devices", a, "198.18.0.11", "--devices=" + b,
+                            "admin@00:19:C6:00:00:51", "--devices", c});
   ASSERT_EQ(r.status, cli::ExitStatus::Done) << r.err;
   const auto got = nlohmann::json::parse(r.out);
   const std::vector<std::vector<std::string>> want = {{"198.18.0.10", "admin", "", ""},
                                                       {"198.18.0.11", "", "", ""},
+                                                      {"0.0.0.0", "admin", "", "00:19:C6:00:00:51"},
                                                       {"198.18.0.20", "ops", "ups-20", "00:19:C6:12:00:14"},
                                                       {"198.18.0.21", "", "", ""},
-                                                      {"10.0.0.1", "root", "", ""}};
+                                                      {"10.0.0.1", "root", "", ""},
+                                                      {"0.0.0.0", "ops", "", "00-19-c6-00-00-52"},
+                                                      {"198.19.1.50", "", "", "00:19:C6:00:00:53"},
+                                                      {"198.19.1.50", "", "", "00:19:C6:00:00:54"}};
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(got[i]["ip"], want[i][0]);
@@ -57,7 +67,21 @@ TEST(CliDeviceFile, EveryMistakeIsRefusedWithItsPlace) {
   WriteAll(a, "address,account\n198.18.0.20,ops\n");
   WriteAll(bad, "address,account\n198.18.0.30,a\n198.18.0.3x,a\n");
   WriteAll(empty, "address,account\n");
+  const std::string macs = dir.File("macs.csv"), shared = dir.File("shared.csv"), noMac = dir.File("nomac.csv");
+  const std::string badMac = dir.File("badmac.csv");
+  WriteAll(macs, "address,account,mac\n,ops,00-19-C6-00-00-51\n");
+  WriteAll(badMac, "address,account,mac\n,ops,00-19-C6-00-00-51\n,ops,00:19:C6:00:00\n");
+  WriteAll(shared, "address,account,mac\n198.19.1.50,,00:19:C6:00:00:53\n198.19.1.50,,\n");
+  WriteAll(noMac, "address,account,mac\n,ops,\n");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"00:19:c6:00:00:51", "--devices", macs},
+       "probe: " + macs + ": line 2: 00-19-C6-00-00-51 is named twice (first by the argument 00:19:c6:00:00:51)"},
+      {{"--devices", badMac},
+       "probe: " + badMac +
+           ": line 3: \"00:19:C6:00:00\" is not a MAC address (six pairs of hex digits, apart by \":\" or \"-\")"},
+      {{"--devices", shared},
+       "probe: " + shared + ": line 3: 198.19.1.50 is named twice (first by " + shared + ": line 2)"},
+      {{"--devices", noMac}, "probe: " + noMac + ": line 2: \"\" is not an IPv4 address (four numbers 0 to 255)"},
       {{"--devices", bad}, "probe: " + bad + ": line 3: \"198.18.0.3x\" is not an IPv4 address (four numbers 0 to 255)"},
       {{"198.18.0.20", "--devices", a},
        "probe: " + a + ": line 2: 198.18.0.20 is named twice (first by the argument 198.18.0.20)"},

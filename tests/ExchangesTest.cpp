@@ -90,6 +90,26 @@ TEST_F(ExchangesFixture, RepliesReachOnlyTheExchangesOfTheirSenderThatExpectThem
   EXPECT_FALSE(x.Expects(0x0A000001));
 }
 
+// A question that names no card (a Discover round looking for a MAC) hears
+// its command from any sender until its deadline, never an "Error", and
+// makes no sender expected: an "Error" from anyone still goes nowhere.
+TEST_F(ExchangesFixture, AQuestionThatNamesNoCardHearsItsCommandFromAnySender) {
+  Open("settings", {kCard}, {C::Configure}, 3);
+  x.OpenFromAnyone({C::Discover}, 3000, [this](C c, FieldReader& r, std::uint32_t from) {
+    heard.push_back("round: " + Describe(c, r) + " from " + std::to_string(from & 0xFF));
+    return false;
+  }, [this] { expired.push_back("round"); });
+  EXPECT_TRUE(Deliver(C::Discover, "a\t", kOther));
+  EXPECT_TRUE(Deliver(C::Discover, "b\t", kCard));
+  EXPECT_FALSE(Deliver(C::Error, "2\t", kOther));
+  EXPECT_FALSE(Deliver(C::Configure, "c\t", kOther));
+  EXPECT_EQ(heard, (std::vector<std::string>{"round: Discover|a from 99", "round: Discover|b from 20"}));
+  EXPECT_FALSE(x.Expects(kOther));
+  now = 3000;
+  x.Expire();
+  EXPECT_EQ(expired, (std::vector<std::string>{"settings", "round"}));
+}
+
 // A handler's true ends its exchange: a second reply goes nowhere. A card
 // that may answer from two addresses is heard at both.
 TEST_F(ExchangesFixture, AHandlerEndsItsExchangeAndPeersCanBeSeveral) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cardsim/Addressing.h"
 #include "wire/Address.h"
 #include "wire/Radix64.h"
 
@@ -63,7 +64,7 @@ ReportClock::time_point FleetFakeLan::WallAt(std::int64_t ms) {
 }
 
 FleetFakeLan::FleetFakeLan(int tickMs)
-    : network{loop, exchanges, endpoint, traffic, nullptr, 0, {}, [this] { return WallAt(loop.NowMs()); }} {
+    : network{loop, exchanges, endpoint, traffic, nullptr, 0, {}, nullptr, [this] { return WallAt(loop.NowMs()); }} {
   traffic.Add(exchanges);
   endpoint.SetTransmitter([this](std::string_view encoded, std::uint32_t ip, std::uint16_t) {
     return Transmit(encoded, ip);
@@ -87,8 +88,14 @@ FakeCard& FleetFakeLan::AddCard(int n) {
   c.config = {"ups contact", c.host, "rack 4", Text(c.ip), "255.255.255.0", "198.18.0.254", "198.18.0.53", "0",
               "1", "0", "80", "23", "1", "27", "pool.ntp.org", "", "25", "06", "02", "08", "00", "00", "3",
               "fe80::1", "64", "fe80::fe", "2001:db8::53", "0"};
-  byIp_[c.ip] = &c;
   cards_.push_back(std::move(card));
+  return c;
+}
+
+FakeCard& FleetFakeLan::AddCardAt(int n, std::uint32_t ip) {
+  FakeCard& c = AddCard(n);
+  c.ip = ip;
+  c.config[3] = Text(ip);
   return c;
 }
 
@@ -120,13 +127,35 @@ SendResult FleetFakeLan::Transmit(std::string_view encoded, std::uint32_t ip) {
     r.command = "(unreadable)";
   }
   requests_.push_back(r);
-  // Every request goes straight to its card: no local address is set.
-  if (const auto it = byIp_.find(ip); it != byIp_.end()) {
-    if (const SendError e = it->second->faults.unsent; e != SendError::None) return SendResult{-1, false, e};
-    it->second->requests.push_back(r);
-    Answer(*it->second, r);
+  std::vector<FakeCard*> reached;
+  for (const auto& c : cards_) {
+    const sim::Delivery d = sim::DeliveryTo(ip, c->ip, 24);
+    if (d == sim::Delivery::Broadcast && sim::TakesBroadcast(r.command, r.fields, c->ip, c->mac))
+      reached.push_back(&*c);
+    // An address reaches one card: the one the PC's address resolution settles on.
+    if (d == sim::Delivery::ToItsAddress && reached.empty()) {
+      if (const SendError e = c->faults.unsent; e != SendError::None) return SendResult{-1, false, e};
+      reached.push_back(&*c);
+      break;
+    }
+  }
+  for (FakeCard* c : reached) {
+    c->requests.push_back(r);
+    Answer(*c, r);
   }
   return SendResult{long(encoded.size())};
+}
+
+void FleetFakeLan::Move(FakeCard& c) {
+  IPv4Bytes to{};
+  if (!ParseIPv4(c.config[3], to) || ToHostOrder(to) == c.ip || c.faults.moveAfterMs < 0) return;
+  const std::uint32_t now = ToHostOrder(to);
+  if (c.faults.moveAfterMs == 0) {
+    c.ip = now;
+    return;
+  }
+  c.silentUntil = loop.NowMs() + c.faults.moveAfterMs;
+  After(c.faults.moveAfterMs, [&c, now] { c.ip = now; });
 }
 
 void FleetFakeLan::Reply(FakeCard& card, const std::string& text) {
@@ -158,6 +187,8 @@ void FleetFakeLan::Answer(FakeCard& c, const FakeRequest& r) {
   if (r.command == "SetConfigure") {
     if (!f.ignoresWrites)
       for (std::size_t i = 4; i < x.size() && i - 4 < c.config.size(); ++i) c.config[i - 4] = x[i];
+    // A new address taken at once: the reply comes from there.
+    if (!f.ignoresWrites) Move(c);
     return Reply(c, "SetConfigure\tOK\t");
   }
   if (r.command == "SNMPv3") {

@@ -7,6 +7,11 @@
 // TFTP server would tell of it (accepted, progress, completed, abandoned).
 // Faults per card: silent, "Error", slow, never fetches, stalls, gone after
 // its fetch, back with its old version, ignores writes, unreadable replies.
+// A request to the limited broadcast (or a /24's directed broadcast)
+// reaches every card, and each takes it as the simulator's cards do (a
+// Discover always, a request that names a card only when it names its
+// address and, when it carries one, its MAC); one to an address reaches the
+// first card there. A card written a new address moves there.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -48,6 +53,7 @@ struct CardFaults {
   std::string fetchName;          // asks for this file instead of the one it was told
   bool loseFinalAck = false;      // the final block's acknowledgement never reaches the server
   SendError unsent = SendError::None;  // what the system says of every send to it
+  int moveAfterMs = 0;        // takes a new address this long after its write (silent meanwhile); -1: never
 };
 
 struct FakeCard {
@@ -90,6 +96,9 @@ class FleetFakeLan {
   // 198.18.0.(10 + n), MAC 00:C0:B7:00:00:(10 + n), host "ups-(10 + n)",
   // a configuration of 28 fields with its own address.
   FakeCard& AddCard(int n);
+  // The same card at another address (host order), as new cards at their
+  // factory address.
+  FakeCard& AddCardAt(int n, std::uint32_t ip);
   FakeCard& Card(int n) { return *cards_.at(std::size_t(n)); }
   const FakeCard& Card(int n) const { return *cards_.at(std::size_t(n)); }
   std::size_t Cards() const { return cards_.size(); }
@@ -116,11 +125,11 @@ class FleetFakeLan {
   void Answer(FakeCard& card, const FakeRequest& r);
   void Reply(FakeCard& card, const std::string& text);
   void Fetch(FakeCard& card, const std::string& name);
+  void Move(FakeCard& card);
   void Acknowledge(FakeCard& card, int block);
   bool Effect(const TftpEffect& e);
 
   std::deque<std::unique_ptr<FakeCard>> cards_;
-  std::map<std::uint32_t, FakeCard*> byIp_;
   std::vector<FakeRequest> requests_;
   IEventLoop::Handle tick_ = 0;
 };

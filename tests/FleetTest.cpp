@@ -753,8 +753,10 @@ TEST(FleetReport, EveryOutcomeWordRoundTripsInJsonAndCsv) {
     std::string version;
     ASSERT_FALSE(OutcomeWord(o, "2.10").empty()) << i;
     EXPECT_EQ(OutcomeFromWord(OutcomeWord(o, "2.10"), &version), o) << OutcomeWord(o, "2.10");
-    // The help's list names it (the version as V).
-    const std::string listed = o == SkippedAlreadyAtVersion ? OutcomeWord(o, "V") : OutcomeWord(o);
+    // The help's list names it (the version as V, the address as ADDRESS).
+    const std::string listed = o == SkippedAlreadyAtVersion ? OutcomeWord(o, "V")
+                               : o == NotBackAt             ? OutcomeWord(o, "ADDRESS")
+                                                            : OutcomeWord(o);
     EXPECT_NE(("\n" + OutcomeWordList()).find("\n" + listed + "\n"), std::string::npos) << listed;
   }
   const std::string accounts[] = {"ops,east", "say \"hi\"", "a;b", "=cmd", "'q", "caf\xE9", "", "admin"};
@@ -767,6 +769,7 @@ TEST(FleetReport, EveryOutcomeWordRoundTripsInJsonAndCsv) {
     c.account = accounts[std::size_t(i) % std::size(accounts)];
     c.outcome = CardOutcome(i);
     if (c.outcome == SkippedAlreadyAtVersion) c.version = "v2.10 beta";
+    if (c.outcome == NotBackAt) c.version = "198.18.0.51";
     if (c.outcome == Refused) c.error = 17;
     if (c.outcome == Stalled) c.block = 65535;
     c.file = files[std::size_t(i) % std::size(files)];

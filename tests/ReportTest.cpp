@@ -28,6 +28,13 @@ std::vector<CardReport> EveryOutcome() {
     c.outcome = o;
     c.error = o == CardOutcome::Refused ? 2 : 0;
     if (o == CardOutcome::SkippedAlreadyAtVersion) c.version = "2.05, rev \"b\"";
+    if (o == CardOutcome::NotBackAt) c.version = "198.18.0.51";
+    // Cards named by their MAC: alone (no address), and with an address.
+    if (o == CardOutcome::NotFound || o == CardOutcome::Provisioned) {
+      c.address = {};
+      c.mac = "00:19:C6:00:00:5" + std::to_string(k % 10);
+    }
+    if (o == CardOutcome::AddressInUse) c.mac = "00-19-c6-00-00-60";
     if (o == CardOutcome::Stalled) c.block = 37;
     c.file = file;
     c.checksum = host % 3 ? std::optional<std::int32_t>(-873187034) : std::nullopt;
@@ -53,6 +60,7 @@ void ExpectSame(const std::vector<CardReport>& got, const std::vector<CardReport
     EXPECT_EQ(got[i].start, want[i].start);
     EXPECT_EQ(got[i].end, want[i].end);
     EXPECT_EQ(got[i].version, want[i].version);
+    EXPECT_EQ(got[i].mac, want[i].mac);
   }
 }
 
@@ -73,9 +81,9 @@ TEST(Report, BothFormatsGiveEveryCardBack) {
   const std::string csv = FormatReport({refused, left}, ReportFormat::Csv);
   EXPECT_EQ(csv,
             "address,account,outcome,error,file,checksum,start,end\r\n"
-            "198.18.0.22,'=ops,refused,2,\"/fw/QUIVA NMC, v2 caf\xc3\xa9.bin\",-873187034,"
-            "2024-05-01T12:35:19.789Z,2024-05-01T12:35:24.000Z\r\n"
-            "198.18.0.38,'=ops,not reached,,\"/fw/QUIVA NMC, v2 caf\xc3\xa9.bin\",,,\r\n");
+            "198.18.0.23,\"adm,in\xc3\xa9\",refused,2,\"/fw/QUIVA NMC, v2 caf\xc3\xa9.bin\",,"
+            "2024-05-01T12:35:20.789Z,2024-05-01T12:35:25.000Z\r\n"
+            "198.18.0.42,'=ops,not reached,,\"/fw/QUIVA NMC, v2 caf\xc3\xa9.bin\",-873187034,,\r\n");
   // A word that holds a comma is quoted: the report's own reader takes it back.
   EXPECT_NE(FormatReport({cards[std::size_t(CardOutcome::ReadBackDiffers)]}, ReportFormat::Csv)
                 .find(",\"written, read back differs\","),
@@ -83,10 +91,21 @@ TEST(Report, BothFormatsGiveEveryCardBack) {
   const auto json = nlohmann::json::parse(FormatReport({refused, left}, ReportFormat::Json));
   EXPECT_EQ(json[0]["outcome"], "refused");
   EXPECT_EQ(json[0]["error"], 2);
-  EXPECT_EQ(json[0]["checksum"], -873187034);
-  EXPECT_EQ(json[0]["start"], "2024-05-01T12:35:19.789Z");
+  EXPECT_TRUE(json[0]["checksum"].is_null());
+  EXPECT_EQ(json[1]["checksum"], -873187034);
+  EXPECT_EQ(json[0]["start"], "2024-05-01T12:35:20.789Z");
   EXPECT_TRUE(json[1]["error"].is_null());
   EXPECT_TRUE(json[1]["start"].is_null());
+  EXPECT_FALSE(json[1].contains("mac"));
+  // A card named by its MAC alone: no address, its MAC; in CSV a last
+  // column, only when a card has a MAC.
+  const CardReport& byMac = cards[std::size_t(CardOutcome::NotFound)];
+  const auto macJson = nlohmann::json::parse(FormatReport({byMac}, ReportFormat::Json));
+  EXPECT_TRUE(macJson[0]["address"].is_null());
+  EXPECT_EQ(macJson[0]["mac"], byMac.mac);
+  const std::string macCsv = FormatReport({left, byMac}, ReportFormat::Csv);
+  EXPECT_EQ(macCsv.substr(0, macCsv.find('\r')), "address,account,outcome,error,file,checksum,start,end,mac");
+  EXPECT_NE(macCsv.find("\r\n,"), std::string::npos) << macCsv;
 }
 
 // How often a card was told again travels with a JSON report; a report
@@ -111,7 +130,7 @@ TEST(Report, RetryTakesBackEveryCardThatDidNotEndWell) {
     // Successes and skips stay; failures and the cards never reached go again.
     const OutcomeClass kind = ClassOf(c.outcome);
     EXPECT_EQ(EndedWell(c.outcome), kind == OutcomeClass::Success || kind == OutcomeClass::Skipped) << c.Word();
-    if (!EndedWell(c.outcome)) want.push_back(c.account + "@" + FormatIPv4(c.address));
+    if (!EndedWell(c.outcome)) want.push_back(c.account + "@" + FormatIPv4(c.address) + " " + c.mac);
   }
   test::TempDir dir;
   for (const std::string name : {"r.json", "r.CSV"}) {
@@ -120,7 +139,7 @@ TEST(Report, RetryTakesBackEveryCardThatDidNotEndWell) {
     const auto retry = RetryCards(dir.File(name), error);
     ASSERT_TRUE(retry) << error;
     std::vector<std::string> got;
-    for (const FleetCard& d : *retry) got.push_back(d.account + "@" + FormatIPv4(d.address));
+    for (const FleetCard& d : *retry) got.push_back(d.account + "@" + FormatIPv4(d.address) + " " + d.mac);
     EXPECT_EQ(got, want) << name;
   }
 }
@@ -156,6 +175,8 @@ TEST(Report, AnythingTheWriterWouldNotWriteIsRefusedWithItsPlace) {
       {ReportFormat::Csv, head + "198.18.0.1,,done,,,\n", "line 2: 6 fields where the header has 8"},
       {ReportFormat::Csv, head + "198.18.0.1,,done,,,,,\n198.18.0,,done,,,,,\n",
        "line 3: 198.18.0 is not an IPv4 address (four numbers 0 to 255)"},
+      {ReportFormat::Csv, head.substr(0, head.size() - 1) + ",mac\n,,done,,,,,,00:19:C6:00:00\n",
+       "line 2: \"00:19:C6:00:00\" is not a MAC address"},
       {ReportFormat::Json, "{}", "not a JSON array of cards"},
       {ReportFormat::Json, "[{\"address\": 5}]", "card 1: not an object of texts and numbers as a report writes them"},
       {ReportFormat::Json, R"([{"address": "198.18.0.1", "outcome": "done"}, {"address": "198.18.0.2", "outcome": "done", "end": "yesterday"}])",

@@ -94,4 +94,23 @@ bool InClassfulNetwork(const IPv4Bytes& card, const IPv4Bytes& local) {
   return false;
 }
 
+std::optional<std::string> MacKey(std::string_view text) {
+  if (text.size() != 17) return std::nullopt;
+  const char separator = text[2];
+  if (separator != ':' && separator != '-') return std::nullopt;
+  std::string key;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i % 3 == 2) {
+      if (c != separator) return std::nullopt;
+      continue;
+    }
+    if (c >= '0' && c <= '9') key += c;
+    else if (c >= 'a' && c <= 'f') key += c;
+    else if (c >= 'A' && c <= 'F') key += char(c - 'A' + 'a');
+    else return std::nullopt;
+  }
+  return key;
+}
+
 }  // namespace corvane

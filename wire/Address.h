@@ -30,4 +30,10 @@ bool ParseIPv6(const std::string& text, std::array<std::uint8_t, 16>& out);
 // The classful rule: does the card lie in the PC's classful network?
 bool InClassfulNetwork(const IPv4Bytes& card, const IPv4Bytes& local);
 
+// A MAC address as a person writes one: six pairs of hex digits, each pair
+// apart by ":" or "-" (one of them throughout). Its twelve digits in small
+// letters, the key by which two writings of one MAC compare; nothing for
+// another text.
+std::optional<std::string> MacKey(std::string_view text);
+
 }  // namespace corvane

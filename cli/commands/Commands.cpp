@@ -9,6 +9,7 @@ CommandTable AllCommands() {
   table.push_back(ConfigCommand());
   table.push_back(FirmwareInfoCommand());
   table.push_back(IdentifyCommand());
+  table.push_back(ProvisionCommand());
   table.push_back(Snmpv3Command());
   table.push_back(UpgradeCommand());
   table.push_back(UploadConfigCommand());

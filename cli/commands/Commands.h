@@ -12,6 +12,7 @@ std::unique_ptr<Command> ConfigCommand();
 std::unique_ptr<Command> ConfigZonesCommand();  // of the config group
 std::unique_ptr<Command> FirmwareInfoCommand();
 std::unique_ptr<Command> IdentifyCommand();
+std::unique_ptr<Command> ProvisionCommand();
 std::unique_ptr<Command> Snmpv3Command();
 std::unique_ptr<Command> UpgradeCommand();
 std::unique_ptr<Command> UploadConfigCommand();

@@ -18,8 +18,8 @@
 namespace corvane::cli {
 namespace {
 
-const Positional kDevice = {"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of the card"};
-const Positional kDevices = {"DEVICE", "ADDRESS or ACCOUNT@ADDRESS of a card", 0, -1};
+const Positional kDevice = {"DEVICE", "ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC of the card"};
+const Positional kDevices = {"DEVICE", "ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC of a card", 0, -1};
 const char* kPasswordHelp =
     "One DEVICE is served with its own password: $CORVANE_PASSWORD, --password-file\n"
     "FILE, or a prompt when standard input is a terminal.";
@@ -80,7 +80,7 @@ ExitStatus RunConfigJob(ConfigWork work, const FleetArgs& fleet, const FleetOutp
 void DryRun(const FleetArgs& fleet, const std::string& first, const std::vector<std::string>& then, Streams io) {
   io.out << "Dry run: nothing is sent.\n";
   for (const FleetCard& c : fleet.cards) {
-    io.out << FormatIPv4(c.address) << ", account \"" << Printable(c.account) << "\", password ********:\n  "
+    io.out << Printable(c.Name()) << ", account \"" << Printable(c.account) << "\", password ********:\n  "
            << first << "\n";
     for (const std::string& line : then) io.out << "  " << line << "\n";
   }
@@ -209,7 +209,7 @@ class ConfigGet : public Command {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < results.size(); ++i) {
       const CardResult& r = results[i];
-      std::vector<std::string> row = {FormatIPv4(fleet->cards[i].address), csv ? CardWordPlain(r) : CardWord(r)};
+      std::vector<std::string> row = {Printable(fleet->cards[i].Name()), csv ? CardWordPlain(r) : CardWord(r)};
       for (const ConfigField& field : kConfigFields)
         row.push_back(r.config && HasField(*r.config, field) ? FieldValueText(*r.config, field) : std::string());
       rows.push_back(row);

@@ -219,13 +219,15 @@ class Discover : public Command {
   }
 
  private:
-  // A card that answered on two local addresses is written once.
+  // A row per card, by its address and MAC, so that cards that share an
+  // address keep a line each (the file is a plan once the fields to give
+  // are added); a card that answered on two local addresses is written once.
   ExitStatus Save(const std::string& path, const std::string& account, const DeviceList& found, Streams io) {
     int skipped = 0;
     std::vector<DeviceFileEntry> entries;
-    std::set<IPv4Bytes> seen;
+    std::set<std::pair<IPv4Bytes, std::string>> seen;
     for (auto& e : DeviceFileEntries(found, &skipped))
-      if (seen.insert(e.address).second) {
+      if (seen.insert({e.address, MacKey(e.mac).value_or(e.mac)}).second) {
         e.account = account;
         entries.push_back(std::move(e));
       }

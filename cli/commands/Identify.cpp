@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // identify: what named cards say of themselves (a Discover sent to each card
-// alone): firmware version, model, MAC address and host name. No sweep and
-// no broadcast: only the cards named are asked.
+// alone): firmware version, model, MAC address and host name. No sweep:
+// only the cards named are asked (those named by their MAC found first by
+// a Discover round).
 #include <nlohmann/json.hpp>
 
 #include "cli/DeviceSources.h"
@@ -27,11 +28,12 @@ class Identify : public Command {
                 "address's classful network is asked by the limited broadcast, as every\n"
                 "request for it goes; when several cards answer from its address (and no MAC\n"
                 "was named for it, by a device file), that card ends not reached, and one card\n"
-                "named alone ends the command with exit status 2. Exit status 0 when every\n"
-                "card answered, 1 otherwise.") {
+                "named alone ends the command with exit status 2. A card named by its MAC is\n"
+                "found first by one Discover round (the broadcasts of every local network).\n"
+                "Exit status 0 when every card answered, 1 otherwise.") {
     options_ = {{"--json", "", "print the answers as JSON"}, DeviceFileOption(),
                 {"--parallel", "N", "ask up to N cards at once, 1 to 256 (default 256)"}, LocalOption()};
-    positionals_ = {{"DEVICE", "a card: ADDRESS (an ACCOUNT@ is ignored)", 0, -1}};
+    positionals_ = {{"DEVICE", "a card: ADDRESS or MAC (an ACCOUNT@ is ignored)", 0, -1}};
   }
 
  protected:
@@ -49,7 +51,7 @@ class Identify : public Command {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < results.size(); ++i) {
       const CardResult& r = results[i];
-      const std::string address = FormatIPv4(fleet->cards[i].address);
+      const std::string address = Printable(fleet->cards[i].Name());
       nlohmann::ordered_json card = CardJson(fleet->cards[i], r);
       card["status"] = CardWord(r);
       if (!r.identity) {
@@ -65,6 +67,7 @@ class Identify : public Command {
       all.push_back(card);
       rows.push_back({address, CardWord(r), id.version, id.model, id.mac, id.hostName});
     }
+    if (status == ExitStatus::BadArguments) return status;  // one card that several answer for: said on stderr
     if (args.Has("--json")) io.out << DumpJson(all, 2) << "\n";
     else io.out << Table({"Address", "Status", "Version", "Model/Product", "Mac Address", "Host Name"}, rows);
     return status;

@@ -53,7 +53,7 @@ class UsmCommand : public Command {
  protected:
   UsmCommand(std::string name, std::string summary, std::string description, FleetLimits limits)
       : Command(std::move(name), std::move(summary), std::move(description)), limits_(limits) {
-    positionals_ = {{"DEVICE", "a card: ADDRESS or ACCOUNT@ADDRESS", 0, -1}};
+    positionals_ = {{"DEVICE", "a card: ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC", 0, -1}};
     options_ = {{"--json", "", "print the result as JSON"}};
     if (limits.parallelMost == 0) {  // one card only
       options_.push_back(SecretFileOption(CardPassword({})));
@@ -110,7 +110,7 @@ class UsmCommand : public Command {
     if (fleet->dryRun && !Change().empty()) {
       io.out << "Dry run: nothing is sent.\n";
       for (const FleetCard& c : fleet->cards)
-        io.out << FormatIPv4(c.address) << ", account \"" << Printable(c.account)
+        io.out << Printable(c.Name()) << ", account \"" << Printable(c.account)
                << "\", password ********:\n  SNMPv3 (read the user table)\n  " << Change() << "\n";
       return ExitStatus::Done;
     }
@@ -184,7 +184,7 @@ class Get : public UsmCommand {
         all.push_back(card);
         continue;
       }
-      std::vector<std::string> row = {FormatIPv4(fleet.cards[i].address), CardWord(r)};
+      std::vector<std::string> row = {Printable(fleet.cards[i].Name()), CardWord(r)};
       if (r.table) {
         row.push_back(r.table->engineId);
         row.push_back(r.table->contextName);
@@ -412,7 +412,7 @@ class Reset : public UsmCommand {
                    "Resets the card's SNMPv3 configuration to its factory state. The card does not\n"
                    "answer it. Needs --yes.",
                    {1, 0, false}) {
-    positionals_ = {{"DEVICE", "the card: ADDRESS or ACCOUNT@ADDRESS"}};
+    positionals_ = {{"DEVICE", "the card: ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC"}};
     options_.push_back({"--yes", "", "reset indeed"});
     options_.push_back(DryRunOption());
   }
@@ -442,11 +442,11 @@ class Snmpv3 : public CommandGroup {
   Snmpv3()
       : CommandGroup("snmpv3", "read or change a card's SNMPv3 user table",
                      "Reads or changes a card's SNMPv3 user table; every value is checked before\n"
-                     "anything is sent. DEVICE is ADDRESS or ACCOUNT@ADDRESS; the account's\n"
-                     "password comes from $CORVANE_PASSWORD, --password-file FILE or a prompt, the\n"
-                     "SNMPv3 user's passwords from $CORVANE_AUTH_PASSWORD / --auth-password-file\n"
-                     "and $CORVANE_PRIV_PASSWORD / --priv-password-file, or prompts; never from\n"
-                     "the command line.",
+                     "anything is sent. DEVICE is ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC; the\n"
+                     "account's password comes from $CORVANE_PASSWORD, --password-file FILE or a\n"
+                     "prompt, the SNMPv3 user's passwords from $CORVANE_AUTH_PASSWORD /\n"
+                     "--auth-password-file and $CORVANE_PRIV_PASSWORD / --priv-password-file, or\n"
+                     "prompts; never from the command line.",
                      MakeSubcommands()) {}
 
  private:

@@ -41,7 +41,7 @@ class Upgrade : public Command {
                 "sent, 130 or 143 when stopped by Ctrl-C or SIGTERM.\n\n" + CardWordsHelp()) {
     options_ = {{"--firmware", "FILE", "the firmware image (required)"}};
     for (Option& o : TransferOptions(true)) options_.push_back(std::move(o));
-    positionals_ = {{"DEVICE", "a card: ADDRESS or ACCOUNT@ADDRESS", 0, -1}};
+    positionals_ = {{"DEVICE", "a card: ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC", 0, -1}};
   }
 
  protected:

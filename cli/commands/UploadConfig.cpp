@@ -37,7 +37,7 @@ class UploadConfig : public Command {
                 "before anything was sent, 130 or 143 when stopped by Ctrl-C or SIGTERM.\n\n" + CardWordsHelp()) {
     options_ = {{"--file", "PATH", "the configuration file, named configure.ini or\nsnmp.ini (required)"}};
     for (Option& o : TransferOptions(false)) options_.push_back(std::move(o));
-    positionals_ = {{"DEVICE", "a card: ADDRESS or ACCOUNT@ADDRESS", 0, -1}};
+    positionals_ = {{"DEVICE", "a card: ADDRESS, MAC, ACCOUNT@ADDRESS or ACCOUNT@MAC", 0, -1}};
   }
 
  protected:

@@ -13,9 +13,11 @@ collection = sys.argv[1]
 CARD = {"card_facts", "card_config", "card_firmware", "card_snmpv3_user", "card_snmpv3_context", "card_restore",
         "card_reset", "card_upload"}
 SITE = {"site_config", "site_check", "site_firmware", "site_snmpv3_user", "site_snmpv3_context"}
-MODULES = CARD | SITE
+PLAN = {"site_provision"}  # a site's cards from a plan, not from devices
+MODULES = CARD | SITE | PLAN
 COMMON = {"device", "account", "password", "cli"}
 SITE_COMMON = {"devices", "devices_file", "account", "password", "cli", "parallel", "first", "max_failures", "report"}
+PLAN_COMMON = SITE_COMMON - {"devices", "devices_file"} | {"plan", "cards"}
 failures = []
 
 
@@ -28,7 +30,8 @@ if set(listed) != {f"corvane.cards.{m}" for m in MODULES}:
     failures.append(f"ansible-doc -l lists {sorted(listed)}")
 
 ONE_OF = {"card_firmware": {"firmware": "/x"}, "site_firmware": {"firmware": "/x"}, "card_restore": {"backup_file": "/x"},
-          "card_upload": {"file": "/x"}, "card_snmpv3_user": {"name": "x", "level": "noauth"}}
+          "card_upload": {"file": "/x"}, "card_snmpv3_user": {"name": "x", "level": "noauth"},
+          "site_provision": {"plan": "/x"}}
 DUMMY = {"str": "x", "int": 1, "dict": {}, "path": "/nonexistent", "list": [], "bool": False}
 for m in sorted(MODULES):
     name = f"corvane.cards.{m}"
@@ -40,7 +43,7 @@ for m in sorted(MODULES):
             failures.append(f"ansible-doc {name} has no {section}")
     doc = json.loads(run("ansible-doc", "--json", name).stdout)[name]
     options = doc["doc"].get("options", {})
-    common = COMMON if m in CARD else SITE_COMMON
+    common = COMMON if m in CARD else SITE_COMMON if m in SITE else PLAN_COMMON
     if not common <= set(options):
         failures.append(f"{name}: options {sorted(options)} lack some of {sorted(common)}")
     if doc["doc"].get("version_added") != "1.0.0":

@@ -35,7 +35,10 @@ inventory = {"all": {
         "card_modules": {"hosts": card(20)},
         "card_firmware": {"hosts": {**card(21, behind=True), **card(22, behind=False)}},
         "card_config_guard": {"hosts": {**card(23), **card(24)}, "vars": {"shared_address": "198.18.0.99"}},
-        "site_modules": {"hosts": {"lyon": {"site_cards": [f"198.18.1.{10 + i}" for i in range(5)]}}}}}}
+        "site_modules": {"hosts": {"lyon": {"site_cards": [f"198.18.1.{10 + i}" for i in range(5)]}}},
+        "site_provision": {"hosts": {"rack": {"new_cards": [
+            {"mac": f"00:19:C6:00:00:{51 + i}", "fields": {"ipAddress": f"198.18.0.{60 + i}", "hostName": f"rack-{i}"}}
+            for i in range(2)]}}}}}}
 json.dump(inventory, open(f"{out}/inventory.json", "w"))
 # The example playbooks' inventory, as a site would write it: a small site
 # card by card, a large one as its jump host with a device file.
@@ -52,7 +55,7 @@ targets=$here/../../ansible/tests/integration/targets
 touch "$out/start"
 status=0
 # shellcheck disable=SC2016
-"$here/lan.sh" --card-range 198.18.0.20 5 24 --sim "$here/ansible_integration_cards.json" --sim-log "$out/sim.log" \
+"$here/lan.sh" --card-range 198.18.0.20 5 24 --card 198.19.1.50/24 --card-range 198.18.0.60 2 24 --sim "$here/ansible_integration_cards.json" --sim-log "$out/sim.log" \
   --link2 198.18.1.1/24 --card2-range 198.18.1.10 5 24 --sim2 "$here/ansible_integration_site2.json" \
   --sim2-log "$out/sim2.log" -- \
   bash -c '
@@ -73,7 +76,7 @@ sys.exit(1 if sent else 0)"; then
   else
     echo "FAIL examples in check mode"; failed=$((failed + 1)); grep -v "^ok:\|^skipping:\|^$" "$out/examples.out" | tail -30
   fi
-  for t in card_modules card_firmware card_config_guard site_modules; do
+  for t in card_modules card_firmware card_config_guard site_modules site_provision; do
     printf -- "- hosts: %s\n  gather_facts: false\n  roles: [{role: %s}]\n" "$t" "$targets/$t" >"$out/$t.yml"
     if ansible-playbook -i "$out/inventory.json" "$out/$t.yml" -vvv >"$out/$t.out" 2>&1; then
       echo "ok   $t"; passed=$((passed + 1))

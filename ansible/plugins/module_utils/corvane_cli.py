@@ -71,7 +71,7 @@ SITE_MODULE_ARGS = dict(required_one_of=[('devices', 'devices_file')])
 # "outcome", else the key each command had before it), sorted by what they
 # mean for a task. A word not listed is a failure.
 OK_WORDS = ('unchanged', 'matches', 'read', 'answered', 'skipped: newer version')
-CHANGED_WORDS = ('verified', 'written', 'done')
+CHANGED_WORDS = ('verified', 'written', 'done', 'provisioned')
 # After these a card was sent a write, so it may have changed, yet failed.
 COMMANDED_PREFIXES = ('written', 'interrupted', 'unconfirmed', 'back but version unchanged', 'not back', 'fetched')
 

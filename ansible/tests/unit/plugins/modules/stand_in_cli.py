@@ -3,7 +3,7 @@
 # Copyright: 2026 The Corvane developers
 # GNU General Public License v3.0+ (see COPYING or https://www.gnu.org/licenses/gpl-3.0.txt)
 """A stand-in for corvane-cli: it records each run (its arguments, the
-CORVANE_ variables of its environment, the device file it was given) and
+CORVANE_ variables of its environment, the device file or plan it was given) and
 answers from a script, by the run's command words ("config get",
 "identify", ...): a reply, or a list of replies taken in turn, each with an
 exit status, an output (JSON when not a text) and a message."""
@@ -24,11 +24,14 @@ def main():
     argv = sys.argv[1:]
     words = [a for a in argv if not a.startswith('-')]
     command = ' '.join(words[:2]) if words and words[0] in ('config', 'snmpv3') else (words[0] if words else '')
-    devices = None
+    devices = plan = None
     if '--devices' in argv:
         with open(argv[argv.index('--devices') + 1]) as f:
             devices = f.read()
-    record = dict(argv=argv, command=command, devices=devices,
+    if '--plan' in argv and os.path.exists(argv[argv.index('--plan') + 1]):
+        with open(argv[argv.index('--plan') + 1]) as f:
+            plan = f.read()
+    record = dict(argv=argv, command=command, devices=devices, plan=plan,
                   env=dict((k, v) for k, v in os.environ.items() if k.startswith('CORVANE_') and k != 'CORVANE_STAND_IN'))
     with open(script_path + '.calls', 'a') as f:
         f.write(json.dumps(record) + '\n')

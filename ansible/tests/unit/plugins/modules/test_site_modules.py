@@ -15,7 +15,8 @@ import os
 
 import pytest
 
-from ansible_collections.corvane.cards.plugins.modules import site_check, site_config, site_firmware, site_snmpv3_user
+from ansible_collections.corvane.cards.plugins.modules import (site_check, site_config, site_firmware, site_provision,
+                                                               site_snmpv3_user)
 
 SITE = dict(devices=['10.0.0.1', 'ops@10.0.0.2', {'address': '10.0.0.3', 'account': 'root'}], account='admin',
             password='s3cret-pw')
@@ -107,3 +108,68 @@ def test_site_snmpv3_user_writes_only_where_needed(run):
 def test_site_options_refused_in_the_modules_terms(run, args, wanted):
     failed, result, calls = run(site_config, dict(SITE, fields={'timeZone': 5}, **args), {}, check_mode=True)
     assert failed and wanted in result['msg'] and calls == []
+
+
+PROVISION = dict(account='admin', password='s3cret-pw', cards=[
+    {'mac': '00:19:C6:00:00:51', 'fields': {'ipAddress': '10.1.20.51', 'hostName': 'ups-51'}},
+    {'mac': '00-19-c6-00-00-52', 'account': 'ops', 'fields': {'hostName': 'ups-52', 'dhcpClient': False}},
+    {'mac': '00:19:C6:00:00:53', 'fields': {'ipAddress': '10.1.20.53'}}])
+PROVISIONED = [
+    {'line': 2, 'mac': '00:19:C6:00:00:51', 'address': '198.19.1.50', 'target': '10.1.20.51', 'outcome': 'provisioned',
+     'result': 'provisioned', 'backup': None},
+    {'line': 3, 'mac': '00-19-c6-00-00-52', 'address': '198.19.1.50', 'target': None, 'outcome': 'unchanged',
+     'result': 'unchanged', 'backup': None},
+    {'line': 4, 'mac': '00:19:C6:00:00:53', 'address': None, 'target': '10.1.20.53', 'outcome': 'not found',
+     'result': 'not found', 'backup': None}]
+
+
+def test_site_provision_hands_over_the_cards_as_a_plan(run, tmp_path):
+    backup = str(tmp_path / 'b51.json')
+    rows = [dict(PROVISIONED[0], backup=backup)] + PROVISIONED[1:]
+    failed, result, calls = run(site_provision, dict(PROVISION, range='10.1.20.60-10.1.20.99', wait=90, parallel=4,
+                                                     report=str(tmp_path / 'r.json')),
+                                {'provision': {'rc': 1, 'creates': [backup], 'stdout': rows}})
+    (call,) = calls
+    assert call['plan'] == ('mac,account,ipAddress,hostName,dhcpClient\n00:19:C6:00:00:51,,10.1.20.51,ups-51,\n'
+                            '00-19-c6-00-00-52,ops,,ups-52,0\n00:19:C6:00:00:53,,10.1.20.53,,\n')
+    argv = ' '.join(call['argv'])
+    for wanted in ('--range 10.1.20.60-10.1.20.99', '--wait 90', '--batch-account admin', '--parallel 4', '--report'):
+        assert wanted in argv
+    assert call['env']['CORVANE_BATCH_PASSWORD'] == 's3cret-pw' and 's3cret-pw' not in call['argv']
+    assert failed and result['changed']
+    assert [(c['mac'], c['address'], c['target'], c['outcome'], c['changed'], c['failed']) for c in result['cards']] == [
+        ('00:19:C6:00:00:51', '198.19.1.50', '10.1.20.51', 'provisioned', True, False),
+        ('00-19-c6-00-00-52', '198.19.1.50', None, 'unchanged', False, False),
+        ('00:19:C6:00:00:53', None, '10.1.20.53', 'not found', False, True)]
+    assert result['cards'][0]['backup_path'] == backup and os.path.exists(backup)
+    assert '1 of 3 cards failed: 00:19:C6:00:00:53 not found' in result['msg']
+
+
+def test_site_provision_check_mode_compares_and_writes_nothing(run):
+    drift = [{'field': 'ipAddress', 'card': '198.19.1.50', 'wanted': '10.1.20.51'}]
+    failed, result, calls = run(site_provision, dict(PROVISION, cards=PROVISION['cards'][:2]), {'provision': {
+        'rc': 1, 'stdout': [dict(PROVISIONED[0], outcome='differs', result='differs', differences=drift),
+                            dict(PROVISIONED[1], outcome='matches', result='matches', differences=[])]}},
+        check_mode=True, diff=True)
+    (call,) = calls
+    assert '--check' in call['argv']
+    assert not failed and result['changed']
+    assert [(c['outcome'], c['changed']) for c in result['cards']] == [('differs', True), ('matches', False)]
+    assert result['diff'] == [dict(before_header='00:19:C6:00:00:51', after_header='00:19:C6:00:00:51',
+                                   before={'ipAddress': '198.19.1.50'}, after={'ipAddress': '10.1.20.51'})]
+
+
+@pytest.mark.parametrize('args, script, wanted', [
+    (dict(cards=[{'mac': '00:19:C6:00:51', 'fields': {}}]), {}, "cards: '00:19:C6:00:51' is not a MAC"),
+    (dict(wait=0), {}, 'wait: 1 to 3600 seconds, not 0'),
+    (dict(plan='/x/plan.csv'), {}, 'parameters are mutually exclusive: plan|cards'),
+    (dict(), {'provision': {'rc': 2, 'stderr': 'line 2: 10.9.9.9 lies outside every local network (198.18.0.0/24): '
+                                               'the card would be out of reach there; --allow-unreachable gives it all '
+                                               'the same\ncorvane-cli provision: the plan was refused; nothing was '
+                                               'sent\n'}},
+     'allow_unreachable gives it all the same'),
+])
+def test_site_provision_refuses_in_the_modules_terms(run, args, script, wanted):
+    failed, result, calls = run(site_provision, dict(PROVISION, **args), script)
+    assert failed and wanted in result['msg']
+    assert calls == [] or script
