@@ -23,20 +23,6 @@ constexpr int kTickMs = 50;
 constexpr int kWritesAtOnce = 1;
 constexpr int kReadsAtOnce = 10;
 
-// The file read once: the checksum is taken of these bytes and the cards
-// are served them, whatever happens to the file meanwhile.
-std::shared_ptr<const std::string> Snapshot(const std::string& path) {
-  RawFile file;
-  if (!file.Open(path) || file.Size() > kTftpMaxFileSize) return nullptr;
-  auto bytes = std::make_shared<std::string>(std::size_t(file.Size()), '\0');
-  for (std::int64_t done = 0; done < file.Size();) {
-    const std::int64_t n = file.ReadAt(done, bytes->data() + done, std::size_t(file.Size() - done));
-    if (n <= 0) return nullptr;
-    done += n;
-  }
-  return bytes;
-}
-
 // Why no other card began, as the window says it.
 std::string StopText(FleetStop stop) {
   switch (stop) {
@@ -160,7 +146,7 @@ void FleetTools::UpgradeChecked() {
   work.path = c.path;
   work.name = c.name;
   work.reportedFile = c.path;
-  work.bytes = Snapshot(c.path);
+  work.bytes = SnapshotFile(c.path);
   if (!work.bytes) {
     window_.MessageBox(kCantOpenFile, "Warning");
     return;

@@ -30,6 +30,18 @@ std::string CardWordPlain(const CardResult& r) {
   return CardWord(r);
 }
 
+nlohmann::ordered_json DifferencesJson(const std::vector<FieldDifference>& d) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const FieldDifference& x : d) {
+    const auto value = [&](const std::string& text) {
+      if (x.number) return nlohmann::ordered_json(std::stoll(text));
+      return nlohmann::ordered_json(Latin1ToUtf8(text));
+    };
+    out.push_back({{"field", x.field}, {"card", value(x.card)}, {"wanted", value(x.wanted)}});
+  }
+  return out;
+}
+
 nlohmann::ordered_json CardJson(const FleetCard& card, const CardResult& r) {
   // A card named by its MAC: where it was found (null: nowhere), and its MAC.
   const auto address = card.NamedByMac() ? r.foundAt : std::optional<IPv4Bytes>(card.address);

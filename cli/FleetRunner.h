@@ -56,5 +56,7 @@ ExitStatus RunFleetJob(Runtime& runtime, IFleetJob& job, const FleetArgs& args, 
 // The JSON object every command's card starts with: {"address", "outcome"}
 // (and "error" for a refusal).
 nlohmann::ordered_json CardJson(const FleetCard& card, const CardResult& result);
+// The fields that differ: [{"field", "card", "wanted"}], numbers as numbers.
+nlohmann::ordered_json DifferencesJson(const std::vector<FieldDifference>& differences);
 
 }  // namespace corvane::cli

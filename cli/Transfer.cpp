@@ -36,21 +36,6 @@ std::string OneLine(std::string text) {
   return Printable(text);
 }
 
-// The file read once: its checksum is taken from these bytes and the cards
-// are served these bytes, whatever happens to the file meanwhile. Nothing
-// when it cannot be read whole.
-std::shared_ptr<const std::string> Snapshot(const std::string& path) {
-  RawFile file;
-  if (!file.Open(path) || file.Size() > kTftpMaxFileSize) return nullptr;
-  auto bytes = std::make_shared<std::string>(std::size_t(file.Size()), '\0');
-  for (std::int64_t done = 0; done < file.Size();) {
-    const std::int64_t n = file.ReadAt(done, bytes->data() + done, std::size_t(file.Size() - done));
-    if (n <= 0) return nullptr;
-    done += n;
-  }
-  return bytes;
-}
-
 // The file as the transfer dialog would take it: one card with its own
 // account by the Upgrade dialog's rules, several (and every configuration
 // file) by the batch dialogs'. The name the cards are told, or the dialog's
@@ -210,7 +195,7 @@ ExitStatus RunTransfer(bool firmware, const std::string& file, const Arguments& 
       return fail(ExitStatus::BadArguments, EscapedLocal(file) + ": " + OneLine(refusal->text));
     work.name = std::move(std::get<std::string>(checked));
   }
-  work.bytes = Snapshot(work.path);
+  work.bytes = SnapshotFile(work.path);
   if (!work.bytes) return fail(ExitStatus::BadArguments, EscapedLocal(file) + ": cannot be read");
   work.checksum = std::int32_t(Crc32(work.bytes->data(), work.bytes->size()));
   if (firmware) {

@@ -9,6 +9,7 @@
 #include "fleet/ConfigJob.h"
 #include "fleet/IdentifyJob.h"
 #include "fleet/VersionOrder.h"
+#include "platform/Files.h"
 #include "tftp/TftpSocket.h"
 
 namespace corvane {
@@ -395,6 +396,18 @@ IFleetJob::Activity TransferJob::Now() const {
 
 std::unique_ptr<ICardTurn> TransferJob::Turn(std::size_t, const FleetCard& card, Ended ended) {
   return std::make_unique<CardTurn>(*this, card, std::move(ended));
+}
+
+std::shared_ptr<const std::string> SnapshotFile(const std::string& path) {
+  RawFile file;
+  if (!file.Open(path) || file.Size() > kTftpMaxFileSize) return nullptr;
+  auto bytes = std::make_shared<std::string>(std::size_t(file.Size()), '\0');
+  for (std::int64_t done = 0; done < file.Size();) {
+    const std::int64_t n = file.ReadAt(done, bytes->data() + done, std::size_t(file.Size() - done));
+    if (n <= 0) return nullptr;
+    done += n;
+  }
+  return bytes;
 }
 
 }  // namespace corvane

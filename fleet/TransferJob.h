@@ -51,6 +51,11 @@ struct CardCheck {
 };
 CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& card, MatchRule rule);
 
+// The file read once: its checksum is taken from these bytes and the cards
+// are served these bytes, whatever happens to the file meanwhile. Nothing
+// when it cannot be read whole or is too large for TFTP.
+std::shared_ptr<const std::string> SnapshotFile(const std::string& path);
+
 struct TransferWork {
   bool firmware = true;
   std::string path;          // what the server serves (absolute)

@@ -86,18 +86,6 @@ void DryRun(const FleetArgs& fleet, const std::string& first, const std::vector<
   }
 }
 
-nlohmann::ordered_json DifferencesJson(const std::vector<FieldDifference>& d) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const FieldDifference& x : d) {
-    const auto value = [&](const std::string& text) {
-      if (x.number) return nlohmann::ordered_json(std::stoll(text));
-      return nlohmann::ordered_json(Latin1ToUtf8(text));
-    };
-    out.push_back({{"field", x.field}, {"card", value(x.card)}, {"wanted", value(x.wanted)}});
-  }
-  return out;
-}
-
 // The values, judged as far as they can be without the card; a refusal is
 // said the dialog's way and sends nothing.
 std::optional<Assignments> Values(const std::vector<std::string>& given, Streams io, const std::string& invocation,

@@ -241,18 +241,6 @@ class Provision : public Command {
     return Fail(io, ExitStatus::BadArguments, "the plan was refused; nothing was sent");
   }
 
-  static nlohmann::ordered_json DifferencesJson(const std::vector<FieldDifference>& d) {
-    nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const FieldDifference& x : d) {
-      const auto value = [&](const std::string& text) {
-        if (x.number) return nlohmann::ordered_json(std::stoll(text));
-        return nlohmann::ordered_json(Latin1ToUtf8(text));
-      };
-      out.push_back({{"field", x.field}, {"card", value(x.card)}, {"wanted", value(x.wanted)}});
-    }
-    return out;
-  }
-
   // What each row would be given, as far as the round tells.
   ExitStatus DryRun(const FleetArgs& fleet, const std::vector<PlanEntry>& plan, const PlanFindings& findings,
                     const DiscoverRound& round, Streams io) {

@@ -398,6 +398,24 @@ class Fleet(object):
             result['msg'] = '%d of %d cards failed: %s' % (len(failed), len(self.cards), shown)
         return result
 
+    def settle_write(self, module, card, row, differences):
+        """A card a write was meant for: its backup kept where the write
+        went wrong, else settled; what differed told when it changed."""
+        if card['failed'] and card['changed']:
+            card['backup_path'] = row.get('backup')  # kept: the write went wrong
+        else:
+            card.update(settle_backup(module, row.get('backup'), card['changed']))
+        if card['changed'] and differences:
+            card['differences'] = differences
+
+    def diff(self, key):
+        """Ansible's diff: each changed card's fields before and after,
+        headed by the card's key (its address, or its MAC)."""
+        return [dict(before_header=c[key], after_header=c[key],
+                     before=dict((d['field'], d['card']) for d in c['differences']),
+                     after=dict((d['field'], d['wanted']) for d in c['differences']))
+                for c in self.cards if c.get('differences') and c['changed']]
+
     def exit(self, module, **extra):
         """Ends the task with the cards' results: failed when a card failed."""
         result = self.result(**extra)

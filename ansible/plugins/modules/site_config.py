@@ -99,7 +99,7 @@ outcomes:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    BACKUP_OPTIONS, SITE_MODULE_ARGS, Cli, Fleet, check_site_options, field_args, settle_backup, site_argument_spec,
+    BACKUP_OPTIONS, SITE_MODULE_ARGS, Cli, Fleet, check_site_options, field_args, site_argument_spec,
     site_cards)
 
 
@@ -134,20 +134,12 @@ def main():
                 cli.fail(args, rc, err)
             for row in data:
                 card = fleet.add(row)
-                if card['failed'] and card['changed']:
-                    card['backup_path'] = row.get('backup')  # kept: the write went wrong
-                else:
-                    card.update(settle_backup(module, row.get('backup'), card['changed']))
-                if card['changed'] and drift.get(card['address']):
-                    card['differences'] = drift[card['address']]
+                fleet.settle_write(module, card, row, drift.get(card['address']))
     finally:
         cli.cleanup()
     extra = {}
     if module._diff:
-        extra['diff'] = [dict(before_header=c['address'], after_header=c['address'],
-                              before=dict((d['field'], d['card']) for d in c['differences']),
-                              after=dict((d['field'], d['wanted']) for d in c['differences']))
-                         for c in fleet.cards if c.get('differences') and c['changed']]
+        extra['diff'] = fleet.diff('address')
     fleet.exit(module, **extra)
 
 

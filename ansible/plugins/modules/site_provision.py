@@ -210,7 +210,7 @@ import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    BACKUP_OPTIONS, SITE_OPTIONS, Cli, Fleet, check_site_options, settle_backup)
+    BACKUP_OPTIONS, SITE_OPTIONS, Cli, Fleet, check_site_options)
 
 MAC = re.compile(r'^[0-9A-Fa-f]{2}([:-])[0-9A-Fa-f]{2}(\1[0-9A-Fa-f]{2}){4}$')
 
@@ -302,20 +302,12 @@ def main():
             if module.check_mode:
                 card['differences'] = drift.get(row.get('mac')) or []
                 continue
-            if card['failed'] and card['changed']:
-                card['backup_path'] = row.get('backup')  # kept: the write went wrong
-            else:
-                card.update(settle_backup(module, row.get('backup'), card['changed']))
-            if card['changed'] and drift.get(card['mac']):
-                card['differences'] = drift[card['mac']]
+            fleet.settle_write(module, card, row, drift.get(card['mac']))
     finally:
         cli.cleanup()
     extra = {}
     if module._diff:
-        extra['diff'] = [dict(before_header=c['mac'], after_header=c['mac'],
-                              before=dict((d['field'], d['card']) for d in c['differences']),
-                              after=dict((d['field'], d['wanted']) for d in c['differences']))
-                         for c in fleet.cards if c.get('differences') and c['changed']]
+        extra['diff'] = fleet.diff('mac')
     fleet.exit(module, **extra)
 
 
