@@ -64,6 +64,19 @@ options:
       - A device file on the host that runs the module, as C(corvane-cli discover --save) writes it (CSV with
         the header C(address,account[,host name][,mac])), or a list of addresses, one per line.
     type: path
+requirements:
+  - C(corvane-cli) (package C(corvane)) on the host that runs the module, which must sit on the cards' LAN
+    (the site's jump host).
+notes:
+  - A site module runs on the site's jump host once for all the site's cards, through C(corvane-cli)'s
+    commands for many cards (C(--devices), C(--parallel), C(--first), C(--max-failures), C(--report)), so
+    Ansible's cost is paid once per site instead of once per card.
+  - The task fails when a card failed; I(cards) lists every card's outcome either way.
+'''
+
+    # What every site module takes, also the one that finds its cards by MAC.
+    FLEET = r'''
+options:
   account:
     description:
       - The administrator account of every card that names none.
@@ -105,14 +118,6 @@ attributes:
       takes once.
     support: full
     membership: [corvane.cards.site]
-requirements:
-  - C(corvane-cli) (package C(corvane)) on the host that runs the module, which must sit on the cards' LAN
-    (the site's jump host).
-notes:
-  - A site module runs on the site's jump host once for all the site's cards, through C(corvane-cli)'s
-    commands for many cards (C(--devices), C(--parallel), C(--first), C(--max-failures), C(--report)), so
-    Ansible's cost is paid once per site instead of once per card.
-  - The task fails when a card failed; I(cards) lists every card's outcome either way.
 '''
 
     BACKUP = r'''

@@ -21,6 +21,7 @@ description:
   - The values are refused as M(corvane.cards.site_config) refuses them.
 extends_documentation_fragment:
   - corvane.cards.card.site
+  - corvane.cards.card.fleet
   - action_common_attributes
 attributes:
   check_mode:

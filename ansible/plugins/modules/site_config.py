@@ -21,6 +21,7 @@ description:
   - With C(--diff) it shows, per card, the fields that differ.
 extends_documentation_fragment:
   - corvane.cards.card.site
+  - corvane.cards.card.fleet
   - corvane.cards.card.backup
   - action_common_attributes
 attributes:

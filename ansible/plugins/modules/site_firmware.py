@@ -26,6 +26,7 @@ description:
   - The cards fetch the image from UDP port 69 of the host that runs the module, which needs root.
 extends_documentation_fragment:
   - corvane.cards.card.site
+  - corvane.cards.card.fleet
   - action_common_attributes
 attributes:
   check_mode:

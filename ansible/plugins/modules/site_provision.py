@@ -35,12 +35,8 @@ attributes:
     support: full
   platform:
     platforms: posix
-  action_group:
-    description: Use C(group/corvane.cards.site) in C(module_defaults) to give the options every site module
-      takes once.
-    support: full
-    membership: [corvane.cards.site]
 extends_documentation_fragment:
+  - corvane.cards.card.fleet
   - corvane.cards.card.backup
   - action_common_attributes
 options:
@@ -88,42 +84,14 @@ options:
       - Let an address outside every local network of the host be given (the card would be out of its reach).
     type: bool
     default: false
-  account:
-    description:
-      - The administrator account of every card that names none.
-    type: str
-  password:
-    description:
-      - The one password of the cards' accounts. The module hands it to C(corvane-cli) in that program's
-        environment, never on its argument list; the option is marked C(no_log).
-      - Keep it in a variable encrypted with C(ansible-vault) and give it here.
-    type: str
-  cli:
-    description:
-      - The C(corvane-cli) to run on the host that runs the module, a path or a name looked up on its C(PATH).
-    type: str
-    default: corvane-cli
   parallel:
     description:
       - How many cards are worked on at once, 1 to 10. Cards that share an address are read and written one
         after the other all the same (their replies cannot be told apart); their waits run side by side.
-    type: int
-    default: 10
-  first:
-    description:
-      - A canary, the first I(first) cards, goes through the whole task before any other card is touched; when
-        one of them fails, no other card is. C(0) for none.
-    type: int
-    default: 0
-  max_failures:
-    description:
-      - Touch no new card once this many cards have failed.
-    type: int
   report:
     description:
       - Also write C(corvane-cli)'s report of the run to this file on the host (JSON, or CSV when the name ends
         in C(.csv)), per card its MAC, account, outcome, start and end.
-    type: path
 requirements:
   - C(corvane-cli) (package C(corvane)) with its C(provision) command, on the host that runs the module, which
     must sit on the cards' LAN (the site's jump host).

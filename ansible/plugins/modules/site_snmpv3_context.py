@@ -19,6 +19,7 @@ description:
   - In check mode it refuses the name the real run refuses, then reads every card's table and compares.
 extends_documentation_fragment:
   - corvane.cards.card.site
+  - corvane.cards.card.fleet
   - action_common_attributes
 attributes:
   check_mode:

@@ -23,6 +23,7 @@ description:
   - In check mode it refuses what the real run refuses, then reads the tables and compares.
 extends_documentation_fragment:
   - corvane.cards.card.site
+  - corvane.cards.card.fleet
   - action_common_attributes
 attributes:
   check_mode:
