@@ -58,6 +58,48 @@ std::string DifferencesText(const std::vector<FieldDifference>& d) {
   return out;
 }
 
+namespace {
+
+// A refusal's title and text on one line.
+std::string RefusalText(const Refusal& r) {
+  std::string text = r.text;
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  return r.title.empty() ? text : r.title + ": " + text;
+}
+
+}  // namespace
+
+std::variant<DeviceConfig, CardOutcome> ValuesToWrite(const Checked<DeviceConfig>& wanted,
+                                                      const std::vector<std::string>& fields,
+                                                      const DeviceConfig& read, const CardAccess& access,
+                                                      bool check, CardResult& result) {
+  if (const auto* refusal = std::get_if<Refusal>(&wanted)) {
+    result.notes.push_back((check ? "not checked: " : "not changed: ") + RefusalText(*refusal));
+    return CardOutcome::NotReached;
+  }
+  const DeviceConfig& values = std::get<DeviceConfig>(wanted);
+  result.differences = DifferingFields(fields, read, values);
+  if (check) return result.differences.empty() ? CardOutcome::Matches : CardOutcome::Differs;
+  if (result.differences.empty()) return CardOutcome::Unchanged;
+  if (const auto refusal = CheckSendable(access, values)) {
+    result.notes.push_back("not changed: " + RefusalText(*refusal));
+    return CardOutcome::NotReached;
+  }
+  return values;
+}
+
+std::optional<std::string> KeepBackup(const BackupStore* store, const std::string& name, const DeviceConfig& read,
+                                      CardResult& result) {
+  if (!store) return std::nullopt;
+  std::string error;
+  const auto path = store->Save(name, read, error);
+  if (!path) return error;
+  result.backup = *path;
+  result.notes.push_back("configuration saved in " + Printable(*path));
+  return std::nullopt;
+}
+
 CardResult ConfigurationFailure(const ConfigurationOutcome& o) {
   CardResult r;
   using R = ConfigurationOutcome;
@@ -229,13 +271,6 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
     }
   }
 
-  static std::string RefusalText(const Refusal& r) {
-    std::string text = r.text;
-    for (char& c : text)
-      if (c == '\n') c = ' ';
-    return r.title.empty() ? text : r.title + ": " + text;
-  }
-
   ConfigurationEdit EditConfiguration(const DeviceConfig& read) override {
     const ConfigWork& w = job_.work_;
     if (readingBack_) {
@@ -266,30 +301,13 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
       writing_ = true;
       return {ConfigurationEdit::Reset, read};
     }
-    const Checked<DeviceConfig> wanted = w.want(read);
-    if (const auto* refusal = std::get_if<Refusal>(&wanted)) {
-      if (w.mode == ConfigWork::Mode::Check) {
-        result_.notes.push_back("not checked: " + RefusalText(*refusal));
-        End(CardOutcome::NotReached);
-      } else {
-        NotFor(RefusalText(*refusal));
-      }
+    const auto values = ValuesToWrite(w.want(read), w.fields, read, access_, w.mode == ConfigWork::Mode::Check,
+                                      result_);
+    if (const auto* outcome = std::get_if<CardOutcome>(&values)) {
+      End(*outcome);
       return {};
     }
-    wanted_ = std::get<DeviceConfig>(wanted);
-    result_.differences = DifferingFields(w.fields, read, wanted_);
-    if (w.mode == ConfigWork::Mode::Check) {
-      End(result_.differences.empty() ? CardOutcome::Matches : CardOutcome::Differs);
-      return {};
-    }
-    if (result_.differences.empty()) {
-      End(CardOutcome::Unchanged);
-      return {};
-    }
-    if (const auto refusal = CheckSendable(access_, wanted_)) {
-      NotFor(RefusalText(*refusal));
-      return {};
-    }
+    wanted_ = std::get<DeviceConfig>(values);
     if (!BackUp(read)) return {};
     writing_ = true;
     return {ConfigurationEdit::Write, wanted_};
@@ -298,15 +316,10 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
   // Saves the card's configuration as read; false (the turn ended) when it
   // could not be saved: nothing is changed then.
   bool BackUp(const DeviceConfig& read) {
-    if (!job_.work_.backups) return true;
-    std::string error;
-    const auto path = job_.work_.backups->Save(FormatIPv4(card_.address), read, error);
-    if (!path) {
-      NotFor("its configuration could not be backed up, so nothing was changed: " + error);
+    if (const auto error = KeepBackup(job_.work_.backups, FormatIPv4(card_.address), read, result_)) {
+      NotFor("its configuration could not be backed up, so nothing was changed: " + *error);
       return false;
     }
-    result_.backup = *path;
-    result_.notes.push_back("configuration saved in " + Printable(*path));
     return true;
   }
 

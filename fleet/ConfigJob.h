@@ -17,6 +17,7 @@
 // record too long for its account) is judged per card, and a card the
 // values are not for ends not reached, with why in its notes.
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -37,6 +38,21 @@ std::string DifferencesText(const std::vector<FieldDifference>& differences);
 
 // A configuration outcome other than a record or a write, as a card's result.
 CardResult ConfigurationFailure(const ConfigurationOutcome& outcome);
+
+// Once a card is read, the rule of every job that writes only where a value
+// differs: the values wanted for it, judged, compared with the card's, and
+// in a check only compared. The values to write, or the word the card ends
+// with; `result` gets the differences and, when the values are not for the
+// card, why.
+std::variant<DeviceConfig, CardOutcome> ValuesToWrite(const Checked<DeviceConfig>& wanted,
+                                                      const std::vector<std::string>& fields,
+                                                      const DeviceConfig& read, const CardAccess& access,
+                                                      bool check, CardResult& result);
+
+// Saves `read` as `name` in `store` (none: nothing to save) and notes where
+// in `result`; why, when it could not be saved.
+std::optional<std::string> KeepBackup(const BackupStore* store, const std::string& name, const DeviceConfig& read,
+                                      CardResult& result);
 
 // One card's configuration, read: a stage of other jobs' turns
 // (upload-config backs a card up before its upload).

@@ -13,13 +13,6 @@ namespace {
 // Each question at the new address waits this long for its answer.
 constexpr int kAskTicks = 1;
 
-std::string RefusalText(const Refusal& r) {
-  std::string text = r.text;
-  for (char& c : text)
-    if (c == '\n') c = ' ';
-  return r.title.empty() ? text : r.title + ": " + text;
-}
-
 }  // namespace
 
 std::string ProvisionBackupName(const FleetCard& card) {
@@ -136,39 +129,15 @@ class ProvisionJob::CardTurn : public ICardTurn, private ConfigurationOperation:
       End(CardOutcome::NotReached);
       return {};
     }
-    const Checked<DeviceConfig> wanted = row_.want(read);
-    if (const auto* refusal = std::get_if<Refusal>(&wanted)) {
-      if (check) {
-        result_.notes.push_back("not checked: " + RefusalText(*refusal));
-        End(CardOutcome::NotReached);
-      } else {
-        NotFor(RefusalText(*refusal));
-      }
+    const auto values = ValuesToWrite(row_.want(read), row_.fields, read, access_, check, result_);
+    if (const auto* outcome = std::get_if<CardOutcome>(&values)) {
+      End(*outcome);
       return {};
     }
-    wanted_ = std::get<DeviceConfig>(wanted);
-    result_.differences = DifferingFields(row_.fields, read, wanted_);
-    if (check) {
-      End(result_.differences.empty() ? CardOutcome::Matches : CardOutcome::Differs);
+    wanted_ = std::get<DeviceConfig>(values);
+    if (const auto error = KeepBackup(job_.work_.backups, ProvisionBackupName(card_), read, result_)) {
+      NotFor("its configuration could not be backed up, so nothing was changed: " + *error);
       return {};
-    }
-    if (result_.differences.empty()) {
-      End(CardOutcome::Unchanged);
-      return {};
-    }
-    if (const auto refusal = CheckSendable(access_, wanted_)) {
-      NotFor(RefusalText(*refusal));
-      return {};
-    }
-    if (job_.work_.backups) {
-      std::string error;
-      const auto path = job_.work_.backups->Save(ProvisionBackupName(card_), read, error);
-      if (!path) {
-        NotFor("its configuration could not be backed up, so nothing was changed: " + error);
-        return {};
-      }
-      result_.backup = *path;
-      result_.notes.push_back("configuration saved in " + Printable(*path));
     }
     moveTo_ = wanted_.ipAddress;
     moving_ = ToHostOrder(moveTo_) != 0 && moveTo_ != card_.address;

@@ -212,15 +212,11 @@ class TransferJob::CardTurn : public ICardTurn {
         result_ = std::move(failure);
         return End(result_.outcome);
       }
-      std::string error;
-      const auto path = job_.work_.backups->Save(FormatIPv4(card_.address), *read, error);
-      if (!path) {
+      if (const auto error = KeepBackup(job_.work_.backups, FormatIPv4(card_.address), *read, result_)) {
         result_.notes.push_back("its configuration could not be backed up, so it is not told to fetch the file: " +
-                                error);
+                                *error);
         return End(CardOutcome::NotReached);
       }
-      result_.backup = *path;
-      result_.notes.push_back("configuration saved in " + Printable(*path));
       Command();
     });
   }
