@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "FleetFakeLan.h"
+#include "TempDir.h"
 #include "fleet/BackupStore.h"
 #include "fleet/ConfigJob.h"
 #include "fleet/IdentifyJob.h"
@@ -33,23 +34,7 @@ using enum CardOutcome;
 // No run of these tests takes longer than this on the virtual clock.
 constexpr std::int64_t kLimitMs = 30 * 60 * 1000;
 
-// A directory of the user's own (0700), removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/corvane-fleet-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using test::TempDir;
 
 // ---- The cards' faults, for the tables ------------------------------------------
 

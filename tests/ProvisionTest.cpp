@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "FleetFakeLan.h"
+#include "TempDir.h"
 #include "fleet/BackupStore.h"
 #include "fleet/ConfigJob.h"
 #include "fleet/ProvisionJob.h"
@@ -37,22 +38,7 @@ IPv4Bytes Ip(const std::string& text) { return *ParseDottedQuad(text); }
 
 std::string Mac(int n) { return "00:19:C6:00:00:" + std::to_string(n); }
 
-// A directory of the user's own, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/corvane-provision-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using test::TempDir;
 
 // A LAN whose PC is 198.18.0.1 (the classful rule judges every card against
 // it) with a Discover round on its network.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "app/Templates.h"
 #include "platform/Adapters.h"
 #include "wire/Radix64.h"
@@ -39,24 +40,6 @@ inline Adapter Ethernet(const std::string& name, std::vector<std::pair<std::arra
   }
   return a;
 }
-
-// A fresh directory under the build's temporary area, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/corvane-test-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // Timer 1 of a main window, for harnesses that host the controller:
 // starting it again restarts its period; every tick is counted.
