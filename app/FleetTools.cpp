@@ -18,10 +18,6 @@ namespace {
 
 // The jobs' waits are looked at, and the progress window redrawn, this often.
 constexpr int kTickMs = 50;
-// What the command line does by default: writes one card after the other,
-// reads ten at once.
-constexpr int kWritesAtOnce = 1;
-constexpr int kReadsAtOnce = 10;
 
 // Why no other card began, as the window says it.
 std::string StopText(FleetStop stop) {
@@ -146,19 +142,13 @@ void FleetTools::UpgradeChecked() {
   work.path = c.path;
   work.name = c.name;
   work.reportedFile = c.path;
-  work.bytes = SnapshotFile(c.path);
-  if (!work.bytes) {
+  if (!TakeFile(work)) {
     window_.MessageBox(kCantOpenFile, "Warning");
     return;
   }
-  work.checksum = std::int32_t(Crc32(work.bytes->data(), work.bytes->size()));
-  const FirmwareImageInfo info =
-      ReadFirmwareImageInfo(reinterpret_cast<const std::uint8_t*>(work.bytes->data()), work.bytes->size());
-  work.image = {info.product, info.version};
   work.match = c.match;
   work.verifySeconds = c.verifySeconds;
-  // One card after the other, a batch goes no further than a broken fetch.
-  work.stallStops = c.rules.parallel == 1 && c.rules.canary == 0 && c.rules.maxFailures == 0;
+  work.stallStops = StallStops(c.rules);
   const Picked picked = CheckedCards(ColUpgrade);
   work.password = batch_.password;
   work.ownPassword = PasswordsOf(picked);
@@ -192,7 +182,7 @@ void FleetTools::Settings(CSharedSettings::Mode mode) {
   work.password = batch_.password;
   work.ownPassword = PasswordsOf(picked);
   FleetRules rules;
-  rules.parallel = apply ? kWritesAtOnce : kReadsAtOnce;
+  rules.parallel = apply ? kConfigWritesAtOnce : kConfigReadsAtOnce;
   {
     ConfigJob job(network_, std::move(work));
     Run(job, picked, rules, apply ? Tool::Apply : Tool::Check);

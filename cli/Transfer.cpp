@@ -20,7 +20,6 @@
 #include "operations/TransferFileChecks.h"
 #include "platform/Files.h"
 #include "tftp/TftpServer.h"
-#include "wire/Crc32.h"
 #include "wire/FirmwareImage.h"
 
 namespace corvane::cli {
@@ -195,19 +194,11 @@ ExitStatus RunTransfer(bool firmware, const std::string& file, const Arguments& 
       return fail(ExitStatus::BadArguments, EscapedLocal(file) + ": " + OneLine(refusal->text));
     work.name = std::move(std::get<std::string>(checked));
   }
-  work.bytes = SnapshotFile(work.path);
-  if (!work.bytes) return fail(ExitStatus::BadArguments, EscapedLocal(file) + ": cannot be read");
-  work.checksum = std::int32_t(Crc32(work.bytes->data(), work.bytes->size()));
-  if (firmware) {
-    const FirmwareImageInfo info = ReadFirmwareImageInfo(work.path);
-    work.image = {info.product, info.version};
-    if (!work.image.Readable())
-      io.err << invocation << ": " << EscapedLocal(file)
-             << ": cannot read the image's product and version; the cards are not checked against it\n";
-  }
-  // One card after the other, a batch goes no further than a broken fetch.
-  const FleetRules& rules = fleet->rules;
-  work.stallStops = rules.parallel == 1 && rules.canary == 0 && rules.maxFailures == 0;
+  if (!TakeFile(work)) return fail(ExitStatus::BadArguments, EscapedLocal(file) + ": cannot be read");
+  if (firmware && !work.image.Readable())
+    io.err << invocation << ": " << EscapedLocal(file)
+           << ": cannot read the image's product and version; the cards are not checked against it\n";
+  work.stallStops = StallStops(fleet->rules);
 
   Runtime runtime;
   if (!runtime.OpenEndpoint()) return fail(ExitStatus::Failed, "cannot open the protocol endpoint");

@@ -70,6 +70,13 @@ std::string RefusalText(const Refusal& r) {
 
 }  // namespace
 
+CardResult FailureAfter(CardResult failure, const CardResult& sofar) {
+  failure.notes.insert(failure.notes.begin(), sofar.notes.begin(), sofar.notes.end());
+  failure.backup = sofar.backup;
+  failure.config = sofar.config;
+  return failure;
+}
+
 std::variant<DeviceConfig, CardOutcome> ValuesToWrite(const Checked<DeviceConfig>& wanted,
                                                       const std::vector<std::string>& fields,
                                                       const DeviceConfig& read, const CardAccess& access,
@@ -261,12 +268,7 @@ class ConfigJob::CardTurn : public ICardTurn, private ConfigurationOperation::Ho
                                   FormatIPv4(wanted_.ipAddress) + " yet (it may take it when it restarts)");
           return End(CardOutcome::Written);
         }
-        CardResult failure =
-            o.result == R::SharedAddress ? SharedAddressResult(card_.address) : ConfigurationFailure(o);
-        failure.notes.insert(failure.notes.begin(), result_.notes.begin(), result_.notes.end());
-        failure.backup = result_.backup;
-        failure.config = result_.config;
-        return End(std::move(failure));
+        return End(FailureAfter(ConfigurationFailure(o), result_));
       }
     }
   }

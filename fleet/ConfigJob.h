@@ -39,6 +39,10 @@ std::string DifferencesText(const std::vector<FieldDifference>& differences);
 // A configuration outcome other than a record or a write, as a card's result.
 CardResult ConfigurationFailure(const ConfigurationOutcome& outcome);
 
+// A failure later in a card's turn, keeping what the turn found and saved
+// by then: its notes first, its backup, the configuration read.
+CardResult FailureAfter(CardResult failure, const CardResult& sofar);
+
 // Once a card is read, the rule of every job that writes only where a value
 // differs: the values wanted for it, judged, compared with the card's, and
 // in a check only compared. The values to write, or the word the card ends
@@ -79,6 +83,11 @@ class ConfigReader : private ConfigurationOperation::Host, private IConfiguratio
   Done done_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// Cards at once unless told otherwise: writes one card after the other,
+// reads ten at once.
+inline constexpr int kConfigWritesAtOnce = 1;
+inline constexpr int kConfigReadsAtOnce = 10;
 
 struct ConfigWork {
   enum class Mode { Read, Check, Write, Reset };

@@ -91,11 +91,9 @@ class ProvisionJob::CardTurn : public ICardTurn, private ConfigurationOperation:
   }
   // A failure after the read, with what was found and saved on the way.
   void Failed(CardResult failure) {
-    failure.notes.insert(failure.notes.begin(), result_.notes.begin(), result_.notes.end());
-    failure.backup = result_.backup;
-    failure.config = result_.config;
-    failure.differences = result_.differences;
-    End(std::move(failure));
+    CardResult r = FailureAfter(std::move(failure), result_);
+    r.differences = result_.differences;
+    End(std::move(r));
   }
 
   // ConfigurationOperation::Host

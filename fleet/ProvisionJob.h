@@ -37,8 +37,6 @@ struct ProvisionRow {
   // why the row's values are not for this card.
   std::function<Checked<DeviceConfig>(const DeviceConfig& read)> want;
   std::vector<std::string> fields;  // the names compared (DifferingFields)
-  // The address it gets (its row's, or one of the range's); none: its own.
-  std::optional<IPv4Bytes> target;
   // Refused by the plan's check: how it ends, nothing sent to it.
   std::optional<CardResult> judged;
 };

@@ -56,7 +56,6 @@ class FleetScheduler {
   // Nothing runs and nothing more will begin.
   bool Over() const;
   FleetStop Stopped() const { return stop_; }
-  int Failures() const { return failures_; }
   // Told once, from the loop, when the run is over.
   std::function<void()> onOver;
 

@@ -11,6 +11,8 @@
 #include "fleet/VersionOrder.h"
 #include "platform/Files.h"
 #include "tftp/TftpSocket.h"
+#include "wire/Crc32.h"
+#include "wire/FirmwareImage.h"
 
 namespace corvane {
 
@@ -21,13 +23,7 @@ constexpr int kEngineTickMs = 50;
 // A watched card is asked this often; each question waits as long.
 constexpr int kWatchAskTicks = 3;
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::string TrimmedText(std::string_view wire) { return Printable(Trim(wire)); }
+std::string TrimmedText(std::string_view wire) { return Printable(TrimSpaces(wire)); }
 
 }  // namespace
 
@@ -37,7 +33,7 @@ CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& 
     if (rule.allowOtherProduct && rule.allowOlder) return {"did not answer Discover; its model and version are unknown", {}};
     return {"did not answer Discover; its model and version are unknown; left out", CardOutcome::NoResponse};
   }
-  if (Trim(card->model) != Trim(image.product)) {
+  if (TrimSpaces(card->model) != TrimSpaces(image.product)) {
     std::string why = "model " + TrimmedText(card->model) + " differs from the image's product " + TrimmedText(image.product);
     if (rule.allowOtherProduct) return {why, {}};
     return {why + "; left out (--allow-other-product sends it)", CardOutcome::SkippedOtherProduct};
@@ -179,7 +175,7 @@ class TransferJob::CardTurn : public ICardTurn {
       const CardCheck check = CheckCard(job_.work_.image, id, job_.work_.match);
       if (check.warning) result_.notes.push_back(*check.warning);
       if (check.leftOut) {
-        if (*check.leftOut == CardOutcome::SkippedAlreadyAtVersion && id) result_.version = std::string(Trim(id->version));
+        if (*check.leftOut == CardOutcome::SkippedAlreadyAtVersion && id) result_.version = std::string(TrimSpaces(id->version));
         return End(*check.leftOut);
       }
       Command();
@@ -394,16 +390,23 @@ std::unique_ptr<ICardTurn> TransferJob::Turn(std::size_t, const FleetCard& card,
   return std::make_unique<CardTurn>(*this, card, std::move(ended));
 }
 
-std::shared_ptr<const std::string> SnapshotFile(const std::string& path) {
+bool TakeFile(TransferWork& work) {
   RawFile file;
-  if (!file.Open(path) || file.Size() > kTftpMaxFileSize) return nullptr;
+  if (!file.Open(work.path) || !TftpCanServe(file.Size())) return false;
   auto bytes = std::make_shared<std::string>(std::size_t(file.Size()), '\0');
   for (std::int64_t done = 0; done < file.Size();) {
     const std::int64_t n = file.ReadAt(done, bytes->data() + done, std::size_t(file.Size() - done));
-    if (n <= 0) return nullptr;
+    if (n <= 0) return false;
     done += n;
   }
-  return bytes;
+  work.checksum = std::int32_t(Crc32(bytes->data(), bytes->size()));
+  if (work.firmware) {
+    const FirmwareImageInfo info =
+        ReadFirmwareImageInfo(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+    work.image = {info.product, info.version};
+  }
+  work.bytes = std::move(bytes);
+  return true;
 }
 
 }  // namespace corvane

@@ -51,11 +51,6 @@ struct CardCheck {
 };
 CardCheck CheckCard(const ImageFacts& image, const std::optional<CardIdentity>& card, MatchRule rule);
 
-// The file read once: its checksum is taken from these bytes and the cards
-// are served these bytes, whatever happens to the file meanwhile. Nothing
-// when it cannot be read whole or is too large for TFTP.
-std::shared_ptr<const std::string> SnapshotFile(const std::string& path);
-
 struct TransferWork {
   bool firmware = true;
   std::string path;          // what the server serves (absolute)
@@ -77,6 +72,17 @@ struct TransferWork {
   // One card after the other, a stalled fetch stops the run.
   bool stallStops = false;
 };
+
+// The work's file (`path`) read once: the cards are served these bytes and
+// the checksum is taken of them, whatever happens to the file meanwhile;
+// an upgrade's product and version are read from them too. False when it
+// cannot be read whole or is too large for TFTP.
+bool TakeFile(TransferWork& work);
+
+// One card after the other, a batch goes no further than a broken fetch.
+inline bool StallStops(const FleetRules& rules) {
+  return rules.parallel == 1 && rules.canary == 0 && rules.maxFailures == 0;
+}
 
 class TransferJob : public IFleetJob {
  public:

@@ -70,13 +70,9 @@ class UsmJob::CardTurn : public ICardTurn, private SnmpOperation::Host, private 
         return End(CardOutcome::NotReached);
       case UsmOutcome::NotSent: return End(UnsentOutcome(o.unsent));
       case UsmOutcome::NoReply: return End(o.unreadable ? CardOutcome::UnreadableReply : CardOutcome::NoResponse);
-      case UsmOutcome::SharedAddress: {
-        if (done_) return;
-        done_ = true;
-        operation_.Abandon();
-        ended_(SharedAddressResult(card_.address));
-        return;
-      }
+      case UsmOutcome::SharedAddress:
+        result_ = SharedAddressResult(card_.address);
+        return End(CardOutcome::NotReached);
       default: return End(CardOutcome::NoResponse);
     }
   }

@@ -8,13 +8,13 @@
 
 namespace corvane {
 
-namespace {
-
-std::string_view Trim(std::string_view s) {
+std::string_view TrimSpaces(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
+
+namespace {
 
 // One dot-separated part: its leading digits (zeros in front dropped) and
 // the text after them.
@@ -37,7 +37,7 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 // A version as the configuration dialog reads it (ReadVersion): a leading
 // letter before the number is no part of it, so "v2.05" and "V2.05" are 2.05.
 std::string_view Number(std::string_view v) {
-  v = Trim(v);
+  v = TrimSpaces(v);
   if (v.size() >= 2 && IsLetter(v[0]) && v[1] >= '0' && v[1] <= '9') v.remove_prefix(1);
   return v;
 }

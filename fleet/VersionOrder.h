@@ -22,4 +22,7 @@ namespace corvane {
 enum class VersionOrder { Older, Same, Newer, Unordered };
 VersionOrder CompareVersions(std::string_view a, std::string_view b);
 
+// A card's text (its model, its version) without the spaces at its ends.
+std::string_view TrimSpaces(std::string_view s);
+
 }  // namespace corvane

@@ -77,9 +77,7 @@ void DiscoverRound::Heard(FieldReader& fields, std::uint32_t sender) {
   const auto identity = ReadDiscoverReply(ReplyCommand::Discover, fields, &named);
   if (!identity) return;
   const IPv4Bytes address = ParseDottedQuad(named).value_or(FromHostOrder(sender));
-  const std::string key = CardKey(address, identity->mac);
-  for (const RoundAnswer& a : answers_)
-    if (CardKey(a.address, a.identity.mac) == key) return;  // the same card again
+  if (!heard_.insert(CardKey(address, identity->mac)).second) return;  // the same card again
   answers_.push_back({address, *identity});
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,7 @@ class DiscoverRound {
   std::vector<RoundSend> sends_;
   std::string request_;
   std::vector<RoundAnswer> answers_;
+  std::set<std::string> heard_;  // the answers' cards (CardKey), each once
   std::vector<std::function<void()>> waiting_;
   std::optional<Exchanges::Id> exchange_;
   IEventLoop::Handle resend_ = 0;

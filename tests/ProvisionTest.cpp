@@ -73,10 +73,11 @@ FleetCard ByMac(const std::string& mac) { return FleetCard{{}, "admin", {}, mac}
 // The row: ipAddress (when given) and hostName, as "config set" would take them.
 ProvisionRow Row(std::optional<std::string> address, std::string host) {
   ProvisionRow row;
-  if (address) row.target = Ip(*address);
+  std::optional<IPv4Bytes> target;
+  if (address) target = Ip(*address);
   row.fields = {"hostName"};
   if (address) row.fields.push_back("ipAddress");
-  row.want = [target = row.target, host](const DeviceConfig& read) -> Checked<DeviceConfig> {
+  row.want = [target, host](const DeviceConfig& read) -> Checked<DeviceConfig> {
     DeviceConfig c = read;
     c.hostName = host;
     if (target) c.ipAddress = *target;

@@ -134,7 +134,6 @@ class TftpServer {
   TftpServer(ITftpFile& file, Resolve resolve, TftpTiming timing = kWindowTftpTiming);
   // For transfers accepted from now on and for the waits that follow.
   void SetTiming(const TftpTiming& timing) { timing_ = timing; }
-  const TftpTiming& Timing() const { return timing_; }
 
   void Authorize(std::uint32_t ip, const std::string& name) { allowed_[ip].insert(name); }
   void Revoke(std::uint32_t ip) { allowed_.erase(ip); }

@@ -28,8 +28,8 @@ const char* kFleetHelp =
     "with its own account (ACCOUNT@, the file's; --batch-account fills the cards\n"
     "that name none) and one password for all: $CORVANE_BATCH_PASSWORD,\n"
     "--batch-password-file FILE, or a prompt.";
-const FleetLimits kReadLimits{10, 32, false};
-const FleetLimits kWriteLimits{1, 10, true};
+const FleetLimits kReadLimits{kConfigReadsAtOnce, 32, false};
+const FleetLimits kWriteLimits{kConfigWritesAtOnce, 10, true};
 
 BackupStore Backups() { return BackupStore(BackupDirectory([](const char* name) { return std::getenv(name); })); }
 

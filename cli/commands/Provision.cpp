@@ -193,7 +193,6 @@ class Provision : public Command {
       ProvisionRow row;
       row.want = [&values](const DeviceConfig& read) { return WantedRecord(values, read); };
       row.fields = NamedFields(values);
-      row.target = findings.targets[i];
       row.judged = findings.judged[i];
       work.rows.push_back(std::move(row));
     }
