@@ -322,10 +322,14 @@ void FleetTools::Refresh() {
 
 bool FleetTools::OnTftpEffect(const TftpEffect& e) {
   if (!run_ || !transfer_ || !traffic_.TransferOf(e.ip)) return false;
-  if (e.kind == TftpEffect::Accepted) fetching_.insert(e.ip);
-  if (e.kind == TftpEffect::Completed || e.kind == TftpEffect::Abandoned) fetching_.erase(e.ip);
+  const bool began = e.kind == TftpEffect::Accepted;
+  const bool ended = e.kind == TftpEffect::Completed || e.kind == TftpEffect::Abandoned;
+  if (began) fetching_.insert(e.ip);
+  if (ended) fetching_.erase(e.ip);
   traffic_.OnTftpEffect(e);
-  Refresh();
+  // Redrawn at once only when the cards fetching change: a block's
+  // acknowledgement comes often and the tick redraws anyway.
+  if (began || ended) Refresh();
   return true;
 }
 
