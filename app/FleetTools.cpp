@@ -23,21 +23,6 @@ constexpr int kTickMs = 50;
 constexpr int kWritesAtOnce = 1;
 constexpr int kReadsAtOnce = 10;
 
-// Why no other card began, as the window says it.
-std::string StopText(FleetStop stop) {
-  switch (stop) {
-    case FleetStop::CanaryFailed: return "a card of the first ones failed";
-    case FleetStop::TooManyFailures: return "too many cards failed";
-    case FleetStop::AccountRefused:
-      return "a card refused the account or the password (Error 2): the other cards would have been asked with the "
-             "same";
-    case FleetStop::Stalled: return "a card's fetch stalled";
-    case FleetStop::Asked: return "Stop was pressed";
-    case FleetStop::None: break;
-  }
-  return {};
-}
-
 std::string Trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -251,7 +236,7 @@ void FleetTools::Run(IFleetJob& job, const Picked& picked, FleetRules rules, Too
     left = left || r.outcome == CardOutcome::NotReached;
   }
   if (left && run.Stopped() != FleetStop::None)
-    text += "\n\nNo other card was begun after " + StopText(run.Stopped()) + ".";
+    text += "\n\nNo other card was begun after " + FleetStopPlainText(run.Stopped()) + ".";
   window_.MessageBox(text, well ? "Information" : "Warning", well ? MbIcon::Information : MbIcon::Warning);
 }
 
@@ -271,10 +256,9 @@ std::string FleetTools::Tip(const CardResult& r, Tool tool) const {
     if (!r.answer.empty()) {
       lines.push_back("the card answered \"" + Printable(r.answer) + "\" instead of \"OK\"");
     } else {
-      std::string line = "the card answered \"Error\" " + Printable(r.codeText);
-      if (r.code == '1') line += " (the packet format)";
-      if (r.code == '2') line += " (the account or the password)";
-      lines.push_back(line);
+      const std::string meaning = ErrorMeaningInFull(r.code);
+      lines.push_back("the card answered \"Error\" " + Printable(r.codeText) +
+                      (meaning.empty() ? "" : " (" + meaning + ")"));
     }
   }
   if (!r.differences.empty()) lines.push_back(DifferencesText(r.differences));
