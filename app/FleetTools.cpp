@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FleetTools.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "devices/Csv.h"
 #include "fleet/ConfigJob.h"
 #include "fleet/TransferJob.h"
 #include "operations/CardTarget.h"
-#include "platform/Files.h"
 #include "wire/Crc32.h"
 #include "wire/FirmwareImage.h"
 
@@ -37,15 +33,14 @@ FleetTools::FleetTools(CDialog& window, DeviceList& devices, const RowOrder& ord
     : window_(window),
       devices_(devices),
       order_(order),
-      tftp_(tftp),
       traffic_(traffic),
       files_(files),
       settingsDirectory_(settingsDirectory),
       batch_(batch),
       exchanges_([&loop = window.Loop()] { return loop.NowMs(); }, 1000),
-      // The window's own timings: the first answer taken, no request told
-      // again, its TFTP server on its ticks.
-      network_{window.Loop(), exchanges_, endpoint, traffic, &tftp, 0, {}, nullptr, [] { return ReportClock::now(); }},
+      // The defaults are the window's own timings: the first answer taken,
+      // no request told again, its TFTP server on its ticks.
+      network_{window.Loop(), exchanges_, endpoint, traffic, &tftp},
       backups_(std::move(backupDirectory)),
       upgradeDlg_(window.Windows(), &window),
       settingsDlg_(window.Windows(), &window),

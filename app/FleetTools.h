@@ -104,7 +104,6 @@ class FleetTools {
   CDialog& window_;
   DeviceList& devices_;
   const RowOrder& order_;
-  TftpSocket& tftp_;
   CardTraffic& traffic_;
   TransferFiles& files_;
   const std::string& settingsDirectory_;
