@@ -39,7 +39,6 @@ class ConfigurationFlow : private ConfigurationOperation::Host,
   const ConfigurationOperation& Operation() const { return configuration_; }
   const SnmpOperation& Snmp() const { return snmp_; }
   CConfiguration& Dialog() { return configurationDlg_; }
-  CSNMPv3& UsmDialog() { return usmDlg_; }
 
  private:
   CardSource SourceOf(const CapturedCard& card) const;

@@ -52,6 +52,7 @@ CCorvaneDlg::CCorvaneDlg(IWindowSystem& ws, MainWindowOptions options)
 }
 
 CCorvaneDlg::~CCorvaneDlg() {
+  // Now, while the sockets are there: the hub goes after them.
   operations_.Discovery().Stop();
   operations_.Transfers().End();
   DestroyWindow();

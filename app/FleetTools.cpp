@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FleetTools.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "devices/Csv.h"
 #include "fleet/ConfigJob.h"
 #include "fleet/TransferJob.h"
 #include "operations/CardTarget.h"
-#include "platform/Files.h"
 #include "wire/Crc32.h"
 #include "wire/FirmwareImage.h"
 
@@ -18,21 +14,6 @@ namespace {
 
 // The jobs' waits are looked at, and the progress window redrawn, this often.
 constexpr int kTickMs = 50;
-
-// Why no other card began, as the window says it.
-std::string StopText(FleetStop stop) {
-  switch (stop) {
-    case FleetStop::CanaryFailed: return "a card of the first ones failed";
-    case FleetStop::TooManyFailures: return "too many cards failed";
-    case FleetStop::AccountRefused:
-      return "a card refused the account or the password (Error 2): the other cards would have been asked with the "
-             "same";
-    case FleetStop::Stalled: return "a card's fetch stalled";
-    case FleetStop::Asked: return "Stop was pressed";
-    case FleetStop::None: break;
-  }
-  return {};
-}
 
 std::string Trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -48,15 +29,14 @@ FleetTools::FleetTools(CDialog& window, DeviceList& devices, const RowOrder& ord
     : window_(window),
       devices_(devices),
       order_(order),
-      tftp_(tftp),
       traffic_(traffic),
       files_(files),
       settingsDirectory_(settingsDirectory),
       batch_(batch),
       exchanges_([&loop = window.Loop()] { return loop.NowMs(); }, 1000),
-      // The window's own timings: the first answer taken, no request told
-      // again, its TFTP server on its ticks.
-      network_{window.Loop(), exchanges_, endpoint, traffic, &tftp, 0, {}, nullptr, [] { return ReportClock::now(); }},
+      // The defaults are the window's own timings: the first answer taken,
+      // no request told again, its TFTP server on its ticks.
+      network_{window.Loop(), exchanges_, endpoint, traffic, &tftp},
       backups_(std::move(backupDirectory)),
       upgradeDlg_(window.Windows(), &window),
       settingsDlg_(window.Windows(), &window),
@@ -241,7 +221,7 @@ void FleetTools::Run(IFleetJob& job, const Picked& picked, FleetRules rules, Too
     left = left || r.outcome == CardOutcome::NotReached;
   }
   if (left && run.Stopped() != FleetStop::None)
-    text += "\n\nNo other card was begun after " + StopText(run.Stopped()) + ".";
+    text += "\n\nNo other card was begun after " + FleetStopPlainText(run.Stopped()) + ".";
   window_.MessageBox(text, well ? "Information" : "Warning", well ? MbIcon::Information : MbIcon::Warning);
 }
 
@@ -261,10 +241,9 @@ std::string FleetTools::Tip(const CardResult& r, Tool tool) const {
     if (!r.answer.empty()) {
       lines.push_back("the card answered \"" + Printable(r.answer) + "\" instead of \"OK\"");
     } else {
-      std::string line = "the card answered \"Error\" " + Printable(r.codeText);
-      if (r.code == '1') line += " (the packet format)";
-      if (r.code == '2') line += " (the account or the password)";
-      lines.push_back(line);
+      const std::string meaning = ErrorMeaningInFull(r.code);
+      lines.push_back("the card answered \"Error\" " + Printable(r.codeText) +
+                      (meaning.empty() ? "" : " (" + meaning + ")"));
     }
   }
   if (!r.differences.empty()) lines.push_back(DifferencesText(r.differences));
@@ -312,10 +291,14 @@ void FleetTools::Refresh() {
 
 bool FleetTools::OnTftpEffect(const TftpEffect& e) {
   if (!run_ || !transfer_ || !traffic_.TransferOf(e.ip)) return false;
-  if (e.kind == TftpEffect::Accepted) fetching_.insert(e.ip);
-  if (e.kind == TftpEffect::Completed || e.kind == TftpEffect::Abandoned) fetching_.erase(e.ip);
+  const bool began = e.kind == TftpEffect::Accepted;
+  const bool ended = e.kind == TftpEffect::Completed || e.kind == TftpEffect::Abandoned;
+  if (began) fetching_.insert(e.ip);
+  if (ended) fetching_.erase(e.ip);
   traffic_.OnTftpEffect(e);
-  Refresh();
+  // Redrawn at once only when the cards fetching change: a block's
+  // acknowledgement comes often and the tick redraws anyway.
+  if (began || ended) Refresh();
   return true;
 }
 

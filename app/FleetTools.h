@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/RowOrder.h"
+#include "app/RunsNow.h"
 #include "app/TransferFiles.h"
 #include "devices/DeviceList.h"
 #include "dialogs/FleetProgressDlg.h"
@@ -43,10 +44,6 @@ namespace corvane {
 
 inline constexpr const char* kNoCardChecked =
     "No card is checked. Tick the check boxes of the cards in the Device List first.";
-inline constexpr const char* kTransferRuns =
-    "A transfer of the Upgrade, Batch Upgrade or Batch Configuration dialog is running. Start this once it "
-    "has ended.";
-inline constexpr const char* kFleetToolRuns = "A tool for the checked cards is running. Start this once it has ended.";
 inline constexpr const char* kReportFilter = "Report (*.json)|*.json|Report (*.csv)|*.csv|";
 
 class FleetTools {
@@ -104,7 +101,6 @@ class FleetTools {
   CDialog& window_;
   DeviceList& devices_;
   const RowOrder& order_;
-  TftpSocket& tftp_;
   CardTraffic& traffic_;
   TransferFiles& files_;
   const std::string& settingsDirectory_;

@@ -36,11 +36,10 @@ OperationHub::OperationHub(CDialog& window, IOperationWindow& host, DeviceList& 
   };
 }
 
-OperationHub::~OperationHub() {
-  discovery_.Stop();
-  transfers_.End();
-  traffic_.Remove(exchanges_);
-}
+// The window stopped the discovery and ended the transfers already, while
+// the sockets they use were there (the hub is built before them and goes
+// after them).
+OperationHub::~OperationHub() { traffic_.Remove(exchanges_); }
 
 void OperationHub::OnControllerTick() {
   ++ticks_;

@@ -87,7 +87,7 @@ PacedTransfers::PacedTransfers(CDialog& window, OperationController& controller,
       tftp_(tftp),
       traffic_(traffic) {}
 
-PacedTransfers::~PacedTransfers() { runs_.clear(); }
+PacedTransfers::~PacedTransfers() = default;
 
 PacedTransfers::Run* PacedTransfers::Current() const { return runs_.empty() ? nullptr : runs_.back().get(); }
 

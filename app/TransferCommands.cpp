@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TransferCommands.h"
 
-#include "app/FleetTools.h"
+#include "app/RunsNow.h"
 
 namespace corvane {
 

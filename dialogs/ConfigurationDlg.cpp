@@ -49,10 +49,6 @@ constexpr std::pair<std::optional<IPv4Bytes> ConfigurationForm::*, Id> kAddresse
     {&ConfigurationForm::dnsAddress, IDC_DNS},
 };
 
-constexpr int kIdentificationLimit = 16;
-constexpr int kTimeServer1Limit = 51;
-constexpr int kTimeServer2Limit = 52;
-
 }  // namespace
 
 CConfiguration::CConfiguration(IWindowSystem& ws, CDialog* parent) : CDialogOf(ws, IDD_CONFIGURATION, parent) {}

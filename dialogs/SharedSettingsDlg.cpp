@@ -43,9 +43,12 @@ struct Text {
   int limit;  // as the Configuration dialog's fields
 };
 constexpr Text kTexts[] = {
-    {&ConfigurationForm::systemContact, IDC_SS_CONTACT, 16}, {&ConfigurationForm::systemLocation, IDC_SS_LOCATION, 16},
-    {&ConfigurationForm::timeServer1, IDC_SS_SERVER1, 51},   {&ConfigurationForm::timeServer2, IDC_SS_SERVER2, 52},
-    {&ConfigurationForm::webPort, IDC_SS_WEB_PORT, 0},       {&ConfigurationForm::telnetPort, IDC_SS_TELNET_PORT, 0},
+    {&ConfigurationForm::systemContact, IDC_SS_CONTACT, kIdentificationLimit},
+    {&ConfigurationForm::systemLocation, IDC_SS_LOCATION, kIdentificationLimit},
+    {&ConfigurationForm::timeServer1, IDC_SS_SERVER1, kTimeServer1Limit},
+    {&ConfigurationForm::timeServer2, IDC_SS_SERVER2, kTimeServer2Limit},
+    {&ConfigurationForm::webPort, IDC_SS_WEB_PORT, 0},
+    {&ConfigurationForm::telnetPort, IDC_SS_TELNET_PORT, 0},
 };
 
 struct Pair {

@@ -55,7 +55,7 @@ struct FleetNetwork {
   std::int64_t sharerListenMs = 0;
   // How a card's Upgrade command is told again while it says nothing (the
   // command line's exchanges carry their own); by default never.
-  ResendSchedule resend;
+  ResendSchedule resend{};
   // Where cards named by their MAC are looked for (one round serves every
   // card of a run, and a round over already answers at once); none: such
   // a card ends not found.

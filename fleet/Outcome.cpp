@@ -117,4 +117,35 @@ std::string OutcomeWordList() {
   return out;
 }
 
+namespace {
+
+struct Meaning {
+  char code;
+  const char* brief;
+  const char* full;
+};
+
+constexpr Meaning kMeanings[] = {
+    {'1', "packet format", "the packet format"},
+    {'2', "account or password", "the account or the password"},
+};
+
+const Meaning* MeaningOf(char code) {
+  for (const Meaning& m : kMeanings)
+    if (m.code == code) return &m;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string ErrorMeaning(char code) {
+  const Meaning* m = MeaningOf(code);
+  return m ? m->brief : std::string();
+}
+
+std::string ErrorMeaningInFull(char code) {
+  const Meaning* m = MeaningOf(code);
+  return m ? m->full : std::string();
+}
+
 }  // namespace corvane

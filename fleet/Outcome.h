@@ -71,4 +71,12 @@ CardOutcome UnsentOutcome(SendError why);
 // Every word, for the help texts and the manual page, one per line.
 std::string OutcomeWordList();
 
+// What is known of a card's "Error" code by its first byte: "packet format"
+// for 1, "account or password" for 2, as the command line's lines say it;
+// empty for any other.
+std::string ErrorMeaning(char code);
+// The same in the window's sentences: "the packet format", "the account or
+// the password".
+std::string ErrorMeaningInFull(char code);
+
 }  // namespace corvane

@@ -19,6 +19,20 @@ std::string FleetStopText(FleetStop stop) {
   return {};
 }
 
+std::string FleetStopPlainText(FleetStop stop) {
+  switch (stop) {
+    case FleetStop::CanaryFailed: return "a card of the first ones failed";
+    case FleetStop::TooManyFailures: return "too many cards failed";
+    case FleetStop::AccountRefused:
+      return "a card refused the account or the password (Error 2): the other cards would have been asked with the "
+             "same";
+    case FleetStop::Stalled: return "a card's fetch stalled";
+    case FleetStop::Asked: return "Stop was pressed";
+    case FleetStop::None: break;
+  }
+  return {};
+}
+
 FleetScheduler::FleetScheduler(IEventLoop& loop, std::size_t cards, FleetRules rules, Begin begin)
     : loop_(loop),
       count_(cards),

@@ -36,6 +36,9 @@ struct FleetRules {
 enum class FleetStop { None, CanaryFailed, TooManyFailures, AccountRefused, Stalled, Asked };
 // "a card of the first ones (--first) failed", ...; empty for None.
 std::string FleetStopText(FleetStop stop);
+// The same without the command line's options, as the window says it: "a
+// card of the first ones failed", ..., "Stop was pressed".
+std::string FleetStopPlainText(FleetStop stop);
 
 class FleetScheduler {
  public:

@@ -28,6 +28,12 @@ using RadioChoice = int;
 // and the read-only user.
 inline constexpr int kUserClasses = 3;
 
+// How many characters the dialog's edit fields take: the host name, the
+// contact and the location; the first and the second time server.
+inline constexpr int kIdentificationLimit = 16;
+inline constexpr int kTimeServer1Limit = 51;
+inline constexpr int kTimeServer2Limit = 52;
+
 struct ConfigurationForm {
   // Edit fields, as typed (8-bit texts).
   std::string hostName, systemContact, systemLocation, timeServer1, timeServer2;
