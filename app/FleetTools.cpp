@@ -5,8 +5,7 @@
 #include "fleet/ConfigJob.h"
 #include "fleet/TransferJob.h"
 #include "operations/CardTarget.h"
-#include "wire/Crc32.h"
-#include "wire/FirmwareImage.h"
+#include "fleet/VersionOrder.h"
 
 namespace corvane {
 
@@ -15,11 +14,7 @@ namespace {
 // The jobs' waits are looked at, and the progress window redrawn, this often.
 constexpr int kTickMs = 50;
 
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return Printable(s);
-}
+std::string Trimmed(std::string_view s) { return Printable(TrimSpaces(s)); }
 
 }  // namespace
 
