@@ -513,6 +513,19 @@ def site_cards(module):
     return [(address, account or default) for address, account in cards]
 
 
+def upgrade_flags(params):
+    """corvane-cli upgrade's options for the firmware modules' reinstall,
+    downgrade and force: the cards it would leave out otherwise."""
+    flags = []
+    if params.get('reinstall'):
+        flags.append('--reinstall')
+    if params.get('downgrade'):
+        flags.append('--allow-older')
+    if params.get('force'):
+        flags += ['--allow-other-product', '--force']
+    return flags
+
+
 def field_args(module, fields):
     """FIELD=VALUE arguments for corvane-cli config set/check."""
     if not fields:

@@ -137,7 +137,7 @@ import time
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    Cli, card_argument_spec, outcome, same_version)
+    Cli, card_argument_spec, outcome, same_version, upgrade_flags)
 
 # Results after which the card was told to upgrade.
 COMMANDED = ('done', 'interrupted')
@@ -202,11 +202,7 @@ def main():
         leave(module, 'skipped: already at version %s' % before, before, image_version,
               'the card runs version %s, the image\'s, already (reinstall sends it again)' % before)
 
-    upgrade = ['upgrade', '--firmware', p['firmware'], cli.card, '--json']
-    if p['downgrade']:
-        upgrade += ['--allow-older']
-    if p['force']:
-        upgrade += ['--allow-other-product', '--force']
+    upgrade = ['upgrade', '--firmware', p['firmware'], cli.card, '--json'] + upgrade_flags(p)
     # A dry run commands nothing: the file, the arguments and the password
     # are refused here as they are in the real run, and a card that does not
     # fit the image is left out.

@@ -125,7 +125,8 @@ image_version:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    SITE_MODULE_ARGS, Cli, Fleet, check_site_options, outcome, same_version, site_argument_spec, site_cards)
+    SITE_MODULE_ARGS, Cli, Fleet, check_site_options, outcome, same_version, site_argument_spec, site_cards,
+    upgrade_flags)
 
 
 def main():
@@ -165,11 +166,7 @@ def main():
                 send.append((address, account))
         if send:
             args = ['upgrade', '--firmware', p['firmware'], '--devices', cli.device_file(send), '--json']
-            args += cli.fleet_options()
-            if p['downgrade']:
-                args += ['--allow-older']
-            if p['force']:
-                args += ['--allow-other-product', '--force']
+            args += cli.fleet_options() + upgrade_flags(p)
             if module.check_mode:
                 args += ['--dry-run']
             else:

@@ -187,18 +187,25 @@ def test_card_firmware_leaves_a_card_at_the_version_or_later(run, version, args,
 
 
 @pytest.mark.parametrize('args, flags', [
-    (dict(reinstall=True), []),
-    (dict(reinstall=True, downgrade=True), ['--allow-older']),
-    (dict(reinstall=True, force=True), ['--allow-other-product', '--force']),
+    (dict(reinstall=True), ['--reinstall']),
+    (dict(reinstall=True, downgrade=True), ['--reinstall', '--allow-older']),
+    (dict(reinstall=True, force=True), ['--reinstall', '--allow-other-product', '--force']),
 ])
-def test_card_firmware_reinstall_and_downgrade(run, args, flags):
+@pytest.mark.parametrize('check_mode', [True, False])
+def test_card_firmware_reinstall_and_downgrade(run, args, flags, check_mode):
+    # corvane-cli upgrade leaves out a card at the image's version itself
+    # unless told --reinstall, in its dry run as in the real one.
     script = {'firmware-info': IMAGE, 'identify': answered('2.1'),
-              'upgrade --dry-run': {'stdout': [{'address': '10.0.0.5', 'result': 'would fetch'}]}}
-    failed, result, calls = run(card_firmware, dict(CARD, firmware='/x/fw.bin', **args), script, check_mode=True,
-                                diff=True)
-    assert not failed and result['changed'] and result['result'] == 'would upgrade'
-    dry = [c for c in calls if c['command'] == 'upgrade'][0]['argv']
-    assert [f for f in ('--allow-older', '--allow-other-product', '--force') if f in dry] == flags
+              'upgrade --dry-run': {'stdout': [{'address': '10.0.0.5', 'result': 'would fetch'}]},
+              'upgrade': {'stdout': [{'address': '10.0.0.5', 'outcome': 'done', 'result': 'done'}]}}
+    failed, result, calls = run(card_firmware, dict(CARD, firmware='/x/fw.bin', verify_seconds=0, **args), script,
+                                check_mode=check_mode, diff=True)
+    assert not failed and result['changed']
+    assert result['result'] == ('would upgrade' if check_mode else 'done')
+    upgrades = [c['argv'] for c in calls if c['command'] == 'upgrade']
+    assert [('--dry-run' in a) for a in upgrades] == ([True] if check_mode else [True, False])
+    for argv in upgrades:
+        assert [f for f in ('--reinstall', '--allow-older', '--allow-other-product', '--force') if f in argv] == flags
     assert result['diff'] == {'before': {'version': '2.1'}, 'after': {'version': '2.1'}}
 
 

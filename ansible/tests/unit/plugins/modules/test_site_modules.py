@@ -76,6 +76,8 @@ def test_site_firmware_leaves_the_cards_at_the_images_version(run, reinstall, se
                                         {'address': '10.0.0.3', 'outcome': 'no response', 'result': 'not reached'}]}})
     upgrade = [c for c in calls if c['command'] == 'upgrade'][0]
     assert upgrade['devices'] == 'address,account\n' + sent and '--verify' in upgrade['argv']
+    # corvane-cli leaves out a card at the image's version itself unless told.
+    assert ('--reinstall' in upgrade['argv']) == reinstall
     words = dict((c['address'], c['outcome']) for c in result['cards'])
     assert words['10.0.0.1'] == 'verified' and words['10.0.0.3'] == 'no response'
     if not reinstall:
