@@ -12,6 +12,7 @@ from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
 
+import csv
 import fcntl
 import json
 import os
@@ -288,16 +289,25 @@ class Cli(object):
         return self.row(self.read(['identify', self.address, '--json']))
 
     def device_file(self, cards):
-        """A device file for --devices with CARDS, (address, account) pairs,
-        in a directory of this run's (removed by cleanup)."""
-        for address, account in cards:
-            if any(c in account + address for c in ',"\r\n'):
+        """A device file for --devices with CARDS, (address, account, mac)
+        triples, in a directory of this run's (removed by cleanup). The mac
+        column is written when a card has a MAC: a card named by its MAC
+        alone, or one of several at an address, keeps it."""
+        for address, account, mac in cards:
+            if any(c in account + address + mac for c in ',"\r\n'):
                 self.module.fail_json(msg='devices: the account or address of %s holds a comma, quote or line break'
-                                          % address)
+                                          % (address or mac))
+        macs = any(mac for address, account, mac in cards)
+        text = ''.join(('%s,%s,%s\n' if macs else '%s,%s\n') % (card if macs else card[:2]) for card in cards)
+        return self.temp_file(('address,account,mac\n' if macs else 'address,account\n') + text)
+
+    def temp_file(self, text):
+        """A file holding TEXT for corvane-cli, in a directory of this
+        run's (removed by cleanup)."""
         self.tmpdir = self.tmpdir or tempfile.mkdtemp(prefix='corvane-')
         fd, path = tempfile.mkstemp(suffix='.csv', dir=self.tmpdir)
         with os.fdopen(fd, 'w') as f:
-            f.write('address,account\n' + ''.join('%s,%s\n' % card for card in cards))
+            f.write(text)
         return path
 
     def fleet_options(self):
@@ -482,22 +492,40 @@ def read_version(text):
     return leading(text[1:])
 
 
+# A device file's column names, as corvane-cli reads them.
+DEVICE_COLUMNS = {'address': 0, 'ip address': 0, 'account': 1, 'mac': 2, 'mac address': 2}
+
+
+def read_devices_file(module, path):
+    """The cards of a device file as (address, account, mac): CSV with a
+    header naming its columns (as discover --save writes it), or one
+    address a line."""
+    try:
+        with open(path) as f:
+            lines = [line.strip() for line in f]
+    except (IOError, OSError) as e:
+        module.fail_json(msg='devices_file: %s cannot be read: %s' % (path, e))
+    rows = [[cell.strip() for cell in row] for row in csv.reader(line for line in lines if line)]
+    if not rows or (len(rows[0]) == 1 and rows[0][0][:1].isdigit()):
+        return [(row[0] if row else '', '', '') for row in rows]
+    columns = [DEVICE_COLUMNS.get(name.lower()) for name in rows[0]]
+    cards = []
+    for row in rows[1:]:
+        card = ['', '', '']
+        for column, cell in zip(columns, row):
+            if column is not None:
+                card[column] = cell
+        cards.append(tuple(card))
+    return cards
+
+
 def site_cards(module):
-    """The site's cards as (address, account) pairs, from the devices list
-    or the device file."""
+    """The site's cards as (address, account, mac), from the devices list
+    or the device file; the mac is empty where none is given."""
     p = module.params
     cards = []
     if p.get('devices_file'):
-        try:
-            with open(p['devices_file']) as f:
-                lines = [line.strip() for line in f]
-        except (IOError, OSError) as e:
-            module.fail_json(msg='devices_file: %s cannot be read: %s' % (p['devices_file'], e))
-        lines = [line for line in lines if line]
-        header = lines and lines[0].lower().startswith('address')
-        for line in lines[1:] if header else lines:
-            cells = line.split(',') if header else [line]
-            cards.append((cells[0].strip(), cells[1].strip() if len(cells) > 1 else ''))
+        cards += read_devices_file(module, p['devices_file'])
     for i, d in enumerate(p.get('devices') or []):
         if isinstance(d, str):
             account, dummy, address = d.rpartition('@')
@@ -506,11 +534,23 @@ def site_cards(module):
         else:
             module.fail_json(msg='devices[%d]: an address, ACCOUNT@ADDRESS, or a dict with address and account '
                                  'is wanted, not %r' % (i, d))
-        cards.append((address.strip(), account))
+        cards.append((address.strip(), account, ''))
     if not cards:
         module.fail_json(msg='devices: no card given')
     default = p.get('account') or ''
-    return [(address, account or default) for address, account in cards]
+    return [(address, account or default, mac) for address, account, mac in cards]
+
+
+def in_order(items, rows, address):
+    """Each item with its row of corvane-cli's --json output, which gives
+    one row per card in the order the cards were given (cards named by
+    MAC, or sharing an address, told apart so); by ADDRESS(item) when the
+    counts differ, None for an item without a row."""
+    rows = [r for r in rows if isinstance(r, dict)] if isinstance(rows, list) else []
+    if len(rows) == len(items):
+        return list(zip(items, rows))
+    by_address = dict((r.get('address'), r) for r in rows)
+    return [(item, by_address.get(address(item))) for item in items]
 
 
 def upgrade_flags(params):
