@@ -49,10 +49,6 @@ BACKUP_OPTIONS = dict(
     )),
 )
 
-# The cards' own fields: one value on two cards would give both the same.
-OWN_FIELDS = ('ipAddress', 'hostName', 'ipv6Address')
-
-
 def card_argument_spec(**options):
     spec = dict(CARD_OPTIONS)
     spec.update(options)
@@ -245,7 +241,7 @@ class Cli(object):
     def fail(self, args, rc, stderr, row=None, **result):
         """Ends the task failed, with what corvane-cli said and the card's
         result line."""
-        said = [self.said(stderr)] if self.said(stderr) else []
+        said = [line for line in [self.said(stderr)] if line]
         if row:
             said.append(self.explain(row))
         msg = ' '.join(said) or 'corvane-cli exited with status %s' % rc
