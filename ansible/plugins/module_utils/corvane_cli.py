@@ -29,9 +29,8 @@ CARD_OPTIONS = dict(
     cli=dict(type='str', default='corvane-cli'),
 )
 
-SITE_OPTIONS = dict(
-    devices=dict(type='list', elements='raw'),
-    devices_file=dict(type='path'),
+# What every site module takes, also the one that finds its cards by MAC.
+FLEET_OPTIONS = dict(
     account=dict(type='str'),
     password=dict(type='str', no_log=True),
     cli=dict(type='str', default='corvane-cli'),
@@ -39,6 +38,18 @@ SITE_OPTIONS = dict(
     first=dict(type='int', default=0),
     max_failures=dict(type='int'),
     report=dict(type='path'),
+)
+
+SITE_OPTIONS = dict(FLEET_OPTIONS, devices=dict(type='list', elements='raw'), devices_file=dict(type='path'))
+
+# card_firmware's and site_firmware's own options.
+FIRMWARE_OPTIONS = dict(
+    firmware=dict(type='path'),
+    src=dict(type='path'),
+    verify_seconds=dict(type='int', default=300),
+    reinstall=dict(type='bool', default=False),
+    downgrade=dict(type='bool', default=False),
+    force=dict(type='bool', default=False),
 )
 
 BACKUP_OPTIONS = dict(
@@ -53,6 +64,20 @@ def card_argument_spec(**options):
     spec = dict(CARD_OPTIONS)
     spec.update(options)
     return spec
+
+
+def refuse_src(module, name, what, option):
+    """A src the action plugin should have copied to the host: the module
+    runs without it."""
+    if module.params['src']:
+        module.fail_json(msg='src: %s on the controller is copied by the action plugin corvane.cards.%s, which did '
+                             'not run; give %s, a path on this host' % (what, name, option))
+
+
+def check_context(module, context):
+    """An SNMPv3 context name, refused as the real run refuses it."""
+    if len(context.encode('latin-1', 'replace')) > 8:
+        module.fail_json(msg='context: "%s" is longer than 8 characters' % context)
 
 
 def site_argument_spec(**options):
@@ -263,6 +288,14 @@ class Cli(object):
             self.fail(args, rc, err, self.row(data, optional=True))
         return data
 
+    def fleet(self, args, env=None, **result):
+        """A run for many cards: its rows, one a card; the task fails when
+        corvane-cli refused the arguments or gave no rows."""
+        rc, data, err = self.call(args, env)
+        if rc == 2 or not isinstance(data, list):
+            self.fail(args, rc, err, **result)
+        return data
+
     def validate(self, args, env=None):
         """corvane-cli's --dry-run of ARGS: nothing is sent, but every value
         is refused as the real run refuses it."""
@@ -464,6 +497,14 @@ def check_usm_user(module):
             module.fail_json(msg='%s: 8 to 16 characters, not %d' % (option, len(value)))
 
 
+def user_as_wanted(params, name, level):
+    """Whether a user read from a card needs no write: its name and level
+    as wanted, and no password to send (noauth, or update_password
+    on_create)."""
+    return (name == params['name'] and level == params['level']
+            and (params['level'] == 'noauth' or params['update_password'] == 'on_create'))
+
+
 def usm_env(module):
     """The SNMPv3 user's passwords for corvane-cli's environment."""
     env = {}
@@ -568,13 +609,20 @@ def field_args(module, fields):
         module.fail_json(msg='fields: name at least one field')
     args = []
     for field, value in fields.items():
-        if isinstance(value, bool):
-            text = '1' if value else '0'
-        elif isinstance(value, (int, float)):
-            text = str(value)
-        elif isinstance(value, str):
-            text = value
-        else:
+        text = field_text(value)
+        if text is None:
             module.fail_json(msg='fields.%s: a text, a number or a flag is wanted, not %r' % (field, value))
         args.append('%s=%s' % (field, text))
     return args
+
+
+def field_text(value):
+    """A field's value as corvane-cli takes it (a flag is 1 or 0); None
+    for a value of another kind."""
+    if isinstance(value, bool):
+        return '1' if value else '0'
+    if isinstance(value, (int, float)):
+        return str(value)
+    if isinstance(value, str):
+        return value
+    return None

@@ -85,7 +85,7 @@ import json
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    BACKUP_OPTIONS, Cli, card_argument_spec, outcome, settle_backup)
+    BACKUP_OPTIONS, Cli, card_argument_spec, outcome, refuse_src, settle_backup)
 
 SHAPE = ('hasUserLimits', 'hasIPv6')
 
@@ -96,9 +96,7 @@ def main():
         required_one_of=[('backup_file', 'src')], mutually_exclusive=[('backup_file', 'src')],
         supports_check_mode=True)
     p = module.params
-    if p['src']:
-        module.fail_json(msg='src: the file on the controller is copied by the action plugin corvane.cards.card_restore, '
-                             'which did not run; give backup_file, a path on this host')
+    refuse_src(module, 'card_restore', 'the file', 'backup_file')
     try:
         with open(p['backup_file']) as f:
             saved = json.load(f)

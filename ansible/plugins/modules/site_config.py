@@ -121,18 +121,14 @@ def main():
             # The values are refused as the real run refuses them before
             # any card is read.
             cli.validate(['config', 'set'] + devices + wanted)
-            rc, data, err = cli.call(check)
-            if rc == 2 or not isinstance(data, list):
-                cli.fail(check, rc, err)
+            data = cli.fleet(check)
             checked = data
         if module.check_mode:
             for row in data:
                 fleet.add(row)
         else:
             args = ['config', 'set'] + devices + wanted + ['--json'] + cli.fleet_options()
-            rc, data, err = cli.call(args)
-            if rc == 2 or not isinstance(data, list):
-                cli.fail(args, rc, err)
+            data = cli.fleet(args)
             for row, drift in in_order(data, checked, lambda row: row.get('address')):
                 card = fleet.add(row)
                 fleet.settle_write(module, card, row, (drift or {}).get('differences') or [])

@@ -125,28 +125,19 @@ image_version:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    SITE_MODULE_ARGS, Cli, Fleet, check_site_options, in_order, same_version, site_argument_spec, site_cards,
+    FIRMWARE_OPTIONS, SITE_MODULE_ARGS, Cli, Fleet, check_site_options, in_order, refuse_src, same_version, site_argument_spec, site_cards,
     upgrade_flags)
 
 
 def main():
     module = AnsibleModule(
-        argument_spec=site_argument_spec(
-            firmware=dict(type='path'),
-            src=dict(type='path'),
-            verify_seconds=dict(type='int', default=300),
-            reinstall=dict(type='bool', default=False),
-            downgrade=dict(type='bool', default=False),
-            force=dict(type='bool', default=False),
-        ),
+        argument_spec=site_argument_spec(**FIRMWARE_OPTIONS),
         required_one_of=SITE_MODULE_ARGS['required_one_of'] + [('firmware', 'src')],
         mutually_exclusive=[('firmware', 'src')],
         supports_check_mode=True)
     check_site_options(module)
     p = module.params
-    if p['src']:
-        module.fail_json(msg='src: the image on the controller is copied by the action plugin '
-                             'corvane.cards.site_firmware, which did not run; give firmware, a path on this host')
+    refuse_src(module, 'site_firmware', 'the image', 'firmware')
     if p['verify_seconds'] < 1:
         module.fail_json(msg='verify_seconds: at least 1 second')
     cli = Cli(module)
@@ -173,9 +164,7 @@ def main():
             else:
                 args += ['--verify', str(p['verify_seconds'])]
             with cli.port69_turn():
-                rc, data, err = cli.call(args)
-            if rc == 2 or not isinstance(data, list):
-                cli.fail(args, rc, err, cards=fleet.cards)
+                data = cli.fleet(args, cards=fleet.cards)
             known = dict(zip((card[0] for card in send), versions))
             for i, row in enumerate(data):
                 version = versions[i] if len(data) == len(send) else known.get(row.get('address'))
