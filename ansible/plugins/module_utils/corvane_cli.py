@@ -60,6 +60,7 @@ BACKUP_OPTIONS = dict(
     )),
 )
 
+
 def card_argument_spec(**options):
     spec = dict(CARD_OPTIONS)
     spec.update(options)
