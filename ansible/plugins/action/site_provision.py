@@ -12,4 +12,4 @@ from ansible_collections.corvane.cards.plugins.plugin_utils.card_action import C
 
 
 class ActionModule(CardAction):
-    UPLOADS = {}
+    pass

@@ -12,6 +12,7 @@ from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
 
+import csv
 import fcntl
 import json
 import os
@@ -28,9 +29,8 @@ CARD_OPTIONS = dict(
     cli=dict(type='str', default='corvane-cli'),
 )
 
-SITE_OPTIONS = dict(
-    devices=dict(type='list', elements='raw'),
-    devices_file=dict(type='path'),
+# What every site module takes, also the one that finds its cards by MAC.
+FLEET_OPTIONS = dict(
     account=dict(type='str'),
     password=dict(type='str', no_log=True),
     cli=dict(type='str', default='corvane-cli'),
@@ -38,6 +38,18 @@ SITE_OPTIONS = dict(
     first=dict(type='int', default=0),
     max_failures=dict(type='int'),
     report=dict(type='path'),
+)
+
+SITE_OPTIONS = dict(FLEET_OPTIONS, devices=dict(type='list', elements='raw'), devices_file=dict(type='path'))
+
+# card_firmware's and site_firmware's own options.
+FIRMWARE_OPTIONS = dict(
+    firmware=dict(type='path'),
+    src=dict(type='path'),
+    verify_seconds=dict(type='int', default=300),
+    reinstall=dict(type='bool', default=False),
+    downgrade=dict(type='bool', default=False),
+    force=dict(type='bool', default=False),
 )
 
 BACKUP_OPTIONS = dict(
@@ -48,14 +60,25 @@ BACKUP_OPTIONS = dict(
     )),
 )
 
-# The cards' own fields: one value on two cards would give both the same.
-OWN_FIELDS = ('ipAddress', 'hostName', 'ipv6Address')
-
 
 def card_argument_spec(**options):
     spec = dict(CARD_OPTIONS)
     spec.update(options)
     return spec
+
+
+def refuse_src(module, name, what, option):
+    """A src the action plugin should have copied to the host: the module
+    runs without it."""
+    if module.params['src']:
+        module.fail_json(msg='src: %s on the controller is copied by the action plugin corvane.cards.%s, which did '
+                             'not run; give %s, a path on this host' % (what, name, option))
+
+
+def check_context(module, context):
+    """An SNMPv3 context name, refused as the real run refuses it."""
+    if len(context.encode('latin-1', 'replace')) > 8:
+        module.fail_json(msg='context: "%s" is longer than 8 characters' % context)
 
 
 def site_argument_spec(**options):
@@ -244,7 +267,7 @@ class Cli(object):
     def fail(self, args, rc, stderr, row=None, **result):
         """Ends the task failed, with what corvane-cli said and the card's
         result line."""
-        said = [self.said(stderr)] if self.said(stderr) else []
+        said = [line for line in [self.said(stderr)] if line]
         if row:
             said.append(self.explain(row))
         msg = ' '.join(said) or 'corvane-cli exited with status %s' % rc
@@ -264,6 +287,14 @@ class Cli(object):
         rc, data, err = self.call(args, env)
         if rc != 0 or data is None:
             self.fail(args, rc, err, self.row(data, optional=True))
+        return data
+
+    def fleet(self, args, env=None, **result):
+        """A run for many cards: its rows, one a card; the task fails when
+        corvane-cli refused the arguments or gave no rows."""
+        rc, data, err = self.call(args, env)
+        if rc == 2 or not isinstance(data, list):
+            self.fail(args, rc, err, **result)
         return data
 
     def validate(self, args, env=None):
@@ -288,16 +319,25 @@ class Cli(object):
         return self.row(self.read(['identify', self.address, '--json']))
 
     def device_file(self, cards):
-        """A device file for --devices with CARDS, (address, account) pairs,
-        in a directory of this run's (removed by cleanup)."""
-        for address, account in cards:
-            if any(c in account + address for c in ',"\r\n'):
+        """A device file for --devices with CARDS, (address, account, mac)
+        triples, in a directory of this run's (removed by cleanup). The mac
+        column is written when a card has a MAC: a card named by its MAC
+        alone, or one of several at an address, keeps it."""
+        for address, account, mac in cards:
+            if any(c in account + address + mac for c in ',"\r\n'):
                 self.module.fail_json(msg='devices: the account or address of %s holds a comma, quote or line break'
-                                          % address)
+                                          % (address or mac))
+        macs = any(mac for address, account, mac in cards)
+        text = ''.join(('%s,%s,%s\n' if macs else '%s,%s\n') % (card if macs else card[:2]) for card in cards)
+        return self.temp_file(('address,account,mac\n' if macs else 'address,account\n') + text)
+
+    def temp_file(self, text):
+        """A file holding TEXT for corvane-cli, in a directory of this
+        run's (removed by cleanup)."""
         self.tmpdir = self.tmpdir or tempfile.mkdtemp(prefix='corvane-')
         fd, path = tempfile.mkstemp(suffix='.csv', dir=self.tmpdir)
         with os.fdopen(fd, 'w') as f:
-            f.write('address,account\n' + ''.join('%s,%s\n' % card for card in cards))
+            f.write(text)
         return path
 
     def fleet_options(self):
@@ -458,6 +498,14 @@ def check_usm_user(module):
             module.fail_json(msg='%s: 8 to 16 characters, not %d' % (option, len(value)))
 
 
+def user_as_wanted(params, name, level):
+    """Whether a user read from a card needs no write: its name and level
+    as wanted, and no password to send (noauth, or update_password
+    on_create)."""
+    return (name == params['name'] and level == params['level']
+            and (params['level'] == 'noauth' or params['update_password'] == 'on_create'))
+
+
 def usm_env(module):
     """The SNMPv3 user's passwords for corvane-cli's environment."""
     env = {}
@@ -482,22 +530,40 @@ def read_version(text):
     return leading(text[1:])
 
 
+# A device file's column names, as corvane-cli reads them.
+DEVICE_COLUMNS = {'address': 0, 'ip address': 0, 'account': 1, 'mac': 2, 'mac address': 2}
+
+
+def read_devices_file(module, path):
+    """The cards of a device file as (address, account, mac): CSV with a
+    header naming its columns (as discover --save writes it), or one
+    address a line."""
+    try:
+        with open(path) as f:
+            lines = [line.strip() for line in f]
+    except (IOError, OSError) as e:
+        module.fail_json(msg='devices_file: %s cannot be read: %s' % (path, e))
+    rows = [[cell.strip() for cell in row] for row in csv.reader(line for line in lines if line)]
+    if not rows or (len(rows[0]) == 1 and rows[0][0][:1].isdigit()):
+        return [(row[0] if row else '', '', '') for row in rows]
+    columns = [DEVICE_COLUMNS.get(name.lower()) for name in rows[0]]
+    cards = []
+    for row in rows[1:]:
+        card = ['', '', '']
+        for column, cell in zip(columns, row):
+            if column is not None:
+                card[column] = cell
+        cards.append(tuple(card))
+    return cards
+
+
 def site_cards(module):
-    """The site's cards as (address, account) pairs, from the devices list
-    or the device file."""
+    """The site's cards as (address, account, mac), from the devices list
+    or the device file; the mac is empty where none is given."""
     p = module.params
     cards = []
     if p.get('devices_file'):
-        try:
-            with open(p['devices_file']) as f:
-                lines = [line.strip() for line in f]
-        except (IOError, OSError) as e:
-            module.fail_json(msg='devices_file: %s cannot be read: %s' % (p['devices_file'], e))
-        lines = [line for line in lines if line]
-        header = lines and lines[0].lower().startswith('address')
-        for line in lines[1:] if header else lines:
-            cells = line.split(',') if header else [line]
-            cards.append((cells[0].strip(), cells[1].strip() if len(cells) > 1 else ''))
+        cards += read_devices_file(module, p['devices_file'])
     for i, d in enumerate(p.get('devices') or []):
         if isinstance(d, str):
             account, dummy, address = d.rpartition('@')
@@ -506,11 +572,36 @@ def site_cards(module):
         else:
             module.fail_json(msg='devices[%d]: an address, ACCOUNT@ADDRESS, or a dict with address and account '
                                  'is wanted, not %r' % (i, d))
-        cards.append((address.strip(), account))
+        cards.append((address.strip(), account, ''))
     if not cards:
         module.fail_json(msg='devices: no card given')
     default = p.get('account') or ''
-    return [(address, account or default) for address, account in cards]
+    return [(address, account or default, mac) for address, account, mac in cards]
+
+
+def in_order(items, rows, address):
+    """Each item with its row of corvane-cli's --json output, which gives
+    one row per card in the order the cards were given (cards named by
+    MAC, or sharing an address, told apart so); by ADDRESS(item) when the
+    counts differ, None for an item without a row."""
+    rows = [r for r in rows if isinstance(r, dict)] if isinstance(rows, list) else []
+    if len(rows) == len(items):
+        return list(zip(items, rows))
+    by_address = dict((r.get('address'), r) for r in rows)
+    return [(item, by_address.get(address(item))) for item in items]
+
+
+def upgrade_flags(params):
+    """corvane-cli upgrade's options for the firmware modules' reinstall,
+    downgrade and force: the cards it would leave out otherwise."""
+    flags = []
+    if params.get('reinstall'):
+        flags.append('--reinstall')
+    if params.get('downgrade'):
+        flags.append('--allow-older')
+    if params.get('force'):
+        flags += ['--allow-other-product', '--force']
+    return flags
 
 
 def field_args(module, fields):
@@ -519,13 +610,20 @@ def field_args(module, fields):
         module.fail_json(msg='fields: name at least one field')
     args = []
     for field, value in fields.items():
-        if isinstance(value, bool):
-            text = '1' if value else '0'
-        elif isinstance(value, (int, float)):
-            text = str(value)
-        elif isinstance(value, str):
-            text = value
-        else:
+        text = field_text(value)
+        if text is None:
             module.fail_json(msg='fields.%s: a text, a number or a flag is wanted, not %r' % (field, value))
         args.append('%s=%s' % (field, text))
     return args
+
+
+def field_text(value):
+    """A field's value as corvane-cli takes it (a flag is 1 or 0); None
+    for a value of another kind."""
+    if isinstance(value, bool):
+        return '1' if value else '0'
+    if isinstance(value, (int, float)):
+        return str(value)
+    if isinstance(value, str):
+        return value
+    return None

@@ -137,7 +137,7 @@ import time
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    Cli, card_argument_spec, outcome, same_version)
+    FIRMWARE_OPTIONS, Cli, card_argument_spec, outcome, refuse_src, same_version, upgrade_flags)
 
 # Results after which the card was told to upgrade.
 COMMANDED = ('done', 'interrupted')
@@ -176,22 +176,13 @@ def leave(module, word, before, image_version, msg):
 
 def main():
     module = AnsibleModule(
-        argument_spec=card_argument_spec(
-            firmware=dict(type='path'),
-            src=dict(type='path'),
-            verify_seconds=dict(type='int', default=300),
-            reinstall=dict(type='bool', default=False),
-            downgrade=dict(type='bool', default=False),
-            force=dict(type='bool', default=False),
-        ),
+        argument_spec=card_argument_spec(**FIRMWARE_OPTIONS),
         required_one_of=[('firmware', 'src')],
         mutually_exclusive=[('firmware', 'src')],
         supports_check_mode=True,
     )
     p = module.params
-    if p['src']:
-        module.fail_json(msg='src: the image on the controller is copied by the action plugin corvane.cards.card_firmware, '
-                             'which did not run; give firmware, a path on this host')
+    refuse_src(module, 'card_firmware', 'the image', 'firmware')
     if p['verify_seconds'] < 0:
         module.fail_json(msg='verify_seconds: a number of seconds, or 0 not to wait')
     cli = Cli(module)
@@ -202,11 +193,7 @@ def main():
         leave(module, 'skipped: already at version %s' % before, before, image_version,
               'the card runs version %s, the image\'s, already (reinstall sends it again)' % before)
 
-    upgrade = ['upgrade', '--firmware', p['firmware'], cli.card, '--json']
-    if p['downgrade']:
-        upgrade += ['--allow-older']
-    if p['force']:
-        upgrade += ['--allow-other-product', '--force']
+    upgrade = ['upgrade', '--firmware', p['firmware'], cli.card, '--json'] + upgrade_flags(p)
     # A dry run commands nothing: the file, the arguments and the password
     # are refused here as they are in the real run, and a card that does not
     # fit the image is left out.

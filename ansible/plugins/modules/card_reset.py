@@ -74,8 +74,6 @@ backup_host_path:
   type: str
 '''
 
-import re
-
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
     BACKUP_OPTIONS, Cli, card_argument_spec, read_version, settle_backup)
@@ -102,12 +100,12 @@ def main():
         cli.read(['snmpv3', 'get', cli.card, '--json'])
     if module.check_mode:
         module.exit_json(changed=True, result='would reset', backup_path=None)
-    # The reset commands print no JSON: their lines on stderr tell what they did.
+    args.append('--json')
     rc, data, err = cli.call(args)
-    saved_to = re.search(r'saved (?:to|in) (.+)$', err, re.M)
-    backup = saved_to.group(1).strip() if saved_to else None
+    row = cli.row(data, optional=True)
+    backup = (row or {}).get('backup')
     if rc != 0:
-        cli.fail(args, rc, err, changed=False, backup_path=backup)
+        cli.fail(args, rc, err, row, changed=False, backup_path=backup)
     module.exit_json(changed=True, result='reset', **settle_backup(module, backup, True))
 
 

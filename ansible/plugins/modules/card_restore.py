@@ -82,11 +82,10 @@ backup_host_path:
 '''
 
 import json
-import re
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    BACKUP_OPTIONS, Cli, card_argument_spec, settle_backup)
+    BACKUP_OPTIONS, Cli, card_argument_spec, outcome, refuse_src, settle_backup)
 
 SHAPE = ('hasUserLimits', 'hasIPv6')
 
@@ -97,9 +96,7 @@ def main():
         required_one_of=[('backup_file', 'src')], mutually_exclusive=[('backup_file', 'src')],
         supports_check_mode=True)
     p = module.params
-    if p['src']:
-        module.fail_json(msg='src: the file on the controller is copied by the action plugin corvane.cards.card_restore, '
-                             'which did not run; give backup_file, a path on this host')
+    refuse_src(module, 'card_restore', 'the file', 'backup_file')
     try:
         with open(p['backup_file']) as f:
             saved = json.load(f)
@@ -125,13 +122,13 @@ def main():
         module.exit_json(changed=bool(differences), differences=differences, backup_path=None,
                          result='differs' if differences else ('matches' if module.check_mode else 'unchanged'),
                          **shown)
-    # config restore prints no JSON: its lines on stderr tell what it did.
+    args.append('--json')
     rc, data, err = cli.call(args)
-    saved_to = re.search(r'saved (?:to|in) (.+)$', err, re.M)
-    backup = saved_to.group(1).strip() if saved_to else None
+    row = cli.row(data, optional=True)
+    backup = (row or {}).get('backup')
     if rc != 0:
-        cli.fail(args, rc, err, changed=False, backup_path=backup)
-    wrote = 'nothing was written' not in err
+        cli.fail(args, rc, err, row, changed=False, backup_path=backup)
+    wrote = outcome(row) != 'unchanged'
     result = dict(shown, **settle_backup(module, backup, wrote))
     module.exit_json(changed=wrote, differences=differences if wrote else [],
                      result='written' if wrote else 'unchanged', **result)

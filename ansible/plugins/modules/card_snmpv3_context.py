@@ -66,12 +66,8 @@ result:
 '''
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import Cli, card_argument_spec, outcome
-
-
-def check_context(module, context):
-    if len(context.encode('latin-1', 'replace')) > 8:
-        module.fail_json(msg='context: "%s" is longer than 8 characters' % context)
+from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
+    Cli, card_argument_spec, check_context, outcome)
 
 
 def main():

@@ -121,7 +121,7 @@ result:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    USM_REQUIRED_IF, USM_USER_OPTIONS, Cli, card_argument_spec, check_usm_user, outcome, usm_env)
+    USM_REQUIRED_IF, USM_USER_OPTIONS, Cli, card_argument_spec, check_usm_user, outcome, user_as_wanted, usm_env)
 
 
 def user(table, index):
@@ -178,8 +178,7 @@ def main():
     if module.check_mode:
         cli.validate(args, env)
     before = user(cli.read(get), p['index'])
-    listed = before['name'] == p['name'] and before['level'] == p['level']
-    if listed and (p['level'] == 'noauth' or p['update_password'] == 'on_create'):
+    if user_as_wanted(p, before['name'], before['level']):
         said, changed, after = 'unchanged', False, before
     elif module.check_mode:
         said, changed, after = 'differs', True, wanted

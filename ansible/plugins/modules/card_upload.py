@@ -79,7 +79,7 @@ import re
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    BACKUP_OPTIONS, Cli, card_argument_spec, outcome, settle_backup)
+    BACKUP_OPTIONS, Cli, card_argument_spec, outcome, refuse_src, settle_backup)
 
 
 def main():
@@ -88,9 +88,7 @@ def main():
         required_one_of=[('file', 'src')], mutually_exclusive=[('file', 'src')],
         supports_check_mode=True)
     p = module.params
-    if p['src']:
-        module.fail_json(msg='src: the file on the controller is copied by the action plugin corvane.cards.card_upload, '
-                             'which did not run; give file, a path on this host')
+    refuse_src(module, 'card_upload', 'the file', 'file')
     cli = Cli(module)
     args = ['upload-config', '--file', p['file'], cli.card, '--json']
     rc, data, err = cli.call(args + ['--dry-run'])

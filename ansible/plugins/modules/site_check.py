@@ -121,9 +121,7 @@ def main():
         devices = ['--devices', cli.device_file(site_cards(module))]
         cli.validate(['config', 'set'] + devices + wanted)
         args = ['config', 'check'] + devices + wanted + ['--json'] + cli.fleet_options()
-        rc, data, err = cli.call(args)
-        if rc == 2 or not isinstance(data, list):
-            cli.fail(args, rc, err)
+        data = cli.fleet(args)
         for row in data:
             card = fleet.add(row, changed=False)
             if not p['fail_on_unread']:

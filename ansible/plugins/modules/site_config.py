@@ -100,8 +100,8 @@ outcomes:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    BACKUP_OPTIONS, SITE_MODULE_ARGS, Cli, Fleet, check_site_options, field_args, site_argument_spec,
-    site_cards)
+    BACKUP_OPTIONS, SITE_MODULE_ARGS, Cli, Fleet, check_site_options, field_args, in_order,
+    site_argument_spec, site_cards)
 
 
 def main():
@@ -116,26 +116,22 @@ def main():
     try:
         devices = ['--devices', cli.device_file(site_cards(module))]
         check = ['config', 'check'] + devices + wanted + ['--json', '--parallel', str(p['parallel'])]
-        drift = {}
+        checked = []
         if module.check_mode or module._diff:
             # The values are refused as the real run refuses them before
             # any card is read.
             cli.validate(['config', 'set'] + devices + wanted)
-            rc, data, err = cli.call(check)
-            if rc == 2 or not isinstance(data, list):
-                cli.fail(check, rc, err)
-            drift = dict((row.get('address'), row.get('differences') or []) for row in data)
+            data = cli.fleet(check)
+            checked = data
         if module.check_mode:
             for row in data:
                 fleet.add(row)
         else:
             args = ['config', 'set'] + devices + wanted + ['--json'] + cli.fleet_options()
-            rc, data, err = cli.call(args)
-            if rc == 2 or not isinstance(data, list):
-                cli.fail(args, rc, err)
-            for row in data:
+            data = cli.fleet(args)
+            for row, drift in in_order(data, checked, lambda row: row.get('address')):
                 card = fleet.add(row)
-                fleet.settle_write(module, card, row, drift.get(card['address']))
+                fleet.settle_write(module, card, row, (drift or {}).get('differences') or [])
     finally:
         cli.cleanup()
     extra = {}

@@ -125,27 +125,19 @@ image_version:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    SITE_MODULE_ARGS, Cli, Fleet, check_site_options, outcome, same_version, site_argument_spec, site_cards)
+    FIRMWARE_OPTIONS, SITE_MODULE_ARGS, Cli, Fleet, check_site_options, in_order, refuse_src, same_version, site_argument_spec, site_cards,
+    upgrade_flags)
 
 
 def main():
     module = AnsibleModule(
-        argument_spec=site_argument_spec(
-            firmware=dict(type='path'),
-            src=dict(type='path'),
-            verify_seconds=dict(type='int', default=300),
-            reinstall=dict(type='bool', default=False),
-            downgrade=dict(type='bool', default=False),
-            force=dict(type='bool', default=False),
-        ),
+        argument_spec=site_argument_spec(**FIRMWARE_OPTIONS),
         required_one_of=SITE_MODULE_ARGS['required_one_of'] + [('firmware', 'src')],
         mutually_exclusive=[('firmware', 'src')],
         supports_check_mode=True)
     check_site_options(module)
     p = module.params
-    if p['src']:
-        module.fail_json(msg='src: the image on the controller is copied by the action plugin '
-                             'corvane.cards.site_firmware, which did not run; give firmware, a path on this host')
+    refuse_src(module, 'site_firmware', 'the image', 'firmware')
     if p['verify_seconds'] < 1:
         module.fail_json(msg='verify_seconds: at least 1 second')
     cli = Cli(module)
@@ -155,32 +147,28 @@ def main():
         image = cli.row(cli.read(['firmware-info', p['firmware'], '--json']))
         image_version = image.get('version')
         rc, data, err = cli.call(['identify', '--devices', cli.device_file(cards), '--json'])
-        versions = dict((row.get('address'), row.get('version')) for row in data or [] if isinstance(row, dict))
-        send = []
-        for address, account in cards:
-            if same_version(versions.get(address), image_version) and not p['reinstall']:
-                fleet.add(dict(address=address), word='skipped: already at version %s' % versions[address],
-                          version_before=versions[address])
+        send, versions = [], []
+        for card, row in in_order(cards, data, lambda card: card[0]):
+            version = (row or {}).get('version')
+            if same_version(version, image_version) and not p['reinstall']:
+                fleet.add(dict(address=card[0] or (row or {}).get('address')),
+                          word='skipped: already at version %s' % version, version_before=version)
             else:
-                send.append((address, account))
+                send.append(card)
+                versions.append(version)
         if send:
             args = ['upgrade', '--firmware', p['firmware'], '--devices', cli.device_file(send), '--json']
-            args += cli.fleet_options()
-            if p['downgrade']:
-                args += ['--allow-older']
-            if p['force']:
-                args += ['--allow-other-product', '--force']
+            args += cli.fleet_options() + upgrade_flags(p)
             if module.check_mode:
                 args += ['--dry-run']
             else:
                 args += ['--verify', str(p['verify_seconds'])]
             with cli.port69_turn():
-                rc, data, err = cli.call(args)
-            if rc == 2 or not isinstance(data, list):
-                cli.fail(args, rc, err, cards=fleet.cards)
-            for row in data:
-                extra = dict(version_before=versions.get(row.get('address')))
-                fleet.add(row, word=outcome(row), **extra)
+                data = cli.fleet(args, cards=fleet.cards)
+            known = dict(zip((card[0] for card in send), versions))
+            for i, row in enumerate(data):
+                version = versions[i] if len(data) == len(send) else known.get(row.get('address'))
+                fleet.add(row, version_before=version)
     finally:
         cli.cleanup()
     fleet.exit(module, image_version=image_version)

@@ -172,19 +172,17 @@ outcomes:
 
 import csv
 import io
-import os
 import re
-import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    BACKUP_OPTIONS, SITE_OPTIONS, Cli, Fleet, check_site_options)
+    BACKUP_OPTIONS, FLEET_OPTIONS, Cli, Fleet, check_site_options, field_text)
 
 MAC = re.compile(r'^[0-9A-Fa-f]{2}([:-])[0-9A-Fa-f]{2}(\1[0-9A-Fa-f]{2}){4}$')
 
 
 def argument_spec():
-    spec = dict((k, v) for k, v in SITE_OPTIONS.items() if k not in ('devices', 'devices_file'))
+    spec = dict(FLEET_OPTIONS)
     spec.update(
         plan=dict(type='path'),
         cards=dict(type='list', elements='dict', options=dict(
@@ -201,12 +199,9 @@ def argument_spec():
 
 def cell(module, mac, field, value):
     """A field's value as the plan's cell holds it."""
-    if isinstance(value, bool):
-        return '1' if value else '0'
-    if isinstance(value, (int, float)):
-        return str(value)
-    if isinstance(value, str):
-        return value
+    text = field_text(value)
+    if text is not None:
+        return text
     module.fail_json(msg='cards: %s: fields.%s: a text, a number or a flag is wanted, not %r' % (mac, field, value))
 
 
@@ -226,11 +221,7 @@ def write_plan(module, cli, cards):
         fields = card['fields']
         writer.writerow([card['mac'], card.get('account') or ''] +
                         [cell(module, card['mac'], n, fields[n]) if n in fields else '' for n in names])
-    cli.tmpdir = cli.tmpdir or tempfile.mkdtemp(prefix='corvane-')
-    fd, path = tempfile.mkstemp(suffix='.csv', dir=cli.tmpdir)
-    with os.fdopen(fd, 'w') as f:
-        f.write(text.getvalue())
-    return path
+    return cli.temp_file(text.getvalue())
 
 
 def main():
@@ -255,15 +246,11 @@ def main():
         drift = {}
         if module.check_mode or module._diff:
             check = args + ['--check', '--parallel', str(p['parallel'])]
-            rc, data, err = cli.call(check)
-            if rc == 2 or not isinstance(data, list):
-                cli.fail(check, rc, err)
+            data = cli.fleet(check)
             drift = dict((row.get('mac'), row.get('differences') or []) for row in data)
         if not module.check_mode:
             args += cli.fleet_options()
-            rc, data, err = cli.call(args)
-            if rc == 2 or not isinstance(data, list):
-                cli.fail(args, rc, err)
+            data = cli.fleet(args)
         for row in data:
             card = fleet.add(dict(row, address=row.get('mac')))
             card.update(mac=row.get('mac'), address=row.get('address'), target=row.get('target'))

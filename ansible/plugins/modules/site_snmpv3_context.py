@@ -82,7 +82,7 @@ outcomes:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    SITE_MODULE_ARGS, Cli, Fleet, check_site_options, site_argument_spec, site_cards)
+    SITE_MODULE_ARGS, Cli, Fleet, check_context, check_site_options, site_argument_spec, site_cards)
 
 
 def main():
@@ -90,8 +90,7 @@ def main():
                            supports_check_mode=True, **SITE_MODULE_ARGS)
     check_site_options(module)
     context = module.params['context']
-    if len(context.encode('latin-1', 'replace')) > 8:
-        module.fail_json(msg='context: "%s" is longer than 8 characters' % context)
+    check_context(module, context)
     cli = Cli(module)
     fleet = Fleet(cli)
     try:
@@ -101,9 +100,7 @@ def main():
             args = ['snmpv3', 'get'] + devices + ['--json', '--parallel', str(module.params['parallel'])]
         else:
             args = ['snmpv3', 'set-context'] + devices + [context, '--json'] + cli.fleet_options()
-        rc, data, err = cli.call(args)
-        if rc == 2 or not isinstance(data, list):
-            cli.fail(args, rc, err)
+        data = cli.fleet(args)
         for row in data:
             if module.check_mode and row.get('table') is not None:
                 before = row['table'].get('contextName')

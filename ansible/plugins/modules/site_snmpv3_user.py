@@ -118,8 +118,8 @@ outcomes:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.corvane.cards.plugins.module_utils.corvane_cli import (
-    SITE_MODULE_ARGS, USM_REQUIRED_IF, USM_USER_OPTIONS, Cli, Fleet, check_site_options, check_usm_user, outcome,
-    site_argument_spec, site_cards, usm_env)
+    SITE_MODULE_ARGS, USM_REQUIRED_IF, USM_USER_OPTIONS, Cli, Fleet, check_site_options, check_usm_user, in_order,
+    site_argument_spec, site_cards, user_as_wanted, usm_env)
 
 
 def main():
@@ -141,32 +141,28 @@ def main():
         devices = ['--devices', cli.device_file(cards)]
         cli.validate(['snmpv3', 'set-user'] + devices + user, env)
         args = ['snmpv3', 'get'] + devices + ['--json', '--parallel', str(p['parallel'])]
-        rc, data, err = cli.call(args)
-        if rc == 2 or not isinstance(data, list):
-            cli.fail(args, rc, err)
-        unread, to_write = {}, []
-        for row in data:
+        data = cli.fleet(args)
+        unread, to_write = [], []
+        for card, row in in_order(cards, data, lambda card: card[0]):
+            if row is None:
+                continue
             listed = [u for u in (row.get('table') or {}).get('users') or [] if u.get('index') == p['index']]
             if row.get('table') is None:
-                unread[row.get('address')] = row
-            elif (listed and listed[0].get('name') == p['name'] and listed[0].get('level') == p['level']
-                  and (p['level'] == 'noauth' or p['update_password'] == 'on_create')):
+                unread.append(row)
+            elif listed and user_as_wanted(p, listed[0].get('name'), listed[0].get('level')):
                 fleet.add(row, word='unchanged')
             elif module.check_mode:
                 fleet.add(row, word='differs')
             else:
-                to_write.append(row.get('address'))
-        for row in unread.values():
+                to_write.append(card)
+        for row in unread:
             fleet.add(row)
         if to_write:
-            wanted = set(to_write)
-            devices = ['--devices', cli.device_file([c for c in cards if c[0] in wanted])]
+            devices = ['--devices', cli.device_file(to_write)]
             args = ['snmpv3', 'set-user'] + devices + user + ['--json'] + cli.fleet_options()
-            rc, data, err = cli.call(args, env)
-            if rc == 2 or not isinstance(data, list):
-                cli.fail(args, rc, err, cards=fleet.cards)
+            data = cli.fleet(args, env, cards=fleet.cards)
             for row in data:
-                fleet.add(row, word=outcome(row))
+                fleet.add(row)
     finally:
         cli.cleanup()
     fleet.exit(module)

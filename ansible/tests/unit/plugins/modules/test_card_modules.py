@@ -187,18 +187,25 @@ def test_card_firmware_leaves_a_card_at_the_version_or_later(run, version, args,
 
 
 @pytest.mark.parametrize('args, flags', [
-    (dict(reinstall=True), []),
-    (dict(reinstall=True, downgrade=True), ['--allow-older']),
-    (dict(reinstall=True, force=True), ['--allow-other-product', '--force']),
+    (dict(reinstall=True), ['--reinstall']),
+    (dict(reinstall=True, downgrade=True), ['--reinstall', '--allow-older']),
+    (dict(reinstall=True, force=True), ['--reinstall', '--allow-other-product', '--force']),
 ])
-def test_card_firmware_reinstall_and_downgrade(run, args, flags):
+@pytest.mark.parametrize('check_mode', [True, False])
+def test_card_firmware_reinstall_and_downgrade(run, args, flags, check_mode):
+    # corvane-cli upgrade leaves out a card at the image's version itself
+    # unless told --reinstall, in its dry run as in the real one.
     script = {'firmware-info': IMAGE, 'identify': answered('2.1'),
-              'upgrade --dry-run': {'stdout': [{'address': '10.0.0.5', 'result': 'would fetch'}]}}
-    failed, result, calls = run(card_firmware, dict(CARD, firmware='/x/fw.bin', **args), script, check_mode=True,
-                                diff=True)
-    assert not failed and result['changed'] and result['result'] == 'would upgrade'
-    dry = [c for c in calls if c['command'] == 'upgrade'][0]['argv']
-    assert [f for f in ('--allow-older', '--allow-other-product', '--force') if f in dry] == flags
+              'upgrade --dry-run': {'stdout': [{'address': '10.0.0.5', 'result': 'would fetch'}]},
+              'upgrade': {'stdout': [{'address': '10.0.0.5', 'outcome': 'done', 'result': 'done'}]}}
+    failed, result, calls = run(card_firmware, dict(CARD, firmware='/x/fw.bin', verify_seconds=0, **args), script,
+                                check_mode=check_mode, diff=True)
+    assert not failed and result['changed']
+    assert result['result'] == ('would upgrade' if check_mode else 'done')
+    upgrades = [c['argv'] for c in calls if c['command'] == 'upgrade']
+    assert [('--dry-run' in a) for a in upgrades] == ([True] if check_mode else [True, False])
+    for argv in upgrades:
+        assert [f for f in ('--reinstall', '--allow-older', '--allow-other-product', '--force') if f in argv] == flags
     assert result['diff'] == {'before': {'version': '2.1'}, 'after': {'version': '2.1'}}
 
 
@@ -226,3 +233,33 @@ def test_card_reset_check_mode_refuses_a_card_without_reset(run, version, model,
     assert failed == refused and 'config reset' not in commands(calls)
     if refused:
         assert 'it needs 1.12 or later' in result['msg']
+
+
+RESTORED = '{"hostName": "ups-1", "timeZone": 5, "hasUserLimits": true, "hasIPv6": true}'
+
+
+@pytest.mark.parametrize('module, args, command, said, rc, changed', [
+    (card_reset, dict(what='config'), 'config reset', 'done', 0, True),
+    (card_reset, dict(what='config'), 'config reset', 'refused (Error 2)', 1, False),
+    (card_restore, dict(), 'config restore', 'verified', 0, True),
+    (card_restore, dict(), 'config restore', 'unchanged', 0, False),   # no write followed: no backup
+    (card_restore, dict(), 'config restore', 'no response', 1, False),
+])
+def test_card_reset_and_restore_read_their_json_row(run, tmp_path, module, args, command, said, rc, changed):
+    saved = tmp_path / 'saved.json'
+    saved.write_text(RESTORED)
+    backup = str(tmp_path / 'b.json')
+    row = {'address': '10.0.0.5', 'outcome': said, 'result': said, 'backup': backup if said != 'no response' else None}
+    script = {'identify': answered('2.0'), 'config get': {'stdout': CONFIG},
+              command + ' --dry-run': {'rc': 0},
+              command: {'rc': rc, 'stdout': [row], 'creates': [backup] if row['backup'] else []}}
+    if module is card_restore:
+        args = dict(args, backup_file=str(saved))
+    failed, result, calls = run(module, dict(CARD, **args), script)
+    (real,) = [c['argv'] for c in calls if c['command'] == command and '--dry-run' not in c['argv']]
+    assert '--json' in real
+    assert failed == (rc != 0) and result['changed'] == changed
+    if failed:
+        assert '10.0.0.5 ' + said in result['msg'] and result['backup_path'] == row['backup']
+    else:
+        assert result['backup_path'] == (backup if changed else None) and os.path.exists(backup) == changed

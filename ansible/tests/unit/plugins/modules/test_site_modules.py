@@ -76,6 +76,8 @@ def test_site_firmware_leaves_the_cards_at_the_images_version(run, reinstall, se
                                         {'address': '10.0.0.3', 'outcome': 'no response', 'result': 'not reached'}]}})
     upgrade = [c for c in calls if c['command'] == 'upgrade'][0]
     assert upgrade['devices'] == 'address,account\n' + sent and '--verify' in upgrade['argv']
+    # corvane-cli leaves out a card at the image's version itself unless told.
+    assert ('--reinstall' in upgrade['argv']) == reinstall
     words = dict((c['address'], c['outcome']) for c in result['cards'])
     assert words['10.0.0.1'] == 'verified' and words['10.0.0.3'] == 'no response'
     if not reinstall:
@@ -97,6 +99,56 @@ def test_site_snmpv3_user_writes_only_where_needed(run):
     assert sorted((c['address'], c['outcome']) for c in result['cards']) == [
         ('10.0.0.1', 'unchanged'), ('10.0.0.2', 'written'), ('10.0.0.3', 'refused (Error 2)')]
     assert failed and result['changed']
+
+
+# As discover --save writes it: two new cards at one factory address, told
+# apart by their MACs, and one named by its MAC alone.
+SAVED = ('address,account,host name,mac\r\n198.18.0.10,,ups-1,00:19:C6:00:00:01\r\n'
+         '198.18.0.10,ops,"ups, 2",00:19:C6:00:00:02\r\n,,ups-3,00:19:C6:00:00:03\r\n')
+SAVED_CARDS = ['198.18.0.10,admin,00:19:C6:00:00:01\n', '198.18.0.10,ops,00:19:C6:00:00:02\n',
+               ',admin,00:19:C6:00:00:03\n']
+
+
+@pytest.mark.parametrize('text, sent', [
+    (SAVED, 'address,account,mac\n' + ''.join(SAVED_CARDS)),
+    ('Address , Account\n10.0.0.1,ops\n\n10.0.0.2,\n', 'address,account\n10.0.0.1,ops\n10.0.0.2,admin\n'),
+    ('10.0.0.1\n10.0.0.2\n', 'address,account\n10.0.0.1,admin\n10.0.0.2,admin\n'),
+])
+def test_site_modules_hand_over_the_device_files_cards_with_their_macs(run, tmp_path, text, sent):
+    path = tmp_path / 'site.csv'
+    path.write_text(text)
+    failed, result, calls = run(site_check, dict(devices_file=str(path), account='admin', fields={'timeZone': 5}), {})
+    assert [c['devices'] for c in calls] == [sent, sent]
+
+
+def test_site_modules_tell_the_cards_of_one_address_apart(run, tmp_path):
+    path = tmp_path / 'site.csv'
+    path.write_text(SAVED)
+    site = dict(devices_file=str(path), account='admin')
+    # The rows come in the cards' order; the first two share an address.
+    table = {'users': [{'index': 1, 'name': 'mon', 'level': 'noauth'}]}
+    failed, result, calls = run(site_snmpv3_user, dict(site, index=1, name='mon', level='noauth'), {
+        'snmpv3 get': {'stdout': [{'address': '198.18.0.10', 'status': 'read', 'table': table},
+                                  {'address': '198.18.0.10', 'status': 'read', 'table': {'users': []}},
+                                  {'address': '198.18.0.7', 'mac': '00:19:C6:00:00:03', 'status': 'read',
+                                   'table': table}]},
+        'snmpv3 set-user': {'stdout': [{'address': '198.18.0.10', 'result': 'written'}]}})
+    set_user = [c for c in calls if c['command'] == 'snmpv3 set-user' and '--dry-run' not in c['argv']][0]
+    assert set_user['devices'] == 'address,account,mac\n' + SAVED_CARDS[1]
+    assert not failed and [c['outcome'] for c in result['cards']] == ['unchanged', 'unchanged', 'written']
+
+    failed, result, calls = run(site_firmware, dict(site, firmware='/x/fw.bin'), {
+        'firmware-info': {'stdout': [{'file': 'fw.bin', 'version': '2.1', 'product': 'QUIVA NMC'}]},
+        'identify': {'stdout': [{'address': '198.18.0.10', 'status': 'answered', 'version': '2.0'},
+                                {'address': '198.18.0.10', 'status': 'answered', 'version': '2.1'},
+                                {'address': '198.18.0.7', 'mac': '00:19:C6:00:00:03', 'status': 'answered',
+                                 'version': '1.9'}]},
+        'upgrade': {'stdout': [{'address': '198.18.0.10', 'outcome': 'verified'},
+                               {'address': '198.18.0.7', 'mac': '00:19:C6:00:00:03', 'outcome': 'verified'}]}})
+    upgrade = [c for c in calls if c['command'] == 'upgrade'][0]
+    assert upgrade['devices'] == 'address,account,mac\n' + SAVED_CARDS[0] + SAVED_CARDS[2]
+    assert [(c['outcome'], c['version_before']) for c in result['cards']] == [
+        ('skipped: already at version 2.1', '2.1'), ('verified', '2.0'), ('verified', '1.9')]
 
 
 @pytest.mark.parametrize('args, wanted', [
