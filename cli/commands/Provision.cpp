@@ -146,10 +146,7 @@ class Provision : public Command {
       for (const FleetCard& c : *again)
         if (!c.mac.empty()) macs.insert(MacKey(c.mac).value_or(c.mac));
       std::erase_if(*plan, [&](const PlanEntry& e) { return !macs.count(MacKey(e.card.mac).value_or(e.card.mac)); });
-      if (plan->empty()) {
-        io.err << invocation_ << ": every card of " << EscapedLocal(*retry) << " ended well; nothing to retry\n";
-        return ExitStatus::Done;
-      }
+      if (plan->empty()) return NothingToRetry(args, io, invocation_);
     }
     rules.locals = LocalNetworks();
     std::vector<PlanRow> rows;

@@ -102,16 +102,9 @@ class UsmCommand : public Command {
     if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
     if (fleet->cards.empty() && !args.Has("--retry-from"))
       return Fail(io, ExitStatus::BadArguments, "needs DEVICE or --devices FILE");
-    if (fleet->cards.empty()) {
-      io.err << invocation_ << ": every card of " << EscapedLocal(*args.Value("--retry-from"))
-             << " ended well; nothing to retry\n";
-      return ExitStatus::Done;
-    }
+    if (fleet->cards.empty()) return NothingToRetry(args, io, invocation_);
     if (fleet->dryRun && !Change().empty()) {
-      io.out << "Dry run: nothing is sent.\n";
-      for (const FleetCard& c : fleet->cards)
-        io.out << Printable(c.Name()) << ", account \"" << Printable(c.account)
-               << "\", password ********:\n  SNMPv3 (read the user table)\n  " << Change() << "\n";
+      PrintDryRun(*fleet, "SNMPv3 (read the user table)", {Change()}, io);
       return ExitStatus::Done;
     }
     Runtime runtime;
