@@ -166,8 +166,7 @@ class ConfigGet : public Command {
       for (std::size_t i = 0; i < results.size(); ++i) {
         nlohmann::ordered_json card = CardJson(fleet->cards[i], results[i]);
         card["status"] = CardWordPlain(results[i]);
-        card["config"] = results[i].config ? nlohmann::ordered_json::parse(ConfigurationJsonText(*results[i].config))
-                                           : nlohmann::ordered_json(nullptr);
+        card["config"] = results[i].config ? ConfigJson(*results[i].config) : nlohmann::ordered_json(nullptr);
         all.push_back(card);
       }
       io.out << DumpJson(all, 2) << "\n";
