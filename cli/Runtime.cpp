@@ -120,7 +120,12 @@ void Runtime::RunUntil(const std::function<bool()>& done, int tickMs) {
       loop_.Quit(0);
     }
   };
-  const auto timer = loop_.StartTimer(tickMs, [&] {
+  // A tick the loop had posted when this wait ended runs in the next wait
+  // on this loop, after this frame is gone: it finds `live` false and
+  // touches nothing of it.
+  const auto live = std::make_shared<bool>(true);
+  const auto timer = loop_.StartTimer(tickMs, [this, live, &check] {
+    if (!*live) return;
     exchanges_.Expire();
     check();
   });
@@ -129,6 +134,7 @@ void Runtime::RunUntil(const std::function<bool()>& done, int tickMs) {
   arrived_ = check;
   loop_.Run();
   arrived_ = outer;
+  *live = false;
   loop_.StopTimer(timer);
 }
 
