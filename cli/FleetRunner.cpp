@@ -30,6 +30,21 @@ std::string CardWordPlain(const CardResult& r) {
   return CardWord(r);
 }
 
+ExitStatus NothingToRetry(const Arguments& args, Streams io, const std::string& invocation) {
+  io.err << invocation << ": every card of " << EscapedLocal(args.Value("--retry-from").value_or("the report"))
+         << " ended well; nothing to retry\n";
+  return ExitStatus::Done;
+}
+
+void PrintDryRun(const FleetArgs& fleet, const std::string& first, const std::vector<std::string>& then, Streams io) {
+  io.out << "Dry run: nothing is sent.\n";
+  for (const FleetCard& c : fleet.cards) {
+    io.out << Printable(c.Name()) << ", account \"" << Printable(c.account) << "\", password ********:\n  "
+           << first << "\n";
+    for (const std::string& line : then) io.out << "  " << line << "\n";
+  }
+}
+
 nlohmann::ordered_json DifferencesJson(const std::vector<FieldDifference>& d) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const FieldDifference& x : d) {

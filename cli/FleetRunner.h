@@ -53,6 +53,16 @@ ExitStatus RunFleetJob(Runtime& runtime, IFleetJob& job, const FleetArgs& args, 
                        const FleetOutput& output, Streams io, const std::string& invocation,
                        std::vector<CardResult>& results);
 
+// A retry whose report holds no card left to retry: says so on stderr
+// ("every card of REPORT ended well; nothing to retry"); the command ends
+// well.
+ExitStatus NothingToRetry(const Arguments& args, Streams io, const std::string& invocation);
+
+// A dry run of commands that name what each card would be sent: "Dry run:
+// nothing is sent.", then per card its name, account and ******** for the
+// password, `first` and each of `then` under it.
+void PrintDryRun(const FleetArgs& fleet, const std::string& first, const std::vector<std::string>& then, Streams io);
+
 // The JSON object every command's card starts with: {"address", "outcome"}
 // (and "error" for a refusal).
 nlohmann::ordered_json CardJson(const FleetCard& card, const CardResult& result);

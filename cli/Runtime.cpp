@@ -12,10 +12,21 @@ namespace corvane::cli {
 
 namespace {
 
-// The --local address of this run, once taken.
-std::optional<IPv4Bytes>& GivenLocal() {
-  static std::optional<IPv4Bytes> given;
+// The --local address of this run, once taken, and its entries of the
+// table it was found in: the networks every runtime then works on.
+struct Given {
+  std::optional<IPv4Bytes> address;
+  std::vector<SubnetEntry> networks;
+};
+Given& GivenLocal() {
+  static Given given;
   return given;
+}
+
+// The local networks a runtime works on: this PC's, or the --local one's alone.
+std::vector<SubnetEntry> LocalNetworks() {
+  if (GivenLocal().address) return GivenLocal().networks;
+  return BuildSubnetTable(ListAdapters());
 }
 
 std::optional<IPv4Bytes> RouteSourceTo(const IPv4Bytes& card) {
@@ -31,19 +42,26 @@ Option LocalOption() {
           "default: per card, the one whose network holds the\ncard, else the one its route leaves from"};
 }
 
+std::optional<std::size_t> FindLocal(const std::vector<SubnetEntry>& subnets, const std::string& local,
+                                     const std::string& shown, std::string& error) {
+  for (std::size_t i = 0; i < subnets.size(); ++i)
+    if (subnets[i].text == local) return i;
+  std::string known;
+  for (const SubnetEntry& s : subnets) known += " " + s.text;
+  error = "--local " + shown + " is not one of this PC's addresses:" + known;
+  return std::nullopt;
+}
+
 bool TakeLocalOption(const Arguments& args, std::string& error) {
   const auto local = args.Value("--local");
   if (!local) return true;
-  const std::vector<SubnetEntry> subnets = BuildSubnetTable(ListAdapters());
-  for (const SubnetEntry& s : subnets)
-    if (s.text == *local) {
-      GivenLocal() = s.address;
-      return true;
-    }
-  std::string known;
-  for (const SubnetEntry& s : subnets) known += " " + s.text;
-  error = "--local " + Printable(*local) + " is not one of this PC's addresses:" + known;
-  return false;
+  std::vector<SubnetEntry> subnets = BuildSubnetTable(ListAdapters());
+  const auto picked = FindLocal(subnets, *local, Printable(*local), error);
+  if (!picked) return false;
+  const IPv4Bytes address = subnets[*picked].address;
+  std::erase_if(subnets, [&](const SubnetEntry& s) { return s.address != address; });
+  GivenLocal() = {address, std::move(subnets)};
+  return true;
 }
 
 std::vector<RoundSend> RoundSends(const std::vector<SubnetEntry>& networks) {
@@ -56,23 +74,16 @@ std::vector<RoundSend> RoundSends(const std::vector<SubnetEntry>& networks) {
   return sends;
 }
 
-std::vector<SubnetEntry> LocalNetworks() {
-  std::vector<SubnetEntry> subnets = BuildSubnetTable(ListAdapters());
-  if (const auto local = GivenLocal())
-    std::erase_if(subnets, [&](const SubnetEntry& s) { return s.address != *local; });
-  return subnets;
-}
-
 void Runtime::SetRound(std::vector<RoundSend> sends) {
   round_ = std::make_unique<DiscoverRound>(loop_, exchanges_, endpoint_, std::move(sends));
   network_.round = round_.get();
 }
 
 std::optional<IPv4Bytes> Runtime::LocalFor(const IPv4Bytes& card) {
-  if (GivenLocal()) return GivenLocal();
+  if (GivenLocal().address) return GivenLocal().address;
   if (const auto it = locals_.find(card); it != locals_.end()) return it->second;
-  if (!subnets_) subnets_ = BuildSubnetTable(ListAdapters());
-  const auto local = LocalAddressFor(card, *subnets_, RouteSourceTo);
+  // Without --local, subnets_ holds every network of this PC.
+  const auto local = LocalAddressFor(card, subnets_, RouteSourceTo);
   locals_.emplace(card, local);
   return local;
 }
@@ -82,13 +93,14 @@ Runtime::Runtime()
       endpoint_(loop_, *this),
       tftp_(loop_, *this),
       network_{loop_, exchanges_, endpoint_, traffic_, &tftp_, kSharerListenMs, kCommandLineResend,
-               nullptr, [] { return ReportClock::now(); }} {
+               nullptr, [] { return ReportClock::now(); }},
+      subnets_(LocalNetworks()) {
   traffic_.Add(exchanges_);
   endpoint_.SetLocalAddress([this](const IPv4Bytes& card) { return LocalFor(card); });
   // What the command line's exchanges and transfers do on a lossy link: tell
   // the card again, and resend blocks as the round trips say.
   exchanges_.SetResend(kCommandLineResend);
-  SetRound(RoundSends(LocalNetworks()));
+  SetRound(RoundSends(subnets_));
 }
 
 Runtime::~Runtime() {
@@ -120,7 +132,12 @@ void Runtime::RunUntil(const std::function<bool()>& done, int tickMs) {
       loop_.Quit(0);
     }
   };
-  const auto timer = loop_.StartTimer(tickMs, [&] {
+  // A tick the loop had posted when this wait ended runs in the next wait
+  // on this loop, after this frame is gone: it finds `live` false and
+  // touches nothing of it.
+  const auto live = std::make_shared<bool>(true);
+  const auto timer = loop_.StartTimer(tickMs, [this, live, &check] {
+    if (!*live) return;
     exchanges_.Expire();
     check();
   });
@@ -129,6 +146,7 @@ void Runtime::RunUntil(const std::function<bool()>& done, int tickMs) {
   arrived_ = check;
   loop_.Run();
   arrived_ = outer;
+  *live = false;
   loop_.StopTimer(timer);
 }
 

@@ -33,8 +33,13 @@ inline constexpr std::int64_t kSharerListenMs = 500;
 Option LocalOption();
 // Takes --local when given: one of this PC's usable addresses, as discover
 // takes it; false, with why, for another. Every runtime made afterwards
-// judges every card against it.
+// judges every card against it, and works on its network alone.
 bool TakeLocalOption(const Arguments& args, std::string& error);
+// The first entry of `subnets` whose address reads as `local`; none for
+// another, with error "--local SHOWN is not one of this PC's addresses:"
+// and the addresses the table holds (SHOWN: `local` as the command writes it).
+std::optional<std::size_t> FindLocal(const std::vector<SubnetEntry>& subnets, const std::string& local,
+                                     const std::string& shown, std::string& error);
 
 // Requests for a card go by the classful rule, judged against a local
 // address chosen per card: the --local one, else this PC's address on the
@@ -59,6 +64,9 @@ class Runtime : private ITftpHost, private IReplySink {
   TftpSocket& Tftp() { return tftp_; }
   CardTraffic& Traffic() { return traffic_; }
   FleetNetwork& Network() { return network_; }
+  // The local networks this runtime works on, read once as it was made:
+  // this PC's, or the --local one's alone.
+  const std::vector<SubnetEntry>& Subnets() const { return subnets_; }
   // The Discover round that finds cards named by their MAC: on every local
   // network (the --local one's alone when given), or where SetRound says.
   DiscoverRound& Round() { return *round_; }
@@ -86,7 +94,7 @@ class Runtime : private ITftpHost, private IReplySink {
   TftpSocket tftp_;
   FleetNetwork network_;
   std::function<void()> arrived_;
-  std::optional<std::vector<SubnetEntry>> subnets_;  // read when first needed
+  const std::vector<SubnetEntry> subnets_;
   std::map<IPv4Bytes, std::optional<IPv4Bytes>> locals_;
   std::unique_ptr<DiscoverRound> round_;
 };
@@ -94,7 +102,5 @@ class Runtime : private ITftpHost, private IReplySink {
 // A round's sends on these networks: the limited broadcast out of each
 // address's interface and the network's directed broadcast.
 std::vector<RoundSend> RoundSends(const std::vector<SubnetEntry>& networks);
-// The local networks a command works on: this PC's, or the --local one's alone.
-std::vector<SubnetEntry> LocalNetworks();
 
 }  // namespace corvane::cli

@@ -157,9 +157,7 @@ ExitStatus RunTransfer(bool firmware, const std::string& file, const Arguments& 
   if (!fleet) return fail(ExitStatus::BadArguments, error);
   if (fleet->cards.empty()) {
     if (!args.Has("--retry-from")) return fail(ExitStatus::BadArguments, "needs DEVICE or --devices FILE");
-    io.err << invocation << ": every card of " << EscapedLocal(*args.Value("--retry-from"))
-           << " ended well; nothing to retry\n";
-    return ExitStatus::Done;
+    return NothingToRetry(args, io, invocation);
   }
   TransferWork work;
   work.firmware = firmware;

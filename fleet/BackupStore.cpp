@@ -15,7 +15,6 @@
 #include "fleet/JsonText.h"
 
 namespace corvane {
-namespace {
 
 nlohmann::ordered_json ConfigJson(const DeviceConfig& c) {
   nlohmann::ordered_json j;
@@ -27,6 +26,8 @@ nlohmann::ordered_json ConfigJson(const DeviceConfig& c) {
   j["hasIPv6"] = c.hasIPv6;
   return j;
 }
+
+namespace {
 
 // mkdir -p, each missing directory 0700; then the directory opened, and
 // refused unless it is the user's own and only the user may write it: a

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,8 +16,11 @@
 
 namespace corvane {
 
-// The "config get --json" text of a configuration (two-space indent, a
-// final line break).
+// The "config get --json" object of a configuration: every field of
+// kConfigFields (texts as UTF-8, the rest as numbers), then hasUserLimits
+// and hasIPv6.
+nlohmann::ordered_json ConfigJson(const DeviceConfig& config);
+// Its text (two-space indent, a final line break).
 std::string ConfigurationJsonText(const DeviceConfig& config);
 
 // $XDG_STATE_HOME/corvane/backups, else ~/.local/state/corvane/backups; a

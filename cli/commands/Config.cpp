@@ -48,15 +48,6 @@ std::optional<FleetArgs> Cards(const Arguments& args, const std::vector<std::str
   return fleet;
 }
 
-// A retry whose report holds nothing to retry.
-std::optional<ExitStatus> NothingToRetry(const FleetArgs& fleet, const Arguments& args, Streams io,
-                                         const std::string& invocation) {
-  if (!fleet.cards.empty()) return std::nullopt;
-  io.err << invocation << ": every card of " << EscapedLocal(args.Value("--retry-from").value_or("the report"))
-         << " ended well; nothing to retry\n";
-  return ExitStatus::Done;
-}
-
 // Runs the job over the cards on a runtime of its own, the report created first.
 ExitStatus RunConfigJob(ConfigWork work, const FleetArgs& fleet, const FleetOutput& output, Streams io,
                const std::string& invocation, std::vector<CardResult>& results) {
@@ -74,16 +65,6 @@ ExitStatus RunConfigJob(ConfigWork work, const FleetArgs& fleet, const FleetOutp
     return ExitStatus::BadArguments;
   }
   return RunFleetJob(runtime, job, fleet, report ? &*report : nullptr, output, io, invocation, results);
-}
-
-// A dry run: each card's changes under that card.
-void DryRun(const FleetArgs& fleet, const std::string& first, const std::vector<std::string>& then, Streams io) {
-  io.out << "Dry run: nothing is sent.\n";
-  for (const FleetCard& c : fleet.cards) {
-    io.out << Printable(c.Name()) << ", account \"" << Printable(c.account) << "\", password ********:\n  "
-           << first << "\n";
-    for (const std::string& line : then) io.out << "  " << line << "\n";
-  }
 }
 
 // The values, judged as far as they can be without the card; a refusal is
@@ -185,8 +166,7 @@ class ConfigGet : public Command {
       for (std::size_t i = 0; i < results.size(); ++i) {
         nlohmann::ordered_json card = CardJson(fleet->cards[i], results[i]);
         card["status"] = CardWordPlain(results[i]);
-        card["config"] = results[i].config ? nlohmann::ordered_json::parse(ConfigurationJsonText(*results[i].config))
-                                           : nlohmann::ordered_json(nullptr);
+        card["config"] = results[i].config ? ConfigJson(*results[i].config) : nlohmann::ordered_json(nullptr);
         all.push_back(card);
       }
       io.out << DumpJson(all, 2) << "\n";
@@ -254,14 +234,14 @@ class ConfigSet : public Command {
     if (!values) return *refused;
     const auto fleet = Cards(args, devices, kWriteLimits, true, error);
     if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
-    if (const auto none = NothingToRetry(*fleet, args, io, invocation_)) return *none;
+    if (fleet->cards.empty()) return NothingToRetry(args, io, invocation_);
     if (fleet->cards.size() > 1)
       if (const auto why = PerCardField(*values)) return Fail(io, ExitStatus::BadArguments, *why);
     if (fleet->dryRun) {
       std::vector<std::string> then = {"where a field differs: backed up, then SetConfigure with everything as read "
                                        "but:"};
       for (const std::string& g : given) then.push_back("  " + EscapedLocal(g));
-      DryRun(*fleet, "Configure (read the configuration)", then, io);
+      PrintDryRun(*fleet, "Configure (read the configuration)", then, io);
       return ExitStatus::Done;
     }
     const BackupStore backups = Backups();
@@ -362,10 +342,10 @@ class ConfigReset : public Command {
     const auto fleet = OneCard(args, true, error);
     if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
     if (fleet->dryRun) {
-      DryRun(*fleet, "Discover (the card's version and model, asked of it alone)",
-             {"Configure (read the configuration), saved as a backup under " + EscapedLocal(Backups().Directory()),
-              "Reset (every setting returns to its factory value)"},
-             io);
+      PrintDryRun(*fleet, "Discover (the card's version and model, asked of it alone)",
+                  {"Configure (read the configuration), saved as a backup under " + EscapedLocal(Backups().Directory()),
+                   "Reset (every setting returns to its factory value)"},
+                  io);
       return ExitStatus::Done;
     }
     const BackupStore backups = Backups();
@@ -432,7 +412,7 @@ class ConfigRestore : public Command {
                                        "card is " +
                                        ShapeText(backup->hasUserLimits, backup->hasIPv6) + ":"};
       for (const auto& [name, value] : backup->fields) then.push_back("  " + name + "=" + EscapedLocal(value));
-      DryRun(*fleet, "Configure (read the configuration)", then, io);
+      PrintDryRun(*fleet, "Configure (read the configuration)", then, io);
       return ExitStatus::Done;
     }
     const BackupStore backups = Backups();

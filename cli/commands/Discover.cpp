@@ -11,6 +11,7 @@
 #include "cli/DeviceArgs.h"
 #include "cli/Output.h"
 #include "cli/FleetArgs.h"
+#include "cli/Runtime.h"
 #include "cli/commands/Commands.h"
 #include "devices/DeviceFile.h"
 #include "operations/DiscoveryOperation.h"
@@ -146,14 +147,9 @@ class Discover : public Command {
     if (subnets.empty()) return Fail(io, ExitStatus::Failed, "this PC has no usable IPv4 address to discover from");
     int picked = 0;
     if (const auto local = args.Value("--local")) {
-      picked = -1;
-      for (std::size_t i = 0; i < subnets.size(); ++i)
-        if (subnets[i].text == *local) picked = int(i);
-      if (picked < 0) {
-        std::string known;
-        for (const auto& s : subnets) known += " " + s.text;
-        return Fail(io, ExitStatus::BadArguments, "--local " + EscapedLocal(*local) + " is not one of this PC's addresses:" + known);
-      }
+      const auto found = FindLocal(subnets, *local, EscapedLocal(*local), error);
+      if (!found) return Fail(io, ExitStatus::BadArguments, error);
+      picked = int(*found);
     }
 
     PosixEventLoop loop;

@@ -118,6 +118,9 @@ class Provision : public Command {
     const auto network = args.Value("--network"), mask = args.Value("--mask");
     if (network.has_value() != mask.has_value())
       return Fail(io, ExitStatus::BadArguments, "--network and --mask go together");
+    // Made before the plan is judged, for its local networks; nothing is
+    // sent before the endpoint is opened below.
+    Runtime runtime;
     std::optional<std::vector<RoundSend>> swept;
     if (network) {
       const auto n = ParseDottedQuad(*network);
@@ -130,7 +133,7 @@ class Provision : public Command {
       // of the local address in that network (else as the routes choose).
       const std::uint32_t net = ToHostOrder(*n), bits = ToHostOrder(*m);
       std::uint32_t from = 0;
-      for (const SubnetEntry& s : LocalNetworks())
+      for (const SubnetEntry& s : runtime.Subnets())
         if ((ToHostOrder(s.address) & bits) == (net & bits)) from = ToHostOrder(s.address);
       swept = std::vector<RoundSend>{{RoundSend::Limited, from}, {RoundSend::Directed, net | ~bits}};
     }
@@ -146,12 +149,9 @@ class Provision : public Command {
       for (const FleetCard& c : *again)
         if (!c.mac.empty()) macs.insert(MacKey(c.mac).value_or(c.mac));
       std::erase_if(*plan, [&](const PlanEntry& e) { return !macs.count(MacKey(e.card.mac).value_or(e.card.mac)); });
-      if (plan->empty()) {
-        io.err << invocation_ << ": every card of " << EscapedLocal(*retry) << " ended well; nothing to retry\n";
-        return ExitStatus::Done;
-      }
+      if (plan->empty()) return NothingToRetry(args, io, invocation_);
     }
-    rules.locals = LocalNetworks();
+    rules.locals = runtime.Subnets();
     std::vector<PlanRow> rows;
     for (const PlanEntry& e : *plan) rows.push_back(e.row);
     PlanFindings findings = CheckPlan(rows, rules);
@@ -165,7 +165,6 @@ class Provision : public Command {
     if (!dryRun && !CreateReport(*fleet, report, error))
       return Fail(io, ExitStatus::BadArguments, error + "; nothing was sent");
 
-    Runtime runtime;
     if (!runtime.OpenEndpoint()) return Fail(io, ExitStatus::Failed, "cannot open the protocol endpoint");
     if (swept) runtime.SetRound(*swept);
     bool over = false;

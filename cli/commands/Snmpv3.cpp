@@ -46,6 +46,39 @@ std::optional<std::string> NameProblem(const std::string& what, const std::strin
   return std::nullopt;
 }
 
+// The user that set-user and remove-user work on: --index N, or --user NAME
+// (on each card, the slot that holds that name).
+struct UserChoice {
+  int item = 0;      // --index, 1 to 8
+  std::string user;  // --user; empty for --index
+
+  // Takes the one of --index and --user that is given; the refusal otherwise.
+  std::optional<std::string> Take(const std::optional<std::string>& index, const std::optional<std::string>& name) {
+    std::string error;
+    if (index) {
+      const auto n = OptionNumber("--index", *index, 1, kUsmUsers, error);
+      if (!n) return error;
+      item = *n;
+      return std::nullopt;
+    }
+    if (name->empty()) return "--user is empty";
+    if (auto problem = NameProblem("--user", *name)) return problem;
+    user = *name;
+    return std::nullopt;
+  }
+  // The slot of the card's table: --index, or the first holding --user (-1: none).
+  int Slot(const UsmTable& table) const {
+    if (user.empty()) return item - 1;
+    for (int k = 0; k < kUsmUsers; ++k)
+      if (table.users[std::size_t(k)].userName == user) return k;
+    return -1;
+  }
+  // Why a card ends not reached: no slot holds --user.
+  std::string Missing() const { return "no user is named \"" + Printable(user) + "\" on this card"; }
+  // As a dry run names the user: its number, or its name quoted.
+  std::string Shown() const { return user.empty() ? std::to_string(item) : "\"" + Printable(user) + "\""; }
+};
+
 // DEVICE... (and the command's trailing positionals), the account's
 // password, then the SNMPv3 job: each card's table read and, for a change,
 // written where it differs.
@@ -102,16 +135,9 @@ class UsmCommand : public Command {
     if (!fleet) return Fail(io, ExitStatus::BadArguments, error);
     if (fleet->cards.empty() && !args.Has("--retry-from"))
       return Fail(io, ExitStatus::BadArguments, "needs DEVICE or --devices FILE");
-    if (fleet->cards.empty()) {
-      io.err << invocation_ << ": every card of " << EscapedLocal(*args.Value("--retry-from"))
-             << " ended well; nothing to retry\n";
-      return ExitStatus::Done;
-    }
+    if (fleet->cards.empty()) return NothingToRetry(args, io, invocation_);
     if (fleet->dryRun && !Change().empty()) {
-      io.out << "Dry run: nothing is sent.\n";
-      for (const FleetCard& c : fleet->cards)
-        io.out << Printable(c.Name()) << ", account \"" << Printable(c.account)
-               << "\", password ********:\n  SNMPv3 (read the user table)\n  " << Change() << "\n";
+      PrintDryRun(*fleet, "SNMPv3 (read the user table)", {Change()}, io);
       return ExitStatus::Done;
     }
     Runtime runtime;
@@ -231,16 +257,8 @@ class SetUser : public UsmCommand {
     if ((!index && !user) || !name || !level)
       return Fail(io, ExitStatus::BadArguments, "needs --index (or --user), --name and --level");
     if (index && user) return Fail(io, ExitStatus::BadArguments, "--index or --user, not both");
+    if (auto refusal = user_.Take(index, user)) return Fail(io, ExitStatus::BadArguments, *refusal);
     std::string error;
-    if (index) {
-      const auto n = OptionNumber("--index", *index, 1, kUsmUsers, error);
-      if (!n) return Fail(io, ExitStatus::BadArguments, error);
-      item_ = *n;
-    } else {
-      if (user->empty()) return Fail(io, ExitStatus::BadArguments, "--user is empty");
-      if (auto problem = NameProblem("--user", *user)) return Fail(io, ExitStatus::BadArguments, *problem);
-      user_ = *user;
-    }
     if (name->empty()) return Fail(io, ExitStatus::BadArguments, "--name is empty: an empty name writes nothing");
     if (auto problem = NameProblem("--name", *name)) return Fail(io, ExitStatus::BadArguments, *problem);
     name_ = *name;
@@ -264,13 +282,8 @@ class SetUser : public UsmCommand {
     // keys localised with its own engine identifier.
     UsmWork w;
     w.edit = [this](const UsmTable& table) -> std::variant<UsmEdit, std::string> {
-      int slot = item_ - 1;
-      if (!user_.empty()) {
-        slot = -1;
-        for (int k = 0; k < kUsmUsers && slot < 0; ++k)
-          if (table.users[std::size_t(k)].userName == user_) slot = k;
-        if (slot < 0) return "no user is named \"" + Printable(user_) + "\" on this card";
-      }
+      const int slot = user_.Slot(table);
+      if (slot < 0) return user_.Missing();
       const std::string& holder = table.users[std::size_t(slot)].userName;
       if (!holder.empty() && holder != name_ && !replace_)
         return "user " + std::to_string(slot + 1) + " is \"" + Printable(holder) +
@@ -283,18 +296,18 @@ class SetUser : public UsmCommand {
     return w;
   }
   std::string Change() const override {
-    std::string out = "SetSNMPv3 for user " +
-                      (user_.empty() ? std::to_string(item_) : "\"" + Printable(user_) + "\"") + ": name \"" +
-                      Printable(name_) + "\", level " + LevelWord(level_);
+    std::string out =
+        "SetSNMPv3 for user " + user_.Shown() + ": name \"" + Printable(name_) + "\", level " + LevelWord(level_);
     if (!auth_.empty()) out += ", auth password ********";
     if (!priv_.empty()) out += ", priv password ********";
     return out + " (sent as keys localised with the card's engine ID)";
   }
 
  private:
-  int item_ = 0, level_ = 0;
+  UserChoice user_;
+  int level_ = 0;
   bool replace_ = false;
-  std::string user_, name_, auth_, priv_;
+  std::string name_, auth_, priv_;
 };
 
 class RemoveUser : public UsmCommand {
@@ -318,53 +331,35 @@ class RemoveUser : public UsmCommand {
   std::optional<ExitStatus> Prepare(const Arguments& args, Streams io) override {
     const auto index = args.Value("--index"), user = args.Value("--user");
     if (!index == !user) return Fail(io, ExitStatus::BadArguments, "needs --index or --user");
-    std::string error;
-    if (index) {
-      const auto n = OptionNumber("--index", *index, 1, kUsmUsers, error);
-      if (!n) return Fail(io, ExitStatus::BadArguments, error);
-      item_ = *n;
-      return std::nullopt;
-    }
-    if (user->empty()) return Fail(io, ExitStatus::BadArguments, "--user is empty");
-    if (auto problem = NameProblem("--user", *user)) return Fail(io, ExitStatus::BadArguments, *problem);
-    user_ = *user;
+    if (auto refusal = user_.Take(index, user)) return Fail(io, ExitStatus::BadArguments, *refusal);
     return std::nullopt;
-  }
-  // The slot of the card's table: --index, or the one holding --user.
-  int Slot(const UsmTable& table) const {
-    if (user_.empty()) return item_ - 1;
-    for (int k = 0; k < kUsmUsers; ++k)
-      if (table.users[std::size_t(k)].userName == user_) return k;
-    return -1;
   }
   UsmWork Work() const override {
     UsmWork w;
     w.edit = [this](const UsmTable& table) -> std::variant<UsmEdit, std::string> {
-      const int slot = Slot(table);
-      if (slot < 0) return "no user is named \"" + Printable(user_) + "\" on this card";
+      const int slot = user_.Slot(table);
+      if (slot < 0) return user_.Missing();
       if (table.users[std::size_t(slot)].userName.empty()) return UsmEdit{};  // nothing to remove
       return UsmEdit{UsmEdit::User, ChooseRemoval(table, slot)};
     };
     // Read back: the slot empty, or no slot holding the name any more.
     w.shows = [this](const UsmTable& table) {
-      const int slot = Slot(table);
+      const int slot = user_.Slot(table);
       return slot < 0 || table.users[std::size_t(slot)].userName.empty();
     };
     w.readBack = [this](const UsmTable& table) {
-      const int slot = Slot(table);
+      const int slot = user_.Slot(table);
       return "user " + std::to_string(slot + 1) + " is still \"" + Printable(table.users[std::size_t(slot)].userName) +
              "\"";
     };
     return w;
   }
   std::string Change() const override {
-    return "SetSNMPv3 for user " + (user_.empty() ? std::to_string(item_) : "\"" + Printable(user_) + "\"") +
-           ": an empty name, level noauth, keys of zeros";
+    return "SetSNMPv3 for user " + user_.Shown() + ": an empty name, level noauth, keys of zeros";
   }
 
  private:
-  int item_ = 0;
-  std::string user_;
+  UserChoice user_;
 };
 
 class SetContext : public UsmCommand {
