@@ -132,12 +132,7 @@ void Runtime::RunUntil(const std::function<bool()>& done, int tickMs) {
       loop_.Quit(0);
     }
   };
-  // A tick the loop had posted when this wait ended runs in the next wait
-  // on this loop, after this frame is gone: it finds `live` false and
-  // touches nothing of it.
-  const auto live = std::make_shared<bool>(true);
-  const auto timer = loop_.StartTimer(tickMs, [this, live, &check] {
-    if (!*live) return;
+  const auto timer = loop_.StartTimer(tickMs, [this, &check] {
     exchanges_.Expire();
     check();
   });
@@ -146,7 +141,6 @@ void Runtime::RunUntil(const std::function<bool()>& done, int tickMs) {
   arrived_ = check;
   loop_.Run();
   arrived_ = outer;
-  *live = false;
   loop_.StopTimer(timer);
 }
 

@@ -48,7 +48,7 @@ void PosixEventLoop::RunOnce(int maxWaitMs) {
 
   watches_.Poll(wait);
 
-  for (auto& cb : timers_.TakeDue(NowMs())) Post([cb] { (*cb)(); });
+  for (auto& call : timers_.TakeDue(NowMs())) Post(std::move(call));
 }
 
 int PosixEventLoop::Run() {

@@ -16,16 +16,18 @@ std::optional<std::int64_t> TimerTable::NextDue() const {
   return due;
 }
 
-std::vector<TimerTable::Callback> TimerTable::TakeDue(std::int64_t now) {
+std::vector<std::function<void()>> TimerTable::TakeDue(std::int64_t now) {
   std::vector<std::pair<std::int64_t, Handle>> due;
   for (const auto& [h, t] : timers_)
     if (t.due <= now) due.emplace_back(t.due, h);
   std::sort(due.begin(), due.end());
-  std::vector<Callback> calls;
+  std::vector<std::function<void()>> calls;
   for (const auto& [when, h] : due) {
     Timer& t = timers_[h];
     while (t.due <= now) t.due += t.periodMs;
-    calls.push_back(t.onTick);
+    calls.push_back([this, h = h, onTick = t.onTick] {
+      if (IsRunning(h)) (*onTick)();
+    });
   }
   return calls;
 }

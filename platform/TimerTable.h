@@ -24,7 +24,10 @@ class TimerTable {
   // The earliest due time, if any timer runs.
   std::optional<std::int64_t> NextDue() const;
   // Every timer due at `now`, each once, rescheduled past now; in due order.
-  std::vector<Callback> TakeDue(std::int64_t now);
+  // The loops post these calls; one whose timer was stopped before it runs
+  // does nothing (as Qt drops a stopped timer's pending event), so a tick
+  // never reaches into what its owner tore down when it stopped the timer.
+  std::vector<std::function<void()>> TakeDue(std::int64_t now);
 
  private:
   struct Timer {

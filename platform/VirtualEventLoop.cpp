@@ -37,7 +37,7 @@ void VirtualEventLoop::Advance(std::int64_t ms) {
     const auto due = timers_.NextDue();
     if (!due || *due > target) break;
     if (*due > now_) now_ = *due;
-    for (auto& cb : timers_.TakeDue(now_)) Post([cb] { (*cb)(); });
+    for (auto& call : timers_.TakeDue(now_)) Post(std::move(call));
     Drain();
   }
   if (target > now_) now_ = target;
