@@ -7,14 +7,6 @@
 
 namespace corvane::cli {
 
-std::string ErrorMeaning(char code) {
-  switch (code) {
-    case '1': return "packet format";
-    case '2': return "account or password";
-    default: return {};
-  }
-}
-
 std::string ShownErrorCode(std::string_view code) {
   return code.empty() ? "?" : Printable(code.substr(0, kShownErrorCode));
 }

@@ -16,10 +16,6 @@ namespace corvane::cli {
 // the card sent it, escaped, at most kShownErrorCode characters; "?" for none.
 inline constexpr std::size_t kShownErrorCode = 8;
 std::string ShownErrorCode(std::string_view code);
-// What is known of a card's "Error" code by its first byte, as the window
-// reads it: "packet format" for 1, "account or password" for 2; empty for
-// any other.
-std::string ErrorMeaning(char code);
 // A refusal in a card's line: "refused (Error 2: account or password)", a
 // code of unknown meaning by itself ("refused (Error -1)", "refused (Error
 // ?)" for none). Without the meaning for the JSON that has always carried it
